@@ -1,0 +1,5 @@
+#include "app/Version.h"
+
+namespace kest {
+const char* AppVersion() { return KEST_VERSION; }
+}  // namespace kest

@@ -1,0 +1,6 @@
+#include "runtime/core/Log.h"
+
+int main() {
+    kest::Log::Info("kest-paint");
+    return 0;
+}
