@@ -1,0 +1,206 @@
+// Runtime: the context of one run of the game runtime. It owns the scenes and their objects, the
+// clock, the random source, the screen record, the timed-routine scheduler, the update lists and the
+// frame systems (input, physics, tweens, render) that the host and the runtime layers plug in.
+//
+// One function owns the order of a frame (Frame):
+//   time -> input -> physics steps (FixedUpdate, step, trigger events after each step)
+//   -> Start of components new this frame -> Update -> timed routines -> LateUpdate
+//   -> tweens (game and real time) -> render -> end of frame: destroy queue flushed, then a requested
+//   scene load carried out.
+// Lists walked during a pass are walked by index and tolerate additions and removals.
+// At most one Runtime exists at a time; Runtime::Current() reaches it (it is the runtime's own
+// context, used by Time::, by Refs' users and by components that need the clock or the scenes).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/Random.h"
+#include "runtime/core/RoutineScheduler.h"
+#include "runtime/core/Scene.h"
+#include "runtime/core/Screen.h"
+#include "runtime/core/Time.h"
+
+namespace kest {
+
+// A runtime layer that takes part in the frame. Every hook does nothing by default.
+class FrameSystem {
+public:
+    virtual ~FrameSystem() = default;
+    virtual void PollInput(float /*realDelta*/) {}
+    virtual void PhysicsStep(float /*fixedDelta*/) {}
+    virtual void UpdateTweens(float /*gameDelta*/, float /*realDelta*/) {}
+    virtual void Render() {}
+    // Called just before every object of the scene is destroyed by a scene load.
+    virtual void SceneUnloading(Scene&) {}
+    virtual void SceneLoaded(Scene&) {}
+};
+
+// Builds a scene's objects from its file. Installed by the asset layer; answers false (after logging
+// what was wrong) when the file cannot be read.
+using SceneBuilder = std::function<bool(Runtime&, const std::filesystem::path& file, Scene& scene)>;
+using SceneChangedListener = std::function<void(const SceneInfo& previous, const SceneInfo& next)>;
+
+struct RuntimeOptions {
+    uint64_t seed = 12345;
+    bool headless = true;
+    float headlessStep = 1.0f / 60.0f;  // real seconds a headless frame advances
+    std::filesystem::path assetDir;     // holds scenes/ and resources/; empty: the build's default
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& Current();
+    static bool HasCurrent();
+
+    const RuntimeOptions& Options() const { return options; }
+    const std::filesystem::path& AssetDir() const { return assetDir; }
+
+    TimeState time;
+    Random random;
+    ScreenState screen;
+
+    // ---- objects ------------------------------------------------------------------------------
+    // A new active object in the active scene, top-level or under `parent` (local values zero).
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // An object whose components get no lifecycle call until FinishConstruction on its root: used by
+    // the template instantiation so that references can be resolved before any Awake runs.
+    SceneObject& CreateObjectUnderConstruction(std::string name, Transform* parent = nullptr);
+    void FinishConstruction(SceneObject& root);
+
+    // Deferred to the end of the frame; children go with their parent.
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+    // At once, with OnDisable/OnDestroy. Not for use inside a lifecycle walk of the same object.
+    void DestroyImmediate(SceneObject& object);
+    // Moves a top-level object (and its subtree) into the kept-alive scene. A child is refused (logged).
+    void KeepAlive(SceneObject& object);
+
+    Scene& ActiveScene() { return *activeScene; }
+    Scene& KeptAliveScene() { return *keptAlive; }
+    // First active object with this name, in the active scene, then the kept-alive one.
+    SceneObject* FindObject(std::string_view name);
+    template <typename T>
+    T* FindComponent(bool includeInactive = false);
+    template <typename T>
+    std::vector<T*> FindComponents(bool includeInactive = false);
+
+    // ---- scenes -------------------------------------------------------------------------------
+    // Reads scenes/build.json; answers false (logged) when it is missing or malformed.
+    bool LoadBuildList();
+    const std::vector<std::string>& ScenePaths() const { return scenePaths; }
+    int SceneCount() const { return static_cast<int>(scenePaths.size()); }
+    int BuildIndexOf(std::string_view sceneName) const;
+    // Requests a load, carried out at the end of the frame. Unknown scenes are logged and ignored.
+    void LoadScene(int buildIndex);
+    void LoadScene(std::string_view sceneName);
+    // Carries out a load at once (used by the host at start-up); answers false when it failed.
+    bool LoadSceneNow(int buildIndex);
+    void SetSceneBuilder(SceneBuilder builder) { sceneBuilder = std::move(builder); }
+    // Returns an id for RemoveSceneChangedListener.
+    int AddSceneChangedListener(SceneChangedListener listener);
+    void RemoveSceneChangedListener(int id);
+
+    // ---- systems and the frame ----------------------------------------------------------------
+    template <typename T>
+    T& AddSystem(std::unique_ptr<T> system) {
+        T& ref = *system;
+        systems.push_back(std::move(system));
+        return ref;
+    }
+    template <typename T>
+    T* GetSystem() const {
+        for (const auto& s : systems)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // Runs one frame that advanced `realDelta` real seconds.
+    void Frame(float realDelta);
+    // Headless: one frame of the fixed headless step.
+    void Step() { Frame(options.headlessStep); }
+    void RunFrames(int count) {
+        for (int i = 0; i < count; ++i) Step();
+    }
+    // The frame's last stage; public so tests can flush without a whole frame.
+    void EndOfFrame();
+
+    RoutineScheduler& Routines() { return routines; }
+    // Trigger calls from the physics layer, made after a step.
+    void DispatchTriggerEnter(Component& receiver, Collider& other);
+    void DispatchTriggerExit(Component& receiver, Collider& other);
+
+    size_t UpdateListSize() const { return updateList.size(); }
+
+private:
+    friend class Component;
+    friend class SceneObject;
+    friend class Transform;
+
+    void Activate(SceneObject& root);           // subtree became active in the hierarchy
+    void Deactivate(SceneObject& root);         // subtree left the active hierarchy
+    void RefreshHierarchyState(SceneObject& root);
+    void AwakeAndEnable(Component& c);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void AddToUpdates(Component& c);
+    void RemoveFromUpdates(Component& c);
+    void RunStarts();
+    void RunUpdates(void (Component::*call)());
+    void FlushDestroyQueue();
+    void DestroyNow(SceneObject& object);
+    void DestroyComponentNow(Component& c);
+    void TearDownComponent(Component& c);
+    void CarryOutSceneLoad(int buildIndex);
+    SceneObject& NewObject(std::string name, Transform* parent, bool underConstruction);
+    void CollectSubtree(SceneObject& root, std::vector<Ref<SceneObject>>& out);
+    void MoveSubtree(SceneObject& root, Scene& to);
+
+    RuntimeOptions options;
+    std::filesystem::path assetDir;
+    std::unique_ptr<Scene> activeScene;
+    std::unique_ptr<Scene> keptAlive;
+    std::vector<std::string> scenePaths;
+    SceneBuilder sceneBuilder;
+    std::vector<std::pair<int, SceneChangedListener>> sceneListeners;
+    int nextListenerId = 1;
+    int requestedScene = -1;
+
+    std::vector<Component*> updateList;  // started, enabled, active components; null = removed
+    size_t updateHoles = 0;
+    std::vector<Ref<Component>> pendingStarts;
+    std::vector<Ref<SceneObject>> destroyObjects;
+    std::vector<Ref<Component>> destroyComponents;
+    RoutineScheduler routines;
+    std::vector<std::unique_ptr<FrameSystem>> systems;
+    bool inUpdateWalk = false;
+};
+
+template <typename T>
+T* Runtime::FindComponent(bool includeInactive) {
+    for (Scene* s : {activeScene.get(), keptAlive.get()})
+        for (const auto& o : s->Objects())
+            if (includeInactive || o->ActiveInHierarchy())
+                if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> Runtime::FindComponents(bool includeInactive) {
+    std::vector<T*> out;
+    for (Scene* s : {activeScene.get(), keptAlive.get()})
+        for (const auto& o : s->Objects())
+            if (includeInactive || o->ActiveInHierarchy())
+                for (T* t : o->GetComponents<T>()) out.push_back(t);
+    return out;
+}
+
+}  // namespace kest
