@@ -105,7 +105,9 @@ std::optional<PreferenceStore::Value> ValueFromJson(const Json& entry, std::stri
         *problem = "expected an object with exactly one of \"int\", \"float\" or \"string\"";
         return std::nullopt;
     }
-    const auto& [kind, value] = *entry.items().begin();
+    const auto only = entry.begin();
+    const std::string& kind = only.key();
+    const Json& value = only.value();
     if (kind == kIntKind) {
         if (auto number = IntFromJson(value)) return *number;
         *problem = "\"int\" is not a 32-bit integer";
