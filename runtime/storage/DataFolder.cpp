@@ -25,8 +25,8 @@ std::filesystem::path HomeFolder() {
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-        *found->pw_dir) {
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && *found->pw_dir) {
         return found->pw_dir;
     }
     return {};
@@ -36,7 +36,8 @@ std::filesystem::path HomeFolder() {
 
 std::filesystem::path ResolveDataFolder(const std::filesystem::path& explicitFolder) {
     if (!explicitFolder.empty()) return explicitFolder;
-    if (const char* fromVariable = NonEmptyVariable(std::string(kDataFolderVariable).c_str())) return fromVariable;
+    if (const char* fromVariable = NonEmptyVariable(std::string(kDataFolderVariable).c_str()))
+        return fromVariable;
     if (const char* dataHome = NonEmptyVariable("XDG_DATA_HOME")) {
         std::filesystem::path base(dataHome);
         if (base.is_absolute()) return base / kDataFolderName;

@@ -14,7 +14,9 @@
 namespace kest {
 namespace {
 
-std::string OsReason(int errorNumber) { return std::generic_category().message(errorNumber); }
+std::string OsReason(int errorNumber) {
+    return std::generic_category().message(errorNumber);
+}
 
 void SetError(std::string* error, std::string message) {
     if (error) *error = std::move(message);
@@ -53,7 +55,8 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& path) {
     static std::atomic<uint64_t> counter{0};
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    return FolderOf(path) / Str(".", path.filename().string(), ".tmp-", ::getpid(), "-", counter++, "-", ticks);
+    return FolderOf(path) /
+           Str(".", path.filename().string(), ".tmp-", ::getpid(), "-", counter++, "-", ticks);
 }
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
@@ -99,7 +102,8 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t>
         return false;
     }
     auto fail = [&](const char* step, int errorNumber) {
-        SetError(error, Str("Cannot write \"", path.string(), "\": ", step, " failed: ", OsReason(errorNumber)));
+        SetError(error,
+                 Str("Cannot write \"", path.string(), "\": ", step, " failed: ", OsReason(errorNumber)));
         if (file.Valid()) file.Close();
         ::unlink(temporary.c_str());
         return false;
@@ -113,7 +117,8 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t>
     if (!SyncFolder(FolderOf(path), &folderError)) {
         // The new content is in place, but the rename may not survive a power cut; say so rather
         // than report a durable save.
-        SetError(error, Str("Wrote \"", path.string(), "\" but syncing its folder failed: ", OsReason(folderError)));
+        SetError(error,
+                 Str("Wrote \"", path.string(), "\" but syncing its folder failed: ", OsReason(folderError)));
         return false;
     }
     return true;
@@ -170,7 +175,8 @@ bool KeepDamagedCopy(const std::filesystem::path& path) {
     if (bytes) {
         std::string writeError;
         if (WriteFileAtomic(copy, *bytes, &writeError)) {
-            Log::Info(Str("Kept a copy of the damaged file \"", path.string(), "\" as \"", copy.string(), "\""));
+            Log::Info(
+                Str("Kept a copy of the damaged file \"", path.string(), "\" as \"", copy.string(), "\""));
             return true;
         }
         Log::Error(Str("Could not keep a copy of the damaged file \"", path.string(), "\": ", writeError));
@@ -180,8 +186,8 @@ bool KeepDamagedCopy(const std::filesystem::path& path) {
     std::error_code renameError;
     std::filesystem::rename(path, copy, renameError);
     if (renameError) {
-        Log::Error(Str("Could not keep the damaged file \"", path.string(), "\": ", readError, "; moving it to \"",
-                       copy.string(), "\" failed: ", renameError.message()));
+        Log::Error(Str("Could not keep the damaged file \"", path.string(), "\": ", readError,
+                       "; moving it to \"", copy.string(), "\" failed: ", renameError.message()));
         return false;
     }
     Log::Info(Str("Moved the unreadable file \"", path.string(), "\" to \"", copy.string(), "\""));

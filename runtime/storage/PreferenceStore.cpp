@@ -136,7 +136,9 @@ std::string WithoutExceptionId(const char* what) {
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(std::filesystem::path folder) : folder(std::move(folder)) { Load(); }
+PreferenceStore::PreferenceStore(std::filesystem::path folder) : folder(std::move(folder)) {
+    Load();
+}
 
 template <typename T>
 const T* PreferenceStore::Find(std::string_view key) const {
@@ -159,7 +161,8 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
     return value ? *value : std::string(defaultValue);
 }
 
-bool PreferenceStore::CheckUtf8(std::string_view call, std::string_view key, const std::string_view* text) const {
+bool PreferenceStore::CheckUtf8(std::string_view call, std::string_view key,
+                                const std::string_view* text) const {
     if (!IsValidUtf8(key)) {
         Log::Error(Str("PreferenceStore.", call, ": the key is not valid UTF-8; the call is skipped"));
         return false;
@@ -187,14 +190,18 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) {
     values.insert_or_assign(std::string(key), std::string(value));
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const { return values.find(key) != values.end(); }
+bool PreferenceStore::HasKey(std::string_view key) const {
+    return values.find(key) != values.end();
+}
 
 void PreferenceStore::DeleteKey(std::string_view key) {
     auto found = values.find(key);
     if (found != values.end()) values.erase(found);
 }
 
-void PreferenceStore::DeleteAll() { values.clear(); }
+void PreferenceStore::DeleteAll() {
+    values.clear();
+}
 
 std::string PreferenceStore::Serialize(const ValueMap& values) {
     Json entries = Json::object();
@@ -259,7 +266,8 @@ void PreferenceStore::Load() {
         return;
     }
     std::string parseError;
-    auto parsed = Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &parseError);
+    auto parsed =
+        Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &parseError);
     if (!parsed) {
         Log::Error(Str("Preferences file \"", path.string(), "\" is damaged: ", parseError,
                        "; starting with no preferences"));

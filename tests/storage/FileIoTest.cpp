@@ -77,7 +77,8 @@ TEST(WriteFileAtomic, FailedRenameRemovesTheTemporary) {
     WriteText(target / "inside", "kept");
     std::string error;
     EXPECT_FALSE(WriteFileAtomic(target, Bytes("new"), &error));
-    EXPECT_EQ(error.rfind("Cannot write \"" + target.string() + "\": replacing the file failed: ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("Cannot write \"" + target.string() + "\": replacing the file failed: ", 0), 0u)
+        << error;
     EXPECT_EQ(ReadText(target / "inside"), "kept");
     EXPECT_EQ(ListFolder(dir.Path()), std::vector<std::string>{"save"});
 }
@@ -119,8 +120,8 @@ TEST(KeepDamagedCopy, CopiesBesideTheFileReplacingAnOlderCopy) {
     ASSERT_TRUE(KeepDamagedCopy(file));
     EXPECT_EQ(ReadText(dir / "configuration.dat.bad"), "damaged bytes");
     EXPECT_EQ(ReadText(file), "damaged bytes");
-    EXPECT_TRUE(cap.Contains(LogLevel::Info, "Kept a copy of the damaged file \"" + file.string() + "\" as \"" +
-                                                 file.string() + ".bad\""));
+    EXPECT_TRUE(cap.Contains(LogLevel::Info, "Kept a copy of the damaged file \"" + file.string() +
+                                                 "\" as \"" + file.string() + ".bad\""));
 }
 
 TEST(KeepDamagedCopy, ReportsWhenNoCopyCanBeKept) {
@@ -135,6 +136,7 @@ TEST(KeepDamagedCopy, ReportsWhenNoCopyCanBeKept) {
     std::filesystem::create_directory(dir / "levels.dat.bad");
     WriteText(dir / "levels.dat.bad" / "x", "x");
     EXPECT_FALSE(KeepDamagedCopy(file));
-    EXPECT_TRUE(cap.ContainsFragment(LogLevel::Error, "Could not keep a copy of the damaged file \"" + file.string()));
+    EXPECT_TRUE(cap.ContainsFragment(LogLevel::Error,
+                                     "Could not keep a copy of the damaged file \"" + file.string()));
     EXPECT_EQ(ReadText(file), "damaged");
 }

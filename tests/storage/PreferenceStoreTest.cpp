@@ -111,10 +111,12 @@ TEST(PreferenceStore, InvalidUtf8IsRefusedAndLogged) {
     store.SetString("lone-surrogate", "\xED\xA0\x80");
     store.SetString("overlong", "\xC0\xAF");
     EXPECT_EQ(store.Count(), 0u);
-    EXPECT_TRUE(cap.Contains(LogLevel::Error, "PreferenceStore.SetInt: the key is not valid UTF-8; the call is skipped"));
     EXPECT_TRUE(cap.Contains(LogLevel::Error,
-                             "PreferenceStore.SetString: the text for key \"overlong\" is not valid UTF-8; the call "
-                             "is skipped"));
+                             "PreferenceStore.SetInt: the key is not valid UTF-8; the call is skipped"));
+    EXPECT_TRUE(
+        cap.Contains(LogLevel::Error,
+                     "PreferenceStore.SetString: the text for key \"overlong\" is not valid UTF-8; the call "
+                     "is skipped"));
     EXPECT_EQ(cap.Count(LogLevel::Error), 3u);
     EXPECT_TRUE(store.Save());
 }
@@ -141,10 +143,13 @@ const DamageCase kDamageCases[] = {
      "value of key \"x\": \"int\" is not a 32-bit integer"},
     {"TwoKinds", R"({"version": 1, "values": {"x": {"int": 1, "string": "1"}}})",
      "value of key \"x\": expected an object with exactly one of"},
-    {"TextNotString", R"({"version": 1, "values": {"x": {"string": 5}}})", "value of key \"x\": \"string\" is not text"},
+    {"TextNotString", R"({"version": 1, "values": {"x": {"string": 5}}})",
+     "value of key \"x\": \"string\" is not text"},
 };
 
-void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DamagedPreferenceFile : public ::testing::TestWithParam<DamageCase> {};
 
