@@ -1,6 +1,12 @@
-#include "runtime/core/Log.h"
+// kest-paint: parses the command line and hands over to the right host or tool.
+#include "app/CommandLine.h"
+#include "app/Host.h"
+#include "app/SaveTool.h"
 
-int main() {
-    kest::Log::Info("kest-paint");
-    return 0;
+int main(int argc, char** argv) {
+    kest::AppOptions options;
+    const kest::ParseOutcome parsed = kest::ParseCommandLine(argc, argv, options);
+    if (!parsed.run) return parsed.exitCode;
+    if (options.saveDump || options.saveWrite) return kest::RunSaveTool(options);
+    return options.headless ? kest::RunHeadless(options) : kest::RunWindowed(options);
 }

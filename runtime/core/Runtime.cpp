@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <fstream>
+#include <random>
 #include <nlohmann/json.hpp>
 
 #include "runtime/core/Log.h"
@@ -28,6 +29,16 @@ Runtime::Runtime(RuntimeOptions opts) : random(opts.seed), options(std::move(opt
     assert(!current && "Only one Runtime may exist at a time");
     current = this;
     assetDir = options.assetDir.empty() ? std::filesystem::path(KEST_DEFAULT_ASSET_DIR) : options.assetDir;
+    dataDir = options.dataDir;
+    if (dataDir.empty()) {
+        std::random_device rd;
+        dataDir = std::filesystem::temp_directory_path() /
+                  Str("kest-run-", std::hex, rd(), rd());
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        ownsDataDir = true;
+    }
+    preferences = std::make_unique<PreferenceStore>(dataDir);
     activeScene = std::make_unique<Scene>(SceneInfo{"", -1});
     keptAlive = std::make_unique<Scene>(SceneInfo{"KeptAlive", -1});
 }
@@ -41,6 +52,11 @@ Runtime::~Runtime() {
     systems.clear();
     activeScene.reset();
     keptAlive.reset();
+    preferences.reset();
+    if (ownsDataDir) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
     current = nullptr;
 }
 

@@ -23,6 +23,7 @@
 #include "runtime/core/Scene.h"
 #include "runtime/core/Screen.h"
 #include "runtime/core/Time.h"
+#include "runtime/storage/PreferenceStore.h"
 
 namespace kest {
 
@@ -49,6 +50,9 @@ struct RuntimeOptions {
     bool headless = true;
     float headlessStep = 1.0f / 60.0f;  // real seconds a headless frame advances
     std::filesystem::path assetDir;     // holds scenes/ and resources/; empty: the build's default
+    // The app's data folder (preferences, save files); empty: a fresh temporary folder that is removed
+    // with the runtime, which is what tests want.
+    std::filesystem::path dataDir;
 };
 
 class Runtime {
@@ -63,6 +67,8 @@ public:
 
     const RuntimeOptions& Options() const { return options; }
     const std::filesystem::path& AssetDir() const { return assetDir; }
+    const std::filesystem::path& DataDir() const { return dataDir; }
+    PreferenceStore& Preferences() { return *preferences; }
 
     TimeState time;
     Random random;
@@ -132,6 +138,8 @@ public:
     }
     // The frame's last stage; public so tests can flush without a whole frame.
     void EndOfFrame();
+    // The Update pass alone, for measuring dispatch cost.
+    void UpdatePassOnly() { RunUpdates(&Component::Update); }
 
     RoutineScheduler& Routines() { return routines; }
     // Trigger calls from the physics layer, made after a step.
@@ -166,6 +174,9 @@ private:
 
     RuntimeOptions options;
     std::filesystem::path assetDir;
+    std::filesystem::path dataDir;
+    bool ownsDataDir = false;
+    std::unique_ptr<PreferenceStore> preferences;
     std::unique_ptr<Scene> activeScene;
     std::unique_ptr<Scene> keptAlive;
     std::vector<std::string> scenePaths;

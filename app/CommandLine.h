@@ -1,0 +1,36 @@
+// The command line of kest-paint: what the user asked for, parsed once in main and handed to the
+// host. Parsing never exits the process itself; it answers what to do and with which exit code.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kest {
+
+struct AppOptions {
+    bool headless = false;
+    int frames = -1;  // -1: run until quit (windowed) or one level set (headless bot); headless default 600
+    std::filesystem::path dataDir;
+    std::filesystem::path assetDir;
+    uint64_t seed = 12345;
+    bool seedGiven = false;
+
+    // The save-file tool: `save dump FILE` and `save write shop|gallery JSON OUT`.
+    bool saveDump = false;
+    bool saveWrite = false;
+    std::string saveKind;
+    std::filesystem::path saveInput;
+    std::filesystem::path saveOutput;
+};
+
+struct ParseOutcome {
+    bool run = false;  // false: exit at once with exitCode (help, version, or an error already printed)
+    int exitCode = 0;
+};
+
+ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& options);
+
+}  // namespace kest
