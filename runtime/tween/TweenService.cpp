@@ -13,6 +13,10 @@ namespace kest {
 namespace {
 
 constexpr uint32_t NoSlot = UINT32_MAX;
+// Frame deltas summed in float land a hair either side of a tween's length (4 x 0.06 s against a
+// 0.24 s tween); within this much of the end a tween counts as ended, rather than taking one more
+// frame to write its last value.
+constexpr float EndTolerance = 1e-5f;
 
 template <typename T>
 T Interpolate(const T& a, const T& b, float t) {
@@ -232,7 +236,7 @@ struct TweenService::State {
         s.time += dt;
         bool done = false;
         if (s.Finite()) {
-            done = s.time >= s.Span();
+            done = s.time >= s.Span() - EndTolerance;
             if (done) s.time = s.Span();
         } else if (s.duration > 0 && s.time >= 2 * s.duration) {
             // Keep the clock small (and the yoyo parity right) however long it runs.
@@ -331,9 +335,9 @@ struct TweenService::State {
             const bool reversed = s.Reversed(s.loopIndex);
             const float from = s.loopElapsed;
             float to = from + remaining;
-            const bool endsLoop = to >= length;
+            const bool endsLoop = to >= length - EndTolerance;
             if (endsLoop) {
-                remaining = to - length;
+                remaining = std::max(0.0f, to - length);
                 to = length;
             }
             const bool inclusive = s.freshLoop;
@@ -349,7 +353,9 @@ struct TweenService::State {
             s.loopIndex = s.Finite() ? s.loopIndex + 1 : (s.loopIndex + 1) % 2;
             s.loopElapsed = 0;
             s.freshLoop = true;
-            if (length <= 0) break;  // an empty endless sequence plays one loop per step
+            // Nothing left of this step for the new loop; it starts (inclusively) on the next one. This
+            // also stops a zero-length endless sequence spinning here.
+            if (remaining <= 0) break;
         }
         InvokeCallback(s.onUpdate, "on-update");
         if (s.generation != generation || !done) return;
