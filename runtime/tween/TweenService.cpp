@@ -72,7 +72,7 @@ struct TweenService::Slot {
 
     // Sequences only.
     std::vector<SequenceItem> items;
-    float cursor = 0;        // where Append puts the next item
+    float cursor = 0;        // end of what was appended, intervals included
     float lastItemTime = 0;  // where Join puts the next item
     int loopIndex = 0;
     float loopElapsed = 0;
@@ -258,6 +258,24 @@ struct TweenService::State {
         return item.time + child.delay + child.Span();
     }
 
+    // Items stay sorted by start time (equal times in the order added): where children overlap on
+    // one property the later-starting one writes last and wins.
+    void InsertItem(Slot& sequence, SequenceItem item) {
+        auto at = std::upper_bound(sequence.items.begin(), sequence.items.end(), item.time,
+                                   [](float t, const SequenceItem& other) { return t < other.time; });
+        sequence.items.insert(at, std::move(item));
+    }
+
+    // The earliest callback time or child end strictly between from and to, or `to` when none is.
+    float NextEventBetween(const Slot& sequence, float from, float to) const {
+        float next = to;
+        for (const SequenceItem& item : sequence.items) {
+            const float at = ItemEnd(item);
+            if (at > from && at < next) next = at;
+        }
+        return next;
+    }
+
     float SequenceLength(const Slot& sequence) const {
         float length = sequence.cursor;
         for (const SequenceItem& item : sequence.items) length = std::max(length, ItemEnd(item));
@@ -318,6 +336,20 @@ struct TweenService::State {
         return true;
     }
 
+    // Plays from..to of the current loop (in loop-elapsed seconds). Going forwards the span is cut at
+    // every callback and child end inside it, so those fire in timeline order even when one frame
+    // crosses several.
+    bool PlayLoopSpan(uint32_t index, bool reversed, float length, float from, float to, bool inclusive) {
+        if (reversed) return SequencePass(index, length - from, length - to, inclusive);
+        for (;;) {
+            const float cut = NextEventBetween(slots[index], from, to);
+            if (!SequencePass(index, from, cut, inclusive)) return false;
+            if (cut >= to) return true;
+            from = cut;
+            inclusive = false;
+        }
+    }
+
     void StepSequence(uint32_t index, float dt) {
         Slot& s = slots[index];
         const uint32_t generation = s.generation;
@@ -343,7 +375,7 @@ struct TweenService::State {
             const bool inclusive = s.freshLoop;
             s.freshLoop = false;
             s.loopElapsed = to;
-            if (!SequencePass(index, reversed ? length - from : from, reversed ? length - to : to, inclusive)) return;
+            if (!PlayLoopSpan(index, reversed, length, from, to, inclusive)) return;
             if (!endsLoop) break;
             if (s.Finite() && s.loopIndex + 1 >= s.loops) {
                 done = true;
@@ -604,9 +636,10 @@ void TweenService::AddToSequence(const TweenHandle& sequence, float time, const 
     child->started = false;
     child->time = 0;
     --state->liveCount;  // it no longer runs on its own
-    seq->items.push_back({time, tween.index, {}});
+    const SequenceItem item{time, tween.index, {}};
     seq->lastItemTime = time;
-    seq->cursor = std::max(seq->cursor, state->ItemEnd(seq->items.back()));
+    seq->cursor = std::max(seq->cursor, state->ItemEnd(item));
+    state->InsertItem(*seq, item);
     // The tween leaves the running list at the next recycle; it is skipped until then.
     if (state->walkDepth == 0) state->Recycle();
 }
@@ -619,11 +652,13 @@ void TweenService::AddSequenceCallback(const TweenHandle& sequence, float time, 
         return;
     }
     time = std::isfinite(time) ? std::max(0.0f, time) : 0.0f;
-    seq->items.push_back({time, NoSlot, std::move(fn)});
+    state->InsertItem(*seq, {time, NoSlot, std::move(fn)});
 }
 
 SequenceBuilder& SequenceBuilder::Append(const TweenHandle& tween) {
-    if (auto* s = service ? service->LiveSlot(*this) : nullptr) service->AddToSequence(*this, s->cursor, tween, false);
+    if (auto* s = service ? service->LiveSlot(*this) : nullptr) {
+        service->AddToSequence(*this, service->state->SequenceLength(*s), tween, false);
+    }
     return *this;
 }
 
@@ -644,13 +679,15 @@ SequenceBuilder& SequenceBuilder::AppendInterval(float seconds) {
         Log::Error("Sequence: items cannot be added once the sequence has started playing");
         return *this;
     }
-    s->lastItemTime = s->cursor;
-    if (std::isfinite(seconds) && seconds > 0) s->cursor += seconds;
+    s->lastItemTime = service->state->SequenceLength(*s);
+    s->cursor = s->lastItemTime + (std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f);
     return *this;
 }
 
 SequenceBuilder& SequenceBuilder::AppendCallback(std::function<void()> fn) {
-    if (auto* s = service ? service->LiveSlot(*this) : nullptr) service->AddSequenceCallback(*this, s->cursor, std::move(fn));
+    if (auto* s = service ? service->LiveSlot(*this) : nullptr) {
+        service->AddSequenceCallback(*this, service->state->SequenceLength(*s), std::move(fn));
+    }
     return *this;
 }
 
