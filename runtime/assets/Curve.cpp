@@ -10,7 +10,9 @@
 namespace kest {
 namespace {
 
-bool KeyTimeLess(const CurveKey& a, const CurveKey& b) { return a.time < b.time; }
+bool KeyTimeLess(const CurveKey& a, const CurveKey& b) {
+    return a.time < b.time;
+}
 
 // Cubic Hermite between a and b; tangents are slopes per unit time, so they are scaled by the
 // segment length to become the basis' end derivatives.
@@ -27,8 +29,8 @@ float HermiteSegment(const CurveKey& a, const CurveKey& b, float time) {
     return h00 * a.value + h10 * span * a.outTangent + h01 * b.value + h11 * span * b.inTangent;
 }
 
-std::string ReadNumber(const nlohmann::json& object, const char* field, const std::string& keyPath, bool required,
-                       float& out) {
+std::string ReadNumber(const nlohmann::json& object, const char* field, const std::string& keyPath,
+                       bool required, float& out) {
     auto it = object.find(field);
     if (it == object.end()) {
         if (!required) return {};
@@ -41,7 +43,8 @@ std::string ReadNumber(const nlohmann::json& object, const char* field, const st
 
 }  // namespace
 
-Curve::Curve(std::vector<CurveKey> keys_, float defaultValue_) : keys(std::move(keys_)), defaultValue(defaultValue_) {
+Curve::Curve(std::vector<CurveKey> keys_, float defaultValue_)
+    : keys(std::move(keys_)), defaultValue(defaultValue_) {
     std::stable_sort(keys.begin(), keys.end(), KeyTimeLess);
 }
 
@@ -55,7 +58,9 @@ Curve Curve::EaseInOut(float startTime, float startValue, float endTime, float e
     return Curve({{startTime, startValue, 0, 0}, {endTime, endValue, 0, 0}});
 }
 
-Curve Curve::Constant(float value) { return Curve({{0, value, 0, 0}}, value); }
+Curve Curve::Constant(float value) {
+    return Curve({{0, value, 0, 0}}, value);
+}
 
 void Curve::AddKey(const CurveKey& key) {
     keys.insert(std::upper_bound(keys.begin(), keys.end(), key, KeyTimeLess), key);
@@ -84,7 +89,8 @@ CurveJsonResult Curve::FromJson(const nlohmann::json& json, std::string_view pat
         const nlohmann::json& item = json[i];
         const std::string keyPath = Str(path, "[", i, "]");
         if (!item.is_object()) {
-            result.error = Str(keyPath, ": expected a key object with time and value, found ", item.type_name());
+            result.error =
+                Str(keyPath, ": expected a key object with time and value, found ", item.type_name());
             return result;
         }
         // A misspelt tangent would otherwise read silently as 0 and bend the curve.
@@ -96,7 +102,8 @@ CurveJsonResult Curve::FromJson(const nlohmann::json& json, std::string_view pat
             }
         }
         CurveKey key;
-        for (auto [field, required, out] : {std::tuple{"time", true, &key.time}, {"value", true, &key.value},
+        for (auto [field, required, out] : {std::tuple{"time", true, &key.time},
+                                            {"value", true, &key.value},
                                             {"inTangent", false, &key.inTangent},
                                             {"outTangent", false, &key.outTangent}}) {
             std::string error = ReadNumber(item, field, keyPath, required, *out);
@@ -114,7 +121,8 @@ CurveJsonResult Curve::FromJson(const nlohmann::json& json, std::string_view pat
 nlohmann::json Curve::ToJson() const {
     nlohmann::json out = nlohmann::json::array();
     for (const CurveKey& k : keys) {
-        out.push_back({{"time", k.time}, {"value", k.value}, {"inTangent", k.inTangent}, {"outTangent", k.outTangent}});
+        out.push_back(
+            {{"time", k.time}, {"value", k.value}, {"inTangent", k.inTangent}, {"outTangent", k.outTangent}});
     }
     return out;
 }

@@ -176,7 +176,8 @@ struct TweenService::State {
         try {
             std::visit(
                 [](auto& ch) {
-                    if constexpr (!std::is_same_v<std::decay_t<decltype(ch)>, std::monostate>) ch.start = ch.get();
+                    if constexpr (!std::is_same_v<std::decay_t<decltype(ch)>, std::monostate>)
+                        ch.start = ch.get();
                 },
                 s.channel);
             return true;
@@ -316,7 +317,8 @@ struct TweenService::State {
                     const float start = item.time + slots[item.tween].delay;
                     const float end = ItemEnd(item);
                     const bool entered = from < end || (inclusive && from <= end);
-                    if (to >= start && entered) TouchChild(item.tween, std::clamp(to - start, 0.0f, end - start), to >= end);
+                    if (to >= start && entered)
+                        TouchChild(item.tween, std::clamp(to - start, 0.0f, end - start), to >= end);
                 }
                 if (slots[index].generation != generation) return false;
             }
@@ -330,7 +332,8 @@ struct TweenService::State {
             const float start = item.time + slots[item.tween].delay;
             const float end = ItemEnd(item);
             const bool entered = from > start || (inclusive && from >= start);
-            if (to <= end && entered) TouchChild(item.tween, std::clamp(to - start, 0.0f, end - start), false);
+            if (to <= end && entered)
+                TouchChild(item.tween, std::clamp(to - start, 0.0f, end - start), false);
             if (slots[index].generation != generation) return false;
         }
         return true;
@@ -530,17 +533,21 @@ int TweenService::KillById(std::string_view id, bool complete) {
 int TweenService::KillByTarget(const Ref<Object>& target, bool complete) {
     const Object* object = target.Get();
     if (!object) return 0;
-    return state->StopWhere(complete, [object](const Slot& s) { return s.hasTarget && s.target.Get() == object; });
+    return state->StopWhere(complete,
+                            [object](const Slot& s) { return s.hasTarget && s.target.Get() == object; });
 }
 
 TweenService::Slot* TweenService::LiveSlot(const TweenHandle& handle) const {
-    if (handle.service != this || handle.generation == 0 || handle.index >= state->slots.size()) return nullptr;
+    if (handle.service != this || handle.generation == 0 || handle.index >= state->slots.size())
+        return nullptr;
     Slot& s = state->slots[handle.index];
     if (s.life != Slot::Life::Alive || s.generation != handle.generation) return nullptr;
     return &s;
 }
 
-bool TweenService::IsActive(const TweenHandle& handle) const { return LiveSlot(handle) != nullptr; }
+bool TweenService::IsActive(const TweenHandle& handle) const {
+    return LiveSlot(handle) != nullptr;
+}
 
 bool TweenService::Kill(const TweenHandle& handle, bool complete) {
     Slot* s = LiveSlot(handle);
@@ -554,15 +561,23 @@ bool TweenService::Kill(const TweenHandle& handle, bool complete) {
     return true;
 }
 
-int TweenService::ActiveCount() const { return state->liveCount; }
+int TweenService::ActiveCount() const {
+    return state->liveCount;
+}
 
-size_t TweenService::PoolCapacity() const { return state->slots.size(); }
+size_t TweenService::PoolCapacity() const {
+    return state->slots.size();
+}
 
 // ---- handles and builders -------------------------------------------------------------------------
 
-bool TweenHandle::IsActive() const { return service && service->IsActive(*this); }
+bool TweenHandle::IsActive() const {
+    return service && service->IsActive(*this);
+}
 
-bool TweenHandle::Kill(bool complete) const { return service && service->Kill(*this, complete); }
+bool TweenHandle::Kill(bool complete) const {
+    return service && service->Kill(*this, complete);
+}
 
 void TweenHandle::ApplyTarget(Ref<Object> target) const {
     if (auto* s = service ? service->LiveSlot(*this) : nullptr) {
@@ -607,7 +622,8 @@ TweenBuilder& TweenBuilder::SetEase(Ease ease) {
 }
 
 // Adding to a sequence: shared checks, then the item goes on the timeline at `time`.
-void TweenService::AddToSequence(const TweenHandle& sequence, float time, const TweenHandle& tween, bool join) {
+void TweenService::AddToSequence(const TweenHandle& sequence, float time, const TweenHandle& tween,
+                                 bool join) {
     Slot* seq = LiveSlot(sequence);
     if (!seq) return;
     if (seq->started) {
@@ -629,6 +645,7 @@ void TweenService::AddToSequence(const TweenHandle& sequence, float time, const 
     }
     if (!child->Finite()) {
         Log::Warning("Sequence: a tween with endless loops plays its loop once inside a sequence");
+        child->loops = 1;
     }
     if (join) time = seq->lastItemTime;
     time = std::isfinite(time) ? std::max(0.0f, time) : 0.0f;

@@ -42,7 +42,8 @@ enum class LoopType : uint8_t { Restart, Yoyo };
 enum class UpdateClock : uint8_t { Game, Real };
 
 template <typename T>
-concept TweenValue = std::same_as<T, float> || std::same_as<T, Vec2> || std::same_as<T, Vec3> || std::same_as<T, Color>;
+concept TweenValue =
+    std::same_as<T, float> || std::same_as<T, Vec2> || std::same_as<T, Vec3> || std::same_as<T, Color>;
 
 class TweenService;
 
@@ -54,8 +55,8 @@ struct TweenChannel {
     T start{};
     T end{};
 };
-using TweenChannelVariant = std::variant<std::monostate, TweenChannel<float>, TweenChannel<Vec2>, TweenChannel<Vec3>,
-                                         TweenChannel<Color>>;
+using TweenChannelVariant = std::variant<std::monostate, TweenChannel<float>, TweenChannel<Vec2>,
+                                         TweenChannel<Vec3>, TweenChannel<Color>>;
 }  // namespace detail
 
 // Names one tween or sequence. Copyable and cheap; an empty handle is never active.
@@ -189,10 +190,10 @@ public:
     // Tween from the getter's value at start to endValue over duration seconds, with DefaultEase.
     // T is taken from endValue: pass 1.0f, not 1, and Vec3(...) for vectors.
     template <TweenValue T>
-    TweenBuilder To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter,
-                    T endValue, float duration) {
-        return Create(detail::TweenChannelVariant(std::in_place_type<detail::TweenChannel<T>>, std::move(getter),
-                                                  std::move(setter), T{}, endValue),
+    TweenBuilder To(std::type_identity_t<std::function<T()>> getter,
+                    std::type_identity_t<std::function<void(T)>> setter, T endValue, float duration) {
+        return Create(detail::TweenChannelVariant(std::in_place_type<detail::TweenChannel<T>>,
+                                                  std::move(getter), std::move(setter), T{}, endValue),
                       duration);
     }
 

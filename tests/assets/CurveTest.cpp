@@ -26,10 +26,10 @@ TEST(Curve, EvaluatesKeysSegmentsAndClampsBeyondTheEnds) {
         float expected;
     };
     const Case cases[] = {
-        {0, 0},       {2, 1},      {3, 0.5f},     // on the keys
+        {0, 0},         {2, 1},       {3, 0.5f},  // on the keys
         {1, 1.0f},                                // mid first segment: 0.125*2*2 + 0.5*1
         {2.5f, 0.75f},                            // flat tangents: halfway between 1 and 0.5
-        {-5, 0},      {-0.001f, 0},               // before the first key
+        {-5, 0},        {-0.001f, 0},             // before the first key
         {3.001f, 0.5f}, {100, 0.5f},              // after the last key
     };
     for (const Case& c : cases) EXPECT_NEAR(hill.Evaluate(c.time), c.expected, 1e-5f) << "t = " << c.time;
@@ -80,10 +80,12 @@ TEST(Curve, JsonErrorsNameThePathAndWhatWasExpected) {
     };
     const Case cases[] = {
         {R"({"time": 0})", "$.curve: expected an array of curve keys, found object"},
-        {R"([{"time": 0, "value": 1}, 3])", "$.curve[1]: expected a key object with time and value, found number"},
+        {R"([{"time": 0, "value": 1}, 3])",
+         "$.curve[1]: expected a key object with time and value, found number"},
         {R"([{"value": 1}])", "$.curve[0].time: expected a number, found nothing (the field is required)"},
         {R"([{"time": 0, "value": "big"}])", "$.curve[0].value: expected a number, found string"},
-        {R"([{"time": 0, "value": 1, "outTangent": null}])", "$.curve[0].outTangent: expected a number, found null"},
+        {R"([{"time": 0, "value": 1, "outTangent": null}])",
+         "$.curve[0].outTangent: expected a number, found null"},
         {R"([{"time": 0, "value": 1, "intangent": 2}])",
          "$.curve[0].intangent: unexpected field (a key has time, value, inTangent, outTangent)"},
     };

@@ -14,7 +14,8 @@ namespace {
 class TweenSequenceTest : public ::testing::Test {
 protected:
     TweenBuilder Angle(float end, float duration) {
-        return tweens.To([this] { return angle; }, [this](float v) { angle = v; }, end, duration).SetEase(Ease::Linear);
+        return tweens.To([this] { return angle; }, [this](float v) { angle = v; }, end, duration)
+            .SetEase(Ease::Linear);
     }
     void Step(float dt) { tweens.Update(dt, dt); }
 
@@ -47,10 +48,11 @@ TEST_F(TweenSequenceTest, TimelinePlacesJoinedInsertedIntervalsAndCallbacks) {
     auto note = [this](const char* what) { return [this, what] { log += what; }; };
     SequenceBuilder seq = tweens.Sequence();
     seq.AppendCallback(note("a"))
-        .Append(Angle(10, 1).OnComplete(note("1")))                                             // 0..1
-        .Join(tweens.To([&] { return other; }, [&](float v) { other = v; }, 4.0f, 2.0f).SetEase(Ease::Linear))  // 0..2
-        .AppendInterval(0.5f)                                                                   // 2..2.5
-        .AppendCallback(note("b"))                                                              // 2.5
+        .Append(Angle(10, 1).OnComplete(note("1")))  // 0..1
+        .Join(tweens.To([&] { return other; }, [&](float v) { other = v; }, 4.0f, 2.0f)
+                  .SetEase(Ease::Linear))  // 0..2
+        .AppendInterval(0.5f)              // 2..2.5
+        .AppendCallback(note("b"))         // 2.5
         .InsertCallback(0.75f, note("c"))
         .OnComplete(note("!"));
     EXPECT_FLOAT_EQ(seq.Duration(), 2.5f);
@@ -69,7 +71,8 @@ TEST_F(TweenSequenceTest, TimelinePlacesJoinedInsertedIntervalsAndCallbacks) {
 }
 
 TEST_F(TweenSequenceTest, YoyoLoopsEndWhereTheyStartedAndCompletingJumpsThere) {
-    SequenceBuilder seq = tweens.Sequence().Append(Angle(10, 1)).Append(Angle(20, 1)).SetLoops(2, LoopType::Yoyo);
+    SequenceBuilder seq =
+        tweens.Sequence().Append(Angle(10, 1)).Append(Angle(20, 1)).SetLoops(2, LoopType::Yoyo);
     Step(1.5f);
     EXPECT_NEAR(angle, 15, 1e-4f);
     Step(1.0f);
@@ -82,9 +85,11 @@ TEST_F(TweenSequenceTest, YoyoLoopsEndWhereTheyStartedAndCompletingJumpsThere) {
 
     angle = 0;
     int completed = 0;
-    SequenceBuilder again = tweens.Sequence().Append(Angle(10, 1)).Append(Angle(20, 1)).SetLoops(2, LoopType::Yoyo).OnComplete([&] {
-        ++completed;
-    });
+    SequenceBuilder again = tweens.Sequence()
+                                .Append(Angle(10, 1))
+                                .Append(Angle(20, 1))
+                                .SetLoops(2, LoopType::Yoyo)
+                                .OnComplete([&] { ++completed; });
     Step(1.5f);
     EXPECT_TRUE(again.Complete());
     EXPECT_EQ(angle, 0);
@@ -112,15 +117,25 @@ TEST_F(TweenSequenceTest, MisuseIsLoggedAndSkipped) {
     TweenHandle child = Angle(10, 1);
     SequenceBuilder seq = tweens.Sequence().Append(child);
     EXPECT_FALSE(child.Kill());
-    EXPECT_TRUE(cap.Contains(LogLevel::Warning, "Kill: this tween plays inside a sequence; kill the sequence instead"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Warning,
+                             "Kill: this tween plays inside a sequence; kill the sequence instead"));
     tweens.Sequence().Append(child);
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "Sequence: the tween already belongs to a sequence"));
     tweens.Sequence().Append(seq);
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "Sequence: a sequence cannot be added to another sequence"));
     Step(0.1f);
     seq.AppendInterval(1);
-    EXPECT_TRUE(cap.Contains(LogLevel::Error, "Sequence: items cannot be added once the sequence has started playing"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error,
+                             "Sequence: items cannot be added once the sequence has started playing"));
     EXPECT_FLOAT_EQ(seq.Duration(), 1.0f);
     seq.Kill();
     EXPECT_FALSE(child.IsActive());  // children end with their sequence
+
+    angle = 0;
+    SequenceBuilder once = tweens.Sequence().Append(Angle(10, 1).SetLoops(-1));
+    EXPECT_TRUE(cap.Contains(LogLevel::Warning,
+                             "Sequence: a tween with endless loops plays its loop once inside a sequence"));
+    Step(1.0f);
+    EXPECT_EQ(angle, 10);  // its end, not the start of a next loop
+    EXPECT_FALSE(once.IsActive());
 }

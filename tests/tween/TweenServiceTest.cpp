@@ -49,7 +49,9 @@ TEST_F(TweenServiceTest, DrivesAValueWithTheDefaultEaseAndCompletesOnce) {
     Prop p;
     int completed = 0;
     int updates = 0;
-    TweenHandle h = tweens.To(p.Get(), p.Set(), 10.0f, 1.0f).OnComplete([&] { ++completed; }).OnUpdate([&] { ++updates; });
+    TweenHandle h = tweens.To(p.Get(), p.Set(), 10.0f, 1.0f).OnComplete([&] { ++completed; }).OnUpdate([&] {
+        ++updates;
+    });
     EXPECT_EQ(p.writes, 0);  // nothing happens before the first Update
     tweens.Update(0.5f, 0.5f);
     EXPECT_NEAR(p.value, 7.5f, 1e-5f);  // out-quad at half time
@@ -121,10 +123,15 @@ TEST_F(TweenServiceTest, KillAndCompleteByIdTargetOrAll) {
         Prop picked;
         Prop bystander;
         int completed = 0;
-        t.To(picked.Get(), picked.Set(), 10.0f, 1.0f).SetEase(Ease::Linear).SetId("fade").SetTarget(&target).OnComplete([&] {
-            ++completed;
-        });
-        t.To(bystander.Get(), bystander.Set(), 10.0f, 1.0f).SetEase(Ease::Linear).SetId("other").SetTarget(&other);
+        t.To(picked.Get(), picked.Set(), 10.0f, 1.0f)
+            .SetEase(Ease::Linear)
+            .SetId("fade")
+            .SetTarget(&target)
+            .OnComplete([&] { ++completed; });
+        t.To(bystander.Get(), bystander.Set(), 10.0f, 1.0f)
+            .SetEase(Ease::Linear)
+            .SetId("other")
+            .SetTarget(&other);
         t.Update(0.25f, 0.25f);
 
         EXPECT_EQ(c.stop(t, target), 1);
@@ -184,7 +191,7 @@ TEST_F(TweenServiceTest, DelayWaitsBeforeReadingTheStartValue) {
     Linear(p, 10, 1).SetDelay(0.5f);
     tweens.Update(0.4f, 0.4f);
     EXPECT_EQ(p.writes, 0);
-    p.value = 6;  // moved by someone else during the delay: the tween starts from here
+    p.value = 6;                // moved by someone else during the delay: the tween starts from here
     tweens.Update(0.6f, 0.6f);  // the last 0.1 s of delay, then 0.5 s of play
     EXPECT_NEAR(p.value, 8.0f, 1e-5f);
 }
@@ -286,7 +293,8 @@ TEST_F(TweenServiceTest, ThrowingCallbacksAreLoggedAndThrowingSettersStopTheirTw
     int after = 0;
     Linear(p, 1, 0.1f).OnComplete([] { throw std::runtime_error("boom"); });
     Linear(p, 1, 0.1f).OnComplete([&] { ++after; });
-    TweenHandle bad = tweens.To([] { return 0.0f; }, [](float) { throw std::runtime_error("no"); }, 1.0f, 1.0f);
+    TweenHandle bad =
+        tweens.To([] { return 0.0f; }, [](float) { throw std::runtime_error("no"); }, 1.0f, 1.0f);
     tweens.Update(0.5f, 0.5f);
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "A tween's on-complete callback threw: boom"));
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "A tween's setter threw: no; the tween was stopped"));
@@ -298,11 +306,13 @@ TEST_F(TweenServiceTest, MisuseIsLoggedAndSkipped) {
     LogCapture cap;
     Prop p;
     EXPECT_FALSE(tweens.To<float>(nullptr, p.Set(), 1.0f, 1.0f).IsActive());
-    EXPECT_TRUE(cap.Contains(LogLevel::Error, "TweenService::To needs both a getter and a setter; no tween was made"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error,
+                             "TweenService::To needs both a getter and a setter; no tween was made"));
 
     Linear(p, 1, 1).OnUpdate([&] { tweens.Update(1, 1); });
     tweens.Update(0.1f, 0.1f);
     EXPECT_TRUE(
-        cap.Contains(LogLevel::Error, "TweenService::Update was called from inside a tween callback; the call was skipped"));
+        cap.Contains(LogLevel::Error,
+                     "TweenService::Update was called from inside a tween callback; the call was skipped"));
     EXPECT_NEAR(p.value, 0.1f, 1e-6f);
 }
