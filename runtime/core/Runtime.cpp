@@ -39,6 +39,7 @@ Runtime::Runtime(RuntimeOptions opts) : random(opts.seed), options(std::move(opt
         ownsDataDir = true;
     }
     preferences = std::make_unique<PreferenceStore>(dataDir);
+    tweens = std::make_unique<TweenService>();
     activeScene = std::make_unique<Scene>(SceneInfo{"", -1});
     keptAlive = std::make_unique<Scene>(SceneInfo{"KeptAlive", -1});
 }
@@ -50,6 +51,7 @@ Runtime::~Runtime() {
         for (SceneObject* root : s->RootObjects()) DestroyNow(*root);
     }
     systems.clear();
+    tweens.reset();
     activeScene.reset();
     keptAlive.reset();
     preferences.reset();
@@ -458,6 +460,7 @@ void Runtime::Frame(float realDelta) {
     RunUpdates(&Component::Update);
     routines.ResumeAll(time.time, time.unscaledTime);
     RunUpdates(&Component::LateUpdate);
+    tweens->Update(frameDelta, realDelta);
     for (auto& s : systems) s->UpdateTweens(frameDelta, realDelta);
     for (auto& s : systems) s->Render();
     EndOfFrame();

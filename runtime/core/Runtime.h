@@ -24,6 +24,7 @@
 #include "runtime/core/Screen.h"
 #include "runtime/core/Time.h"
 #include "runtime/storage/PreferenceStore.h"
+#include "runtime/tween/TweenService.h"
 
 namespace kest {
 
@@ -69,6 +70,8 @@ public:
     const std::filesystem::path& AssetDir() const { return assetDir; }
     const std::filesystem::path& DataDir() const { return dataDir; }
     PreferenceStore& Preferences() { return *preferences; }
+    // The tweening service; the frame loop updates it after LateUpdate, before rendering.
+    TweenService& Tweens() { return *tweens; }
 
     TimeState time;
     Random random;
@@ -177,6 +180,7 @@ private:
     std::filesystem::path dataDir;
     bool ownsDataDir = false;
     std::unique_ptr<PreferenceStore> preferences;
+    std::unique_ptr<TweenService> tweens;
     std::unique_ptr<Scene> activeScene;
     std::unique_ptr<Scene> keptAlive;
     std::vector<std::string> scenePaths;
