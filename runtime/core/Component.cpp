@@ -23,8 +23,10 @@ void Component::SetEnabled(bool value) {
 }
 
 bool Component::IsActiveAndEnabled() const {
-    return enabled && !destroying && owner && owner->ActiveInHierarchy();
+    return enabled && !IsBeingDestroyed() && owner && owner->ActiveInHierarchy();
 }
+
+bool Component::IsBeingDestroyed() const { return destroying || (owner && owner->IsBeingDestroyed()); }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!owner || !owner->ActiveInHierarchy() || destroying) {

@@ -40,7 +40,8 @@ public:
     void SetEnabled(bool value);
     // Enabled, not being destroyed, and on an object active in the hierarchy.
     bool IsActiveAndEnabled() const;
-    bool IsBeingDestroyed() const { return destroying; }
+    // True once Destroy was called on the component or on its object (or a parent).
+    bool IsBeingDestroyed() const;
     bool HasAwoken() const { return awoken; }
     bool HasStarted() const { return started; }
 

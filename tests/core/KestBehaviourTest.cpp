@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "core/KestBehaviour.h"
+#include "core/SingletonBehaviour.h"
+#include "runtime/core/Runtime.h"
+
+using namespace kest;
+
+namespace {
+std::vector<std::string> calls;
+
+struct Listener : KestBehaviour {
+    std::string id;
+    bool spawnOnStart = false;
+    void OnLevelStarted() override {
+        calls.push_back(id);
+        if (spawnOnStart) {
+            spawnOnStart = false;
+            Runtime::Current().CreateObject("late").AddComponent<Listener>().id = "late";
+        }
+    }
+    void OnLevelFinished(bool success) override { calls.push_back(id + (success ? ":won" : ":lost")); }
+};
+
+struct Solo : SingletonBehaviour<Solo> {
+    int started = 0;
+    void OnLevelStarted() override { ++started; }
+};
+
+class KestBehaviourTest : public ::testing::Test {
+protected:
+    void SetUp() override { calls.clear(); }
+    Runtime rt;
+};
+}  // namespace
+
+TEST_F(KestBehaviourTest, ListenerCreatedDuringPassIsCalledInSamePass) {
+    KestBehaviour::TriggerLevelStarted();  // empty list: nothing happens
+    auto& a = rt.CreateObject("a").AddComponent<Listener>();
+    a.id = "a";
+    a.spawnOnStart = true;
+    rt.CreateObject("b").AddComponent<Listener>().id = "b";
+    KestBehaviour::TriggerLevelStarted();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "late"}));
+}
+
+TEST_F(KestBehaviourTest, DestroyedListenersLeaveTheList) {
+    auto& a = rt.CreateObject("a").AddComponent<Listener>();
+    a.id = "a";
+    auto& b = rt.CreateObject("b").AddComponent<Listener>();
+    b.id = "b";
+    rt.Destroy(a.GetSceneObject());
+    KestBehaviour::TriggerLevelFinished(true);  // a is being destroyed: skipped
+    rt.Step();
+    KestBehaviour::TriggerLevelFinished(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b:won", "b:lost"}));
+    EXPECT_EQ(KestBehaviour::Behaviours().size(), 1u);
+}
+
+TEST_F(KestBehaviourTest, DuplicateSingletonDestroysItselfAndNeverListens) {
+    auto& first = rt.CreateObject("first").AddComponent<Solo>();
+    auto& secondObject = rt.CreateObject("second");
+    secondObject.AddComponent<Solo>();
+    EXPECT_EQ(Solo::Instance(), &first);
+    KestBehaviour::TriggerLevelStarted();
+    rt.Step();
+    EXPECT_EQ(first.started, 1);
+    EXPECT_EQ(secondObject.GetComponent<Solo>(), nullptr);  // the component went, the object stays
+    EXPECT_EQ(KestBehaviour::Behaviours().size(), 1u);
+
+    rt.Destroy(first.GetSceneObject());
+    rt.Step();
+    EXPECT_EQ(Solo::Instance(), nullptr);
+    auto& third = rt.CreateObject("third").AddComponent<Solo>();
+    EXPECT_EQ(Solo::Instance(), &third);
+}
