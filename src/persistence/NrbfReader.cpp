@@ -129,10 +129,7 @@ private:
         if (length > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
             return Fail(start, kest::Str("length ", length, " of ", what, " is out of range"));
         }
-        if (length > Remaining()) {
-            return Fail(start, kest::Str("length ", length, " of ", what, " exceeds the ", Remaining(),
-                                         " bytes that remain"));
-        }
+        if (!Need(static_cast<size_t>(length), what)) return false;
         out = std::string_view(reinterpret_cast<const char*>(data.data() + pos), length);
         pos += static_cast<uint32_t>(length);
         return true;
@@ -209,11 +206,16 @@ private:
         if (!ReadString(layout.className, "a class name")) return false;
         const uint32_t countOffset = pos;
         if (!ReadI32(memberCount, "a member count")) return false;
-        // Every member costs at least a one-byte name prefix and a type byte.
-        if (memberCount < 0 || memberCount > kMaxMembersPerClass ||
-            static_cast<size_t>(memberCount) * 2 > Remaining()) {
+        if (memberCount < 0 || memberCount > kMaxMembersPerClass) {
             return Fail(countOffset, kest::Str("member count ", memberCount, " of class '", layout.className,
                                                "' is out of range"));
+        }
+        // Every member costs at least a one-byte name prefix and a type byte.
+        const size_t minimumBytes = static_cast<size_t>(memberCount) * 2;
+        if (minimumBytes > Remaining()) {
+            return Fail(countOffset, kest::Str("data ends while reading the ", memberCount, " members of class '",
+                                               layout.className, "' (at least ", minimumBytes, " bytes needed, ",
+                                               Remaining(), " left)"));
         }
         if (!Spend(static_cast<uint32_t>(memberCount), offset)) return false;
         layout.firstMember = static_cast<uint32_t>(graph.members.size());
