@@ -12,19 +12,32 @@ namespace {
 
 const char* RecordName(uint8_t type) {
     switch (static_cast<RecordType>(type)) {
-        case RecordType::SerializedStreamHeader: return "SerializedStreamHeader";
-        case RecordType::ClassWithId: return "ClassWithId";
-        case RecordType::SystemClassWithMembersAndTypes: return "SystemClassWithMembersAndTypes";
-        case RecordType::ClassWithMembersAndTypes: return "ClassWithMembersAndTypes";
-        case RecordType::BinaryObjectString: return "BinaryObjectString";
-        case RecordType::MemberReference: return "MemberReference";
-        case RecordType::ObjectNull: return "ObjectNull";
-        case RecordType::MessageEnd: return "MessageEnd";
-        case RecordType::BinaryLibrary: return "BinaryLibrary";
-        case RecordType::ObjectNullMultiple256: return "ObjectNullMultiple256";
-        case RecordType::ObjectNullMultiple: return "ObjectNullMultiple";
-        case RecordType::ArraySinglePrimitive: return "ArraySinglePrimitive";
-        case RecordType::ArraySingleString: return "ArraySingleString";
+        case RecordType::SerializedStreamHeader:
+            return "SerializedStreamHeader";
+        case RecordType::ClassWithId:
+            return "ClassWithId";
+        case RecordType::SystemClassWithMembersAndTypes:
+            return "SystemClassWithMembersAndTypes";
+        case RecordType::ClassWithMembersAndTypes:
+            return "ClassWithMembersAndTypes";
+        case RecordType::BinaryObjectString:
+            return "BinaryObjectString";
+        case RecordType::MemberReference:
+            return "MemberReference";
+        case RecordType::ObjectNull:
+            return "ObjectNull";
+        case RecordType::MessageEnd:
+            return "MessageEnd";
+        case RecordType::BinaryLibrary:
+            return "BinaryLibrary";
+        case RecordType::ObjectNullMultiple256:
+            return "ObjectNullMultiple256";
+        case RecordType::ObjectNullMultiple:
+            return "ObjectNullMultiple";
+        case RecordType::ArraySinglePrimitive:
+            return "ArraySinglePrimitive";
+        case RecordType::ArraySingleString:
+            return "ArraySingleString";
     }
     return nullptr;
 }
@@ -51,8 +64,15 @@ bool IsKnownMemberType(uint8_t type) {
 }  // namespace
 
 const Object* NrbfGraph::Find(int32_t id) const {
-    auto it = std::lower_bound(idIndex.begin(), idIndex.end(), id,
-                               [](const std::pair<int32_t, uint32_t>& entry, int32_t key) { return entry.first < key; });
+    if (!dense.empty()) {
+        const int64_t slot = int64_t{id} - denseBase;
+        if (slot < 0 || slot >= static_cast<int64_t>(dense.size()) || dense[slot] == kNoObject)
+            return nullptr;
+        return &objects[dense[slot]];
+    }
+    auto it = std::lower_bound(
+        idIndex.begin(), idIndex.end(), id,
+        [](const std::pair<int32_t, uint32_t>& entry, int32_t key) { return entry.first < key; });
     if (it == idIndex.end() || it->first != id) return nullptr;
     return &objects[it->second];
 }
@@ -65,6 +85,11 @@ public:
         : data(data), graph(graph), error(error) {}
 
     bool Run() {
+        // A string record takes at least six bytes; reserving for eight per object avoids most
+        // regrowth of the tables while staying within the caps.
+        const size_t expectedObjects = std::min<size_t>(data.size() / 8 + 8, kMaxObjects);
+        graph.objects.reserve(expectedObjects);
+        graph.entries.reserve(expectedObjects);
         if (!ReadHeader()) return false;
         while (true) {
             const uint32_t recordOffset = pos;
@@ -77,15 +102,17 @@ public:
     }
 
 private:
-    bool Fail(uint32_t offset, std::string_view message) {
+    [[gnu::noinline]] bool Fail(uint32_t offset, std::string_view message) {
         error = kest::Str(message, " at byte ", offset);
         return false;
     }
 
     size_t Remaining() const { return data.size() - pos; }
 
-    bool Need(size_t bytes, std::string_view what) {
-        if (Remaining() >= bytes) return true;
+    // The check is on every read, so only the failure path is out of line.
+    bool Need(size_t bytes, std::string_view what) { return Remaining() >= bytes || DataEnds(bytes, what); }
+
+    [[gnu::noinline]] bool DataEnds(size_t bytes, std::string_view what) {
         return Fail(pos, kest::Str("data ends while reading ", what, " (", bytes, " bytes needed, ",
                                    Remaining(), " left)"));
     }
@@ -119,12 +146,17 @@ private:
     bool ReadString(std::string_view& out, std::string_view what) {
         const uint32_t start = pos;
         uint64_t length = 0;
-        for (int i = 0;; ++i) {
-            uint8_t byte = 0;
-            if (!ReadU8(byte, what)) return false;
-            length |= static_cast<uint64_t>(byte & 0x7F) << (7 * i);
-            if ((byte & 0x80) == 0) break;
-            if (i == 4) return Fail(start, kest::Str("length prefix of ", what, " is longer than five bytes"));
+        if (Remaining() > 0 && data[pos] < 0x80) {  // the common one-byte prefix
+            length = data[pos++];
+        } else {
+            for (int i = 0;; ++i) {
+                uint8_t byte = 0;
+                if (!ReadU8(byte, what)) return false;
+                length |= static_cast<uint64_t>(byte & 0x7F) << (7 * i);
+                if ((byte & 0x80) == 0) break;
+                if (i == 4)
+                    return Fail(start, kest::Str("length prefix of ", what, " is longer than five bytes"));
+            }
         }
         if (length > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
             return Fail(start, kest::Str("length ", length, " of ", what, " is out of range"));
@@ -143,11 +175,10 @@ private:
         return true;
     }
 
-    bool AddObject(Object object) {
+    bool AddObject(const Object& object) {
         if (graph.objects.size() >= kMaxObjects) {
             return Fail(object.offset, kest::Str("stream defines more than ", kMaxObjects, " objects"));
         }
-        graph.idIndex.emplace_back(object.id, static_cast<uint32_t>(graph.objects.size()));
         graph.objects.push_back(object);
         return true;
     }
@@ -196,7 +227,8 @@ private:
 
     bool ReadStringObject(uint32_t offset, int32_t* idOut) {
         Object text = NewObject(ObjectKind::String, offset);
-        if (!ReadI32(text.id, "a string's object id") || !ReadString(text.text, "a string value")) return false;
+        if (!ReadI32(text.id, "a string's object id") || !ReadString(text.text, "a string value"))
+            return false;
         if (idOut) *idOut = text.id;
         return AddObject(text);
     }
@@ -213,9 +245,9 @@ private:
         // Every member costs at least a one-byte name prefix and a type byte.
         const size_t minimumBytes = static_cast<size_t>(memberCount) * 2;
         if (minimumBytes > Remaining()) {
-            return Fail(countOffset, kest::Str("data ends while reading the ", memberCount, " members of class '",
-                                               layout.className, "' (at least ", minimumBytes, " bytes needed, ",
-                                               Remaining(), " left)"));
+            return Fail(countOffset, kest::Str("data ends while reading the ", memberCount,
+                                               " members of class '", layout.className, "' (at least ",
+                                               minimumBytes, " bytes needed, ", Remaining(), " left)"));
         }
         if (!Spend(static_cast<uint32_t>(memberCount), offset)) return false;
         layout.firstMember = static_cast<uint32_t>(graph.members.size());
@@ -229,8 +261,8 @@ private:
             const uint32_t typeOffset = pos;
             if (!ReadU8(member.type, "a member type code")) return false;
             if (!IsKnownMemberType(member.type)) {
-                return Fail(typeOffset, kest::Str("unsupported member type code ", int(member.type), " of member '",
-                                                  member.name, "'"));
+                return Fail(typeOffset, kest::Str("unsupported member type code ", int(member.type),
+                                                  " of member '", member.name, "'"));
             }
         }
         for (MemberInfo& member : members) {
@@ -254,7 +286,8 @@ private:
         ClassLayout layout;
         layout.system = system;
         layout.offset = offset;
-        if (!ReadI32(object.id, "a class record's object id") || !ReadMemberTable(layout, offset)) return false;
+        if (!ReadI32(object.id, "a class record's object id") || !ReadMemberTable(layout, offset))
+            return false;
         if (!system && !ReadI32(layout.libraryId, "a library id")) return false;
         object.layout = static_cast<uint32_t>(graph.layouts.size());
         graph.layouts.push_back(layout);
@@ -391,7 +424,8 @@ private:
                 continue;
             }
             if (!Spend(1, value.offset)) return false;
-            graph.entries.push_back({static_cast<int32_t>(index), static_cast<int32_t>(value.data), value.offset});
+            graph.entries.push_back(
+                {static_cast<int32_t>(index), static_cast<int32_t>(value.data), value.offset});
             ++index;
         }
         array.count = static_cast<uint32_t>(graph.entries.size()) - array.first;
@@ -405,7 +439,8 @@ private:
         if (!ReadU8(array.primitive, "an array's primitive type")) return false;
         const auto size = static_cast<size_t>(PrimitiveSize(array.primitive));
         if (size == 0) {
-            return Fail(typeOffset, kest::Str("unsupported primitive type ", int(array.primitive), " of an array"));
+            return Fail(typeOffset,
+                        kest::Str("unsupported primitive type ", int(array.primitive), " of an array"));
         }
         if (!Need(size * static_cast<size_t>(array.length), "an array's values")) return false;
         if (array.primitive == static_cast<uint8_t>(PrimitiveType::Int32)) {
@@ -423,18 +458,47 @@ private:
         return AddObject(array);
     }
 
-    // After the stream: sort the id table, reject duplicate ids, and check that every reference,
-    // every class's library and the root name a defined object.
-    bool Link() {
+    bool DuplicateId(uint32_t objectIndex) {
+        const Object& later = graph.objects[objectIndex];
+        return Fail(later.offset, kest::Str("object id ", later.id, " is defined twice"));
+    }
+
+    // Builds the id lookup and rejects duplicate ids. The dense table is used when the ids span at
+    // most a few slots per object, which bounds its size by the object cap.
+    bool IndexIds() {
+        const std::vector<Object>& objects = graph.objects;
+        if (objects.empty()) return true;
+        int64_t low = objects[0].id, high = objects[0].id;
+        for (const Object& object : objects) {
+            low = std::min<int64_t>(low, object.id);
+            high = std::max<int64_t>(high, object.id);
+        }
+        if (high - low < 4 * static_cast<int64_t>(objects.size()) + 64) {
+            graph.denseBase = low;
+            graph.dense.assign(static_cast<size_t>(high - low + 1), NrbfGraph::kNoObject);
+            for (uint32_t i = 0; i < objects.size(); ++i) {
+                uint32_t& slot = graph.dense[static_cast<size_t>(objects[i].id - low)];
+                if (slot != NrbfGraph::kNoObject) return DuplicateId(i);
+                slot = i;
+            }
+            return true;
+        }
         auto& index = graph.idIndex;
+        index.reserve(objects.size());
+        for (uint32_t i = 0; i < objects.size(); ++i) index.emplace_back(objects[i].id, i);
         std::stable_sort(index.begin(), index.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (size_t i = 1; i < index.size(); ++i) {
-            if (index[i].first == index[i - 1].first) {
-                const Object& later = graph.objects[std::max(index[i].second, index[i - 1].second)];
-                return Fail(later.offset, kest::Str("object id ", later.id, " is defined twice"));
-            }
+            if (index[i].first == index[i - 1].first)
+                return DuplicateId(std::max(index[i].second, index[i - 1].second));
         }
+        return true;
+    }
+
+    // After the stream: index the ids, then check that every reference, every class's library and
+    // the root name a defined object.
+    bool Link() {
+        if (!IndexIds()) return false;
         for (const Value& value : graph.values) {
             if (value.kind == ValueKind::Reference && !graph.Find(static_cast<int32_t>(value.data))) {
                 return Dangling(value.data, value.offset);
@@ -475,6 +539,7 @@ bool ParseNrbf(std::span<const uint8_t> data, NrbfGraph& graph, std::string& err
         error = "save data is larger than 4 GiB";
         return false;
     }
+
     return NrbfParser(data, graph, error).Run();
 }
 

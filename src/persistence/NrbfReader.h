@@ -24,8 +24,8 @@ inline constexpr int32_t kMaxMembersPerClass = 1024;
 
 struct MemberInfo {
     std::string_view name;
-    uint8_t type = 0;       // a MemberType code
-    uint8_t primitive = 0;  // a PrimitiveType code, for Primitive and PrimitiveArray
+    uint8_t type = 0;            // a MemberType code
+    uint8_t primitive = 0;       // a PrimitiveType code, for Primitive and PrimitiveArray
     std::string_view className;  // for SystemClass
 };
 
@@ -59,9 +59,9 @@ struct Object {
     ObjectKind kind = ObjectKind::String;
     uint8_t primitive = 0;  // element type of a PrimitiveArray
     int32_t id = 0;
-    uint32_t offset = 0;    // of the record that defined the object
-    uint32_t layout = 0;    // Class: index into the graph's layouts
-    uint32_t first = 0;     // Class: values; StringArray: entries; Int32 PrimitiveArray: ints
+    uint32_t offset = 0;  // of the record that defined the object
+    uint32_t layout = 0;  // Class: index into the graph's layouts
+    uint32_t first = 0;   // Class: values; StringArray: entries; Int32 PrimitiveArray: ints
     uint32_t count = 0;
     int32_t length = 0;     // arrays
     std::string_view text;  // String value or Library name
@@ -91,7 +91,12 @@ private:
 
     int32_t rootId = 0;
     std::vector<Object> objects;
-    std::vector<std::pair<int32_t, uint32_t>> idIndex;  // sorted by id after parsing
+    // Id lookup: stream ids are usually dense small numbers, so a table indexed by id - denseBase
+    // (kNoObject for gaps) serves them; sparse ids fall back to binary search of idIndex, sorted by id.
+    static constexpr uint32_t kNoObject = 0xFFFFFFFF;
+    std::vector<std::pair<int32_t, uint32_t>> idIndex;
+    std::vector<uint32_t> dense;
+    int64_t denseBase = 0;
     std::vector<ClassLayout> layouts;
     std::vector<MemberInfo> members;
     std::vector<Value> values;

@@ -107,8 +107,9 @@ private:
         int32_t& layoutId = text ? textListLayoutId : intListLayoutId;
         if (layoutId == 0) {
             layoutId = list.id;
-            out.SystemClassWithMembersAndTypes(list.id, text ? kTextListClassName : kIntListClassName,
-                                               text ? std::span(kTextListMembers) : std::span(kIntListMembers));
+            out.SystemClassWithMembersAndTypes(
+                list.id, text ? kTextListClassName : kIntListClassName,
+                text ? std::span(kTextListMembers) : std::span(kIntListMembers));
         } else {
             out.ClassWithId(list.id, layoutId);
         }
@@ -182,33 +183,53 @@ std::string TypeName(uint8_t type, uint8_t primitive) {
             if (primitive == static_cast<uint8_t>(PrimitiveType::Int64)) return kest::Str(base, " Int64");
             return kest::Str(base, " of primitive type ", int(primitive));
         }
-        case MemberType::String: return "String";
-        case MemberType::SystemClass: return "SystemClass";
-        case MemberType::StringArray: return "StringArray";
+        case MemberType::String:
+            return "String";
+        case MemberType::SystemClass:
+            return "SystemClass";
+        case MemberType::StringArray:
+            return "StringArray";
     }
     return kest::Str("type code ", int(type));
 }
 
 const char* KindName(ObjectKind kind) {
     switch (kind) {
-        case ObjectKind::Library: return "a library";
-        case ObjectKind::Class: return "a class object";
-        case ObjectKind::String: return "a string";
-        case ObjectKind::StringArray: return "a string array";
-        case ObjectKind::PrimitiveArray: return "a primitive array";
+        case ObjectKind::Library:
+            return "a library";
+        case ObjectKind::Class:
+            return "a class object";
+        case ObjectKind::String:
+            return "a string";
+        case ObjectKind::StringArray:
+            return "a string array";
+        case ObjectKind::PrimitiveArray:
+            return "a primitive array";
     }
     return "an object";
 }
 
-bool IsTextList(std::string_view className) { return className.starts_with(kTextListPrefix); }
-bool IsIntList(std::string_view className) { return className.starts_with(kIntListPrefix); }
+bool IsTextList(std::string_view className) {
+    return className.starts_with(kTextListPrefix);
+}
+bool IsIntList(std::string_view className) {
+    return className.starts_with(kIntListPrefix);
+}
 
 // Reads the members of one class object by name. Each Read* fails with the error set; the caller
 // stops at the first failure, so nothing is returned half-read.
 class ObjectReader {
 public:
-    ObjectReader(const NrbfGraph& graph, const Object& object, std::string_view what, std::string& error)
-        : graph(graph), object(object), layout(graph.LayoutOf(object)), what(what), error(error) {}
+    // A reader of the root names itself after its class; a list's reader after the root member
+    // holding it. Labels are only built for error texts.
+    ObjectReader(const NrbfGraph& graph, const Object& object, std::string& error,
+                 const ObjectReader* owner = nullptr, std::string_view ownerMember = {})
+        : graph(graph),
+          object(object),
+          layout(graph.LayoutOf(object)),
+          owner(owner),
+          ownerMember(ownerMember),
+          error(error) {}
 
     bool Int32(std::string_view name, int32_t& out) {
         const Value* value = Member(name, MemberType::Primitive, PrimitiveType::Int32);
@@ -259,9 +280,10 @@ public:
             }
             const Object* text = graph.Find(entries[i].stringId);
             if (text->kind != ObjectKind::String) {
-                return Fail(entries[i].offset, kest::Str("entry ", i, " of ", MemberLabel(name), " refers to object ",
-                                                         entries[i].stringId, ", which is ", KindName(text->kind),
-                                                         ", not a string"));
+                return Fail(
+                    entries[i].offset,
+                    kest::Str("entry ", i, " of ", MemberLabel(name), " refers to object ",
+                              entries[i].stringId, ", which is ", KindName(text->kind), ", not a string"));
             }
             out.emplace_back(text->text);
         }
@@ -273,7 +295,8 @@ public:
         if (!List(name, IsIntList, "a list of 32-bit integers", list)) return false;
         int32_t size = 0;
         const Object* array = nullptr;
-        if (list && !ListItems(*list, name, MemberType::PrimitiveArray, ObjectKind::PrimitiveArray, size, array)) {
+        if (list &&
+            !ListItems(*list, name, MemberType::PrimitiveArray, ObjectKind::PrimitiveArray, size, array)) {
             return false;
         }
         out.clear();
@@ -289,7 +312,14 @@ private:
         return false;
     }
 
-    std::string MemberLabel(std::string_view name) const { return kest::Str("member '", name, "' of ", what); }
+    std::string What() const {
+        if (owner) return kest::Str("the list of ", owner->MemberLabel(ownerMember));
+        return kest::Str("class '", layout.className, "'");
+    }
+
+    std::string MemberLabel(std::string_view name) const {
+        return kest::Str("member '", name, "' of ", What());
+    }
 
     const Value* Member(std::string_view name, MemberType type, PrimitiveType primitive,
                         std::string_view* className = nullptr) {
@@ -300,24 +330,24 @@ private:
             const bool primitiveMatters = type == MemberType::Primitive || type == MemberType::PrimitiveArray;
             if (member.type != static_cast<uint8_t>(type) ||
                 (primitiveMatters && member.primitive != static_cast<uint8_t>(primitive))) {
-                Fail(object.offset, kest::Str(MemberLabel(name), " has type ", TypeName(member.type, member.primitive),
-                                              ", expected ",
-                                              TypeName(static_cast<uint8_t>(type), static_cast<uint8_t>(primitive))));
+                Fail(object.offset,
+                     kest::Str(MemberLabel(name), " has type ", TypeName(member.type, member.primitive),
+                               ", expected ",
+                               TypeName(static_cast<uint8_t>(type), static_cast<uint8_t>(primitive))));
                 return nullptr;
             }
             if (className) *className = member.className;
             return &graph.ValuesOf(object)[i];
         }
-        Fail(object.offset, kest::Str(what, " has no member '", name, "'"));
+        Fail(object.offset, kest::Str(What(), " has no member '", name, "'"));
         return nullptr;
     }
 
     // References were checked while parsing, so the target exists.
-    const Object* Target(const Value& value) const {
-        return graph.Find(static_cast<int32_t>(value.data));
-    }
+    const Object* Target(const Value& value) const { return graph.Find(static_cast<int32_t>(value.data)); }
 
-    bool WrongTarget(const Value& value, const Object& target, std::string_view name, std::string_view expected) {
+    bool WrongTarget(const Value& value, const Object& target, std::string_view name,
+                     std::string_view expected) {
         return Fail(value.offset, kest::Str(MemberLabel(name), " refers to object ", target.id, ", which is ",
                                             KindName(target.kind), ", not ", expected));
     }
@@ -344,8 +374,7 @@ private:
     // A list's `_size` and element array; `_version` is not needed. A null array is fine when empty.
     bool ListItems(const Object& list, std::string_view name, MemberType arrayType, ObjectKind arrayKind,
                    int32_t& size, const Object*& array) {
-        const std::string label = kest::Str("the list of ", MemberLabel(name));
-        ObjectReader reader(graph, list, label, error);
+        ObjectReader reader(graph, list, error, this, name);
         const Value* items = reader.Member("_items", arrayType, PrimitiveType::Int32);
         if (!items || !reader.Int32("_size", size)) return false;
         int32_t length = 0;
@@ -354,13 +383,15 @@ private:
             const bool int32Array = array->kind != ObjectKind::PrimitiveArray ||
                                     array->primitive == static_cast<uint8_t>(PrimitiveType::Int32);
             if (array->kind != arrayKind || !int32Array) {
-                return reader.WrongTarget(*items, *array, "_items",
-                                          arrayKind == ObjectKind::StringArray ? "a string array" : "an Int32 array");
+                return reader.WrongTarget(
+                    *items, *array, "_items",
+                    arrayKind == ObjectKind::StringArray ? "a string array" : "an Int32 array");
             }
             length = array->length;
         }
         if (size < 0 || size > length) {
-            return Fail(list.offset, kest::Str(label, " has _size ", size, " but its array holds ", length, " entries"));
+            return Fail(list.offset, kest::Str(reader.What(), " has _size ", size, " but its array holds ",
+                                               length, " entries"));
         }
         return true;
     }
@@ -368,7 +399,8 @@ private:
     const NrbfGraph& graph;
     const Object& object;
     const ClassLayout& layout;
-    std::string what;
+    const ObjectReader* owner;
+    std::string_view ownerMember;
     std::string& error;
 };
 
@@ -385,11 +417,13 @@ const Object* Root(const NrbfGraph& graph, std::string_view expectedClass, std::
     }
     const ClassLayout& layout = graph.LayoutOf(*root);
     if (!expectedClass.empty() && layout.className != expectedClass) {
-        return fail(root->offset, kest::Str("root class is '", layout.className, "', expected '", expectedClass, "'"));
+        return fail(root->offset,
+                    kest::Str("root class is '", layout.className, "', expected '", expectedClass, "'"));
     }
     if (layout.system) {
-        return fail(root->offset, kest::Str("root class '", layout.className, "' is a system class, expected library '",
-                                            kLibrarySimpleName, "'"));
+        return fail(root->offset,
+                    kest::Str("root class '", layout.className, "' is a system class, expected library '",
+                              kLibrarySimpleName, "'"));
     }
     const std::string_view library = graph.Find(layout.libraryId)->text;
     if (library.substr(0, library.find(',')) != kLibrarySimpleName) {
@@ -400,14 +434,15 @@ const Object* Root(const NrbfGraph& graph, std::string_view expectedClass, std::
 }
 
 template <typename Record, typename ReadMembers>
-DecodeResult<Record> Decode(std::span<const uint8_t> data, std::string_view className, ReadMembers readMembers) {
+DecodeResult<Record> Decode(std::span<const uint8_t> data, std::string_view className,
+                            ReadMembers readMembers) {
     DecodeResult<Record> result;
     NrbfGraph graph;
     if (!ParseNrbf(data, graph, result.error)) return result;
     const Object* root = Root(graph, className, result.error);
     if (!root) return result;
     Record record;
-    ObjectReader reader(graph, *root, kest::Str("class '", className, "'"), result.error);
+    ObjectReader reader(graph, *root, result.error);
     if (readMembers(reader, record)) result.record = std::move(record);
     return result;
 }
@@ -417,7 +452,8 @@ DecodeResult<Record> Decode(std::span<const uint8_t> data, std::string_view clas
 DecodeResult<ShopSaveData> DecodeShop(std::span<const uint8_t> data) {
     return Decode<ShopSaveData>(data, kShopClassName, [](ObjectReader& in, ShopSaveData& out) {
         return in.Int64("coins", out.coins) && in.TextList("unlockedItems", out.unlockedItems) &&
-               in.TextList("equippedItems", out.equippedItems) && in.Text("nextFreeUnlock", out.nextFreeUnlock) &&
+               in.TextList("equippedItems", out.equippedItems) &&
+               in.Text("nextFreeUnlock", out.nextFreeUnlock) &&
                in.Int32("nextFreeUnlockProgress", out.nextFreeUnlockProgress);
     });
 }
@@ -425,8 +461,9 @@ DecodeResult<ShopSaveData> DecodeShop(std::span<const uint8_t> data) {
 DecodeResult<GallerySaveData> DecodeGallery(std::span<const uint8_t> data) {
     return Decode<GallerySaveData>(data, kGalleryClassName, [](ObjectReader& in, GallerySaveData& out) {
         return in.TextList("passedLevels", out.passedLevels) && in.IntList("highscores", out.highscores) &&
-               in.Int32("activeLevelIndex", out.activeLevelIndex) && in.Text("activeLevelID", out.activeLevelID) &&
-               in.Int32("stage", out.stage) && in.Int32("checkpoint", out.checkpoint) &&
+               in.Int32("activeLevelIndex", out.activeLevelIndex) &&
+               in.Text("activeLevelID", out.activeLevelID) && in.Int32("stage", out.stage) &&
+               in.Int32("checkpoint", out.checkpoint) &&
                in.Int32("totalPlayedLevelCount", out.totalPlayedLevelCount);
     });
 }
@@ -439,8 +476,8 @@ std::optional<SaveKind> DetectSaveKind(std::span<const uint8_t> data, std::strin
     const std::string_view className = graph.LayoutOf(*root).className;
     if (className == kShopClassName) return SaveKind::Shop;
     if (className == kGalleryClassName) return SaveKind::Gallery;
-    error = kest::Str("root class '", className, "' is neither '", kShopClassName, "' nor '", kGalleryClassName,
-                      "' at byte ", root->offset);
+    error = kest::Str("root class '", className, "' is neither '", kShopClassName, "' nor '",
+                      kGalleryClassName, "' at byte ", root->offset);
     return std::nullopt;
 }
 

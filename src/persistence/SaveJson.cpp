@@ -11,7 +11,9 @@ namespace {
 
 using nlohmann::json;
 
-json TextOrNull(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
+json TextOrNull(const std::optional<std::string>& text) {
+    return text ? json(*text) : json(nullptr);
+}
 
 // Reads the fields of one JSON object into a record. Each field is optional; the first fault stops
 // reading and names the field.
@@ -146,9 +148,10 @@ std::optional<ShopSaveData> ShopFromJson(const json& input, std::string& error) 
 std::optional<GallerySaveData> GalleryFromJson(const json& input, std::string& error) {
     GallerySaveData record;
     JsonFields in(input, error);
-    const bool ok = in.CheckObject({"passedLevels", "highscores", "activeLevelIndex", "activeLevelID", "stage",
-                                    "checkpoint", "totalPlayedLevelCount"}) &&
-                    in.TextList("passedLevels", record.passedLevels) && in.IntList("highscores", record.highscores) &&
+    const bool ok = in.CheckObject({"passedLevels", "highscores", "activeLevelIndex", "activeLevelID",
+                                    "stage", "checkpoint", "totalPlayedLevelCount"}) &&
+                    in.TextList("passedLevels", record.passedLevels) &&
+                    in.IntList("highscores", record.highscores) &&
                     in.Integer("activeLevelIndex", record.activeLevelIndex) &&
                     in.Text("activeLevelID", record.activeLevelID) && in.Integer("stage", record.stage) &&
                     in.Integer("checkpoint", record.checkpoint) &&

@@ -82,16 +82,16 @@ TEST(SaveDecoding, AcceptsWhatAnotherWriterMayProduce) {
     };
     Bytes b;
     b.Header(1).Library(2, "KestTemplate, Version=9.8.7.6, Culture=neutral, PublicKeyToken=null");
-    b.IntArray(20, {7, 8, 0, 0});                 // before the list that refers to it
+    b.IntArray(20, {7, 8, 0, 0});  // before the list that refers to it
     b.Class(1, savetest::kShopClass, members);
     b.Ref(12).U8(1).Ref(4).I32(9).String(5, "scribble").Ref(3).Ref(6).I64(42).I64(0);
     b.TextArray(10, 4).String(11, "hat").String(12, "boots").Nulls256(2);  // capacity 4, two used
     b.TextListRecord(3, 10, 2);
     b.SystemClass(4, savetest::kTextList,
                   {savetest::Int32Member("_version"), savetest::Int32Member("_size"), {"_items", 6}});
-    b.I32(5).I32(1).Ref(13);                      // members in their own order, array comes later
+    b.I32(5).I32(1).Ref(13);  // members in their own order, array comes later
     b.IntListRecord(6, 20, 2);
-    b.TextArray(13, 3).Ref(11).NullsMany(2);      // entry refers to a string of another array
+    b.TextArray(13, 3).Ref(11).NullsMany(2);  // entry refers to a string of another array
     b.End();
 
     DecodeResult<ShopSaveData> decoded = DecodeShop(b.data);
@@ -146,14 +146,17 @@ struct BadStream {
     std::string error;  // a fragment of the expected error
 };
 
-Bytes ShopRoot(std::vector<Member> members = savetest::ShopMembers(), std::string_view className = savetest::kShopClass) {
+Bytes ShopRoot(std::vector<Member> members = savetest::ShopMembers(),
+               std::string_view className = savetest::kShopClass) {
     Bytes b;
     b.Header().Library().Class(1, className, members);
     return b;
 }
 
 // A valid fresh shop stream after the root's member values.
-Bytes& FreshShopTail(Bytes& b) { return b.TextListRecord(3, 5, 0).ListWithId(4, 3, 5, 0).TextArray(5, 0).End(); }
+Bytes& FreshShopTail(Bytes& b) {
+    return b.TextListRecord(3, 5, 0).ListWithId(4, 3, 5, 0).TextArray(5, 0).End();
+}
 
 Bytes ShopWithUnlocked(std::function<void(Bytes&)> array, int32_t size, int32_t length) {
     Bytes b = ShopRoot();
@@ -166,22 +169,44 @@ Bytes ShopWithUnlocked(std::function<void(Bytes&)> array, int32_t size, int32_t 
 std::vector<BadStream> BadStreams() {
     using savetest::Int32Member;
     return {
-        {"empty input", [] { return Bytes{}; }, "data ends while reading the stream header (1 bytes needed, 0 left) at byte 0"},
-        {"no header", [] { Bytes b; b.Library(); return b; }, "stream starts with record type 12 instead of a header at byte 0"},
+        {"empty input", [] { return Bytes{}; },
+         "data ends while reading the stream header (1 bytes needed, 0 left) at byte 0"},
+        {"no header",
+         [] {
+             Bytes b;
+             b.Library();
+             return b;
+         },
+         "stream starts with record type 12 instead of a header at byte 0"},
         {"unknown record type",
-         [] { Bytes b = ShopRoot(); b.I64(0).Ref(3).Ref(4).Null().I32(0).U8(42); return b; },
+         [] {
+             Bytes b = ShopRoot();
+             b.I64(0).Ref(3).Ref(4).Null().I32(0).U8(42);
+             return b;
+         },
          "unknown record type 42 at byte"},
         {"reference at top level",
-         [] { Bytes b = ShopRoot(); b.I64(0).Ref(3).Ref(4).Null().I32(0).Ref(3); return b; },
+         [] {
+             Bytes b = ShopRoot();
+             b.I64(0).Ref(3).Ref(4).Null().I32(0).Ref(3);
+             return b;
+         },
          "unexpected MemberReference record outside a class or array"},
         {"class record as a member value",
-         [] { Bytes b = ShopRoot(); b.I64(0).TextListRecord(3, 5, 0); return b; },
+         [] {
+             Bytes b = ShopRoot();
+             b.I64(0).TextListRecord(3, 5, 0);
+             return b;
+         },
          "unexpected SystemClassWithMembersAndTypes record as a member value"},
         {"dangling list reference",
-         [] { Bytes b = ShopRoot(); b.I64(0).Ref(3).Ref(99).Null().I32(0); return FreshShopTail(b); },
+         [] {
+             Bytes b = ShopRoot();
+             b.I64(0).Ref(3).Ref(99).Null().I32(0);
+             return FreshShopTail(b);
+         },
          "reference to object 99, which no record defines"},
-        {"dangling string entry",
-         [] { return ShopWithUnlocked([](Bytes& b) { b.Ref(77); }, 1, 1); },
+        {"dangling string entry", [] { return ShopWithUnlocked([](Bytes& b) { b.Ref(77); }, 1, 1); },
          "reference to object 77, which no record defines"},
         {"dangling library",
          [] {
@@ -199,12 +224,25 @@ std::vector<BadStream> BadStreams() {
          },
          "ClassWithId refers to class layout 8, which no earlier class record defines"},
         {"duplicate object id",
-         [] { Bytes b = ShopRoot(); b.I64(0).Ref(3).Ref(4).String(3, "x").I32(0); return FreshShopTail(b); },
+         [] {
+             Bytes b = ShopRoot();
+             b.I64(0).Ref(3).Ref(4).String(3, "x").I32(0);
+             return FreshShopTail(b);
+         },
          "object id 3 is defined twice"},
         {"header names no object",
-         [] { Bytes b; b.Header(42).Library().End(); return b; }, "header names root object 42"},
+         [] {
+             Bytes b;
+             b.Header(42).Library().End();
+             return b;
+         },
+         "header names root object 42"},
         {"root is a string",
-         [] { Bytes b; b.Header(5).Library().String(5, "hello").End(); return b; },
+         [] {
+             Bytes b;
+             b.Header(5).Library().String(5, "hello").End();
+             return b;
+         },
          "root object 5 is a string, not a class record"},
         {"other root class",
          [] {
@@ -217,8 +255,9 @@ std::vector<BadStream> BadStreams() {
         {"other library",
          [] {
              Bytes b;
-             b.Header().Library(2, "KestTemplateExtra, Version=0.0.0.0").Class(1, savetest::kShopClass,
-                                                                             savetest::ShopMembers());
+             b.Header()
+                 .Library(2, "KestTemplateExtra, Version=0.0.0.0")
+                 .Class(1, savetest::kShopClass, savetest::ShopMembers());
              b.I64(0).Ref(3).Ref(4).Null().I32(0);
              return FreshShopTail(b);
          },
@@ -239,7 +278,8 @@ std::vector<BadStream> BadStreams() {
              b.I64(0).Ref(3).Ref(4).Null();
              return FreshShopTail(b);
          },
-         "class 'KestTemplateNamespace.ShopModule+SaveData' has no member 'nextFreeUnlockProgress' at byte 90"},
+         "class 'KestTemplateNamespace.ShopModule+SaveData' has no member 'nextFreeUnlockProgress' at byte "
+         "90"},
         {"coins as Int32",
          [] {
              std::vector<Member> members = savetest::ShopMembers();
@@ -270,35 +310,49 @@ std::vector<BadStream> BadStreams() {
          },
          "has class 'System.Collections.Generic.List`1[[System.Int32"},
         {"list member refers to a string",
-         [] { Bytes b = ShopRoot(); b.I64(0).Ref(3).Ref(7).Null().I32(0).String(7, "x"); return FreshShopTail(b); },
+         [] {
+             Bytes b = ShopRoot();
+             b.I64(0).Ref(3).Ref(7).Null().I32(0).String(7, "x");
+             return FreshShopTail(b);
+         },
          "member 'equippedItems' of class 'KestTemplateNamespace.ShopModule+SaveData' refers to object 7, "
          "which is a string, not a list of text"},
         {"string member refers to a list",
-         [] { Bytes b = ShopRoot(); b.I64(0).Ref(3).Ref(4).Ref(4).I32(0); return FreshShopTail(b); },
+         [] {
+             Bytes b = ShopRoot();
+             b.I64(0).Ref(3).Ref(4).Ref(4).I32(0);
+             return FreshShopTail(b);
+         },
          "member 'nextFreeUnlock' of class 'KestTemplateNamespace.ShopModule+SaveData' refers to object 4, "
          "which is a class object, not a string"},
         {"list size beyond its array",
          [] { return ShopWithUnlocked([](Bytes& b) { b.String(9, "a"); }, 2, 1); },
          "has _size 2 but its array holds 1 entries"},
-        {"negative list size",
-         [] { return ShopWithUnlocked([](Bytes&) {}, -1, 0); }, "has _size -1"},
+        {"negative list size", [] { return ShopWithUnlocked([](Bytes&) {}, -1, 0); }, "has _size -1"},
         {"null entry in use",
          [] { return ShopWithUnlocked([](Bytes& b) { b.Null().String(9, "a"); }, 2, 2); },
          "entry 0 of member 'unlockedItems' of class 'KestTemplateNamespace.ShopModule+SaveData' is null"},
-        {"entry refers to a list",
-         [] { return ShopWithUnlocked([](Bytes& b) { b.Ref(4); }, 1, 1); },
-         "entry 0 of member 'unlockedItems' of class 'KestTemplateNamespace.ShopModule+SaveData' refers to object 4"},
+        {"entry refers to a list", [] { return ShopWithUnlocked([](Bytes& b) { b.Ref(4); }, 1, 1); },
+         "entry 0 of member 'unlockedItems' of class 'KestTemplateNamespace.ShopModule+SaveData' refers to "
+         "object 4"},
         {"null run longer than its array",
          [] { return ShopWithUnlocked([](Bytes& b) { b.Nulls256(9); }, 0, 2); },
          "null run of 9 does not fit the 2 slots that remain"},
-        {"empty null run",
-         [] { return ShopWithUnlocked([](Bytes& b) { b.NullsMany(0).Null(); }, 0, 1); },
+        {"empty null run", [] { return ShopWithUnlocked([](Bytes& b) { b.NullsMany(0).Null(); }, 0, 1); },
          "null run of 0 does not fit"},
         {"null run over a primitive member",
-         [] { Bytes b = ShopRoot(); b.I64(0).Nulls256(4).I32(0); return FreshShopTail(b); },
+         [] {
+             Bytes b = ShopRoot();
+             b.I64(0).Nulls256(4).I32(0);
+             return FreshShopTail(b);
+         },
          "null run covers primitive member 'nextFreeUnlockProgress'"},
         {"string longer than the data",
-         [] { Bytes b = ShopRoot(); b.I64(0).Ref(3).Ref(4).U8(6).I32(5).U8(0xFF).U8(0x7F); return b; },
+         [] {
+             Bytes b = ShopRoot();
+             b.I64(0).Ref(3).Ref(4).U8(6).I32(5).U8(0xFF).U8(0x7F);
+             return b;
+         },
          "data ends while reading a string value (16383 bytes needed, 0 left)"},
         {"length prefix of six bytes",
          [] {
@@ -309,27 +363,60 @@ std::vector<BadStream> BadStreams() {
          },
          "length prefix of a library name is longer than five bytes"},
         {"member count beyond the data",
-         [] { Bytes b; b.Header().Library().U8(5).I32(1).Str("C").I32(1000); return b; },
+         [] {
+             Bytes b;
+             b.Header().Library().U8(5).I32(1).Str("C").I32(1000);
+             return b;
+         },
          "data ends while reading the 1000 members of class 'C' (at least 2000 bytes needed, 0 left)"},
         {"member count beyond the limit",
-         [] { Bytes b; b.Header().Library().U8(5).I32(1).Str("C").I32(5000); return b; },
+         [] {
+             Bytes b;
+             b.Header().Library().U8(5).I32(1).Str("C").I32(5000);
+             return b;
+         },
          "member count 5000 of class 'C' is out of range"},
         {"negative member count",
-         [] { Bytes b; b.Header().Library().U8(5).I32(1).Str("C").I32(-1); return b; },
+         [] {
+             Bytes b;
+             b.Header().Library().U8(5).I32(1).Str("C").I32(-1);
+             return b;
+         },
          "member count -1 of class 'C' is out of range"},
         {"unsupported member type",
-         [] { Bytes b; b.Header().Library().U8(5).I32(1).Str("C").I32(1).Str("m").U8(2); return b; },
+         [] {
+             Bytes b;
+             b.Header().Library().U8(5).I32(1).Str("C").I32(1).Str("m").U8(2);
+             return b;
+         },
          "unsupported member type code 2 of member 'm'"},
         {"unsupported primitive type",
-         [] { Bytes b; b.Header().Library().U8(5).I32(1).Str("C").I32(1).Str("m").U8(0).U8(18); return b; },
+         [] {
+             Bytes b;
+             b.Header().Library().U8(5).I32(1).Str("C").I32(1).Str("m").U8(0).U8(18);
+             return b;
+         },
          "unsupported primitive type 18 of member 'm'"},
         {"huge primitive array",
-         [] { Bytes b; b.Header().Library().U8(15).I32(3).I32(0x7FFFFFFF).U8(8).I32(1); return b; },
+         [] {
+             Bytes b;
+             b.Header().Library().U8(15).I32(3).I32(0x7FFFFFFF).U8(8).I32(1);
+             return b;
+         },
          "data ends while reading an array's values (8589934588 bytes needed, 4 left)"},
         {"negative array length",
-         [] { Bytes b; b.Header().Library().TextArray(3, -4); return b; }, "array length -4 is negative"},
+         [] {
+             Bytes b;
+             b.Header().Library().TextArray(3, -4);
+             return b;
+         },
+         "array length -4 is negative"},
         {"huge string array of nulls with no end",
-         [] { Bytes b; b.Header().Library().TextArray(3, 0x7FFFFFFF).NullsMany(0x7FFFFFFF); return b; },
+         [] {
+             Bytes b;
+             b.Header().Library().TextArray(3, 0x7FFFFFFF).NullsMany(0x7FFFFFFF);
+             return b;
+         },
          "data ends while reading a record type"},
         {"too many objects",
          [] {
@@ -368,7 +455,8 @@ TEST(SaveDecoding, EveryTruncationOfAValidStreamIsRejected) {
     for (size_t length = 0; length < shop.size(); ++length) {
         DecodeResult<ShopSaveData> decoded = DecodeShop(std::span(shop).first(length));
         ASSERT_FALSE(decoded.Ok()) << length;
-        ASSERT_NE(decoded.error.find("data ends while reading"), std::string::npos) << length << ": " << decoded.error;
+        ASSERT_NE(decoded.error.find("data ends while reading"), std::string::npos)
+            << length << ": " << decoded.error;
     }
     const std::vector<uint8_t> gallery = EncodeGallery(SampleGallery());
     for (size_t length = 0; length < gallery.size(); ++length) {

@@ -97,8 +97,12 @@ TEST(SaveEncoding, LengthPrefixIsSevenBitsPerByteLowGroupFirst) {
 }
 
 TEST(SaveEncoding, NullRunsUseTheShortestRecord) {
-    const std::vector<std::pair<int32_t, std::vector<uint8_t>>> cases = {
-        {1, {10}}, {2, {13, 2}}, {3, {13, 3}}, {255, {13, 255}}, {256, {14, 0x00, 0x01, 0, 0}}, {70000, {14, 0x70, 0x11, 0x01, 0}}};
+    const std::vector<std::pair<int32_t, std::vector<uint8_t>>> cases = {{1, {10}},
+                                                                         {2, {13, 2}},
+                                                                         {3, {13, 3}},
+                                                                         {255, {13, 255}},
+                                                                         {256, {14, 0x00, 0x01, 0, 0}},
+                                                                         {70000, {14, 0x70, 0x11, 0x01, 0}}};
     for (const auto& [count, bytes] : cases) {
         Nrbf::NrbfWriter writer;
         writer.NullRun(count);

@@ -13,8 +13,8 @@ TEST(SaveJson, DumpedFilesWriteBackToTheSameBytes) {
                        {"equippedItems", json::array()},
                        {"nextFreeUnlock", nullptr},
                        {"nextFreeUnlockProgress", 4}};
-    const json gallery = {{"passedLevels", {"level-1"}}, {"highscores", {97}},   {"activeLevelIndex", 1},
-                          {"activeLevelID", "level-2"},  {"stage", 0},           {"checkpoint", 1},
+    const json gallery = {{"passedLevels", {"level-1"}}, {"highscores", {97}}, {"activeLevelIndex", 1},
+                          {"activeLevelID", "level-2"},  {"stage", 0},         {"checkpoint", 1},
                           {"totalPlayedLevelCount", 9}};
     for (const auto& [kind, input] : {std::pair{"shop", shop}, std::pair{"gallery", gallery}}) {
         std::string error;
@@ -38,13 +38,17 @@ TEST(SaveJson, MissingFieldsKeepTheirFreshValues) {
 
 TEST(SaveJson, ErrorsNameTheFieldAndWhatWasExpected) {
     const std::vector<std::tuple<std::string, json, std::string>> cases = {
-        {"shop", {{"coins", "lots"}}, "field 'coins': expected an integer from -9223372036854775808 to "
-                                      "9223372036854775807, got string"},
+        {"shop",
+         {{"coins", "lots"}},
+         "field 'coins': expected an integer from -9223372036854775808 to "
+         "9223372036854775807, got string"},
         {"shop", {{"coins", 1.5}}, "field 'coins': expected an integer"},
         {"shop", {{"unlockedItems", {"a", 3}}}, "field 'unlockedItems[1]': expected a string, got number"},
         {"shop", {{"nextFreeUnlock", 7}}, "field 'nextFreeUnlock': expected a string or null, got number"},
         {"shop", {{"coin", 1}}, "field 'coin': not a member of this record"},
-        {"gallery", {{"stage", 3'000'000'000}}, "field 'stage': expected an integer from -2147483648 to 2147483647, got number"},
+        {"gallery",
+         {{"stage", 3'000'000'000}},
+         "field 'stage': expected an integer from -2147483648 to 2147483647, got number"},
         {"gallery", {{"highscores", {1, -3'000'000'000}}}, "field 'highscores[1]': expected an integer"},
         {"gallery", json::array(), "field '(root)': expected an object, got array"},
         {"wardrobe", json::object(), "unknown record kind 'wardrobe' (expected shop or gallery)"},

@@ -11,7 +11,8 @@
 
 namespace savetest {
 
-inline constexpr std::string_view kLibrary = "KestTemplate, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+inline constexpr std::string_view kLibrary =
+    "KestTemplate, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 inline constexpr std::string_view kShopClass = "KestTemplateNamespace.ShopModule+SaveData";
 inline constexpr std::string_view kGalleryClass = "KestTemplateNamespace.GalleryModule+SaveData";
 inline constexpr std::string_view kTextList =
@@ -30,22 +31,33 @@ struct Member {
     std::string className = {};
 };
 
-inline Member Int32Member(std::string name) { return {std::move(name), 0, 8}; }
-inline Member Int64Member(std::string name) { return {std::move(name), 0, 9}; }
-inline Member StringMember(std::string name) { return {std::move(name), 1}; }
+inline Member Int32Member(std::string name) {
+    return {std::move(name), 0, 8};
+}
+inline Member Int64Member(std::string name) {
+    return {std::move(name), 0, 9};
+}
+inline Member StringMember(std::string name) {
+    return {std::move(name), 1};
+}
 inline Member ListMember(std::string name, std::string_view listClass) {
     return {std::move(name), 3, 0, std::string(listClass)};
 }
 
 inline std::vector<Member> ShopMembers() {
-    return {Int64Member("coins"), ListMember("unlockedItems", kTextList), ListMember("equippedItems", kTextList),
-            StringMember("nextFreeUnlock"), Int32Member("nextFreeUnlockProgress")};
+    return {Int64Member("coins"), ListMember("unlockedItems", kTextList),
+            ListMember("equippedItems", kTextList), StringMember("nextFreeUnlock"),
+            Int32Member("nextFreeUnlockProgress")};
 }
 
 inline std::vector<Member> GalleryMembers() {
-    return {ListMember("passedLevels", kTextList), ListMember("highscores", kIntList),
-            Int32Member("activeLevelIndex"), StringMember("activeLevelID"), Int32Member("stage"),
-            Int32Member("checkpoint"), Int32Member("totalPlayedLevelCount")};
+    return {ListMember("passedLevels", kTextList),
+            ListMember("highscores", kIntList),
+            Int32Member("activeLevelIndex"),
+            StringMember("activeLevelID"),
+            Int32Member("stage"),
+            Int32Member("checkpoint"),
+            Int32Member("totalPlayedLevelCount")};
 }
 
 struct Bytes {
@@ -56,11 +68,13 @@ struct Bytes {
         return *this;
     }
     Bytes& I32(int32_t value) {
-        for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            data.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
         return *this;
     }
     Bytes& I64(int64_t value) {
-        for (int i = 0; i < 8; ++i) data.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
+        for (int i = 0; i < 8; ++i)
+            data.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
         return *this;
     }
     Bytes& Str(std::string_view text) {
@@ -86,7 +100,8 @@ struct Bytes {
         return *this;
     }
     // Record header and member table; the member values follow.
-    Bytes& Class(int32_t id, std::string_view className, const std::vector<Member>& members, int32_t library = 2) {
+    Bytes& Class(int32_t id, std::string_view className, const std::vector<Member>& members,
+                 int32_t library = 2) {
         U8(5).I32(id);
         return MemberTable(className, members).I32(library);
     }
