@@ -253,7 +253,6 @@ public:
             return true;
         }
         const Object* text = Target(*value);
-        if (!text) return false;
         if (text->kind != ObjectKind::String) return WrongTarget(*value, *text, name, "a string");
         out.emplace(text->text);
         return true;
