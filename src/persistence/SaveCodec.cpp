@@ -47,8 +47,8 @@ constexpr std::array<MemberSpec, 3> kIntListMembers{{
 // Hands out object ids in the order the stream meets objects: root, library, the root's members,
 // then each queued list and its array, then the arrays' strings. Lists are queued by the root and
 // arrays by the lists, so two flat queues replace a general object walk. Empty lists share one
-// empty array per element type, as lists that never held anything do in the runtime that first
-// wrote these files.
+// empty array per element type (written once, referred to by both), which is how save files
+// already in players' hands lay out lists that never held anything.
 class SaveEncoder {
 public:
     explicit SaveEncoder(size_t textBytes) { out.Reserve(1024 + textBytes); }
