@@ -85,7 +85,9 @@ void ParticleEffect::Simulate(float dt) {
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
     }
-    std::erase_if(particles, [](const Particle& p) { return p.age >= p.lifetime; });
+    // A little slack: sixty steps of 1/60 s add up to just under 1 s in floats, and a particle of
+    // 1 s must die on the sixtieth frame, not the sixty-first.
+    std::erase_if(particles, [](const Particle& p) { return p.age >= p.lifetime - 1e-5f; });
 
     if (emitting) {
         float emitTime = dt;
