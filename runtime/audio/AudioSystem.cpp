@@ -22,7 +22,9 @@ AudioSystem* AudioSystem::Current() {
     return Runtime::HasCurrent() ? Runtime::Current().GetSystem<AudioSystem>() : nullptr;
 }
 
-void AudioSystem::SetMasterVolume(float value) { masterVolume = Clamp01(value); }
+void AudioSystem::SetMasterVolume(float value) {
+    masterVolume = Clamp01(value);
+}
 
 Vec3 AudioSystem::ListenerPosition() {
     if (!Runtime::HasCurrent()) return Vec3(0);
@@ -33,7 +35,8 @@ Vec3 AudioSystem::ListenerPosition() {
 }
 
 void AudioSystem::Started(SoundSource& s) {
-    if (std::none_of(sources.begin(), sources.end(), [&](const Ref<SoundSource>& r) { return r.Get() == &s; }))
+    if (std::none_of(sources.begin(), sources.end(),
+                     [&](const Ref<SoundSource>& r) { return r.Get() == &s; }))
         sources.emplace_back(&s);
     backend->Started(s);
 }
@@ -44,9 +47,8 @@ void AudioSystem::Stopped(SoundSource& s) {
 }
 
 size_t AudioSystem::PlayingCount() const {
-    return static_cast<size_t>(std::count_if(sources.begin(), sources.end(), [](const Ref<SoundSource>& r) {
-        return r && r->IsPlaying();
-    }));
+    return static_cast<size_t>(std::count_if(sources.begin(), sources.end(),
+                                             [](const Ref<SoundSource>& r) { return r && r->IsPlaying(); }));
 }
 
 void AudioSystem::UpdateTweens(float, float realDelta) {

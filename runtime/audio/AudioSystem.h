@@ -28,7 +28,8 @@ public:
     virtual void Paused(SoundSource&) {}
     virtual void Resumed(SoundSource&) {}
     // Once per frame with every playing source (paused ones excluded).
-    virtual void Update(const std::vector<SoundSource*>& playing, Vec3 listener, float masterVolume, float realDelta) = 0;
+    virtual void Update(const std::vector<SoundSource*>& playing, Vec3 listener, float masterVolume,
+                        float realDelta) = 0;
 };
 
 class AudioSystem : public FrameSystem {

@@ -8,8 +8,12 @@
 namespace kest {
 namespace {
 
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 struct Format {
     uint16_t tag = 0;
@@ -27,7 +31,8 @@ constexpr uint16_t kExtensible = 0xFFFE;
 SoundClip::SoundClip(std::string n, int rate, int ch, std::vector<int16_t> s)
     : name(std::move(n)), sampleRate(std::max(rate, 1)), channels(std::max(ch, 1)), samples(std::move(s)) {}
 
-std::unique_ptr<SoundClip> SoundClip::FromWavBytes(std::span<const uint8_t> bytes, std::string name, std::string* error) {
+std::unique_ptr<SoundClip> SoundClip::FromWavBytes(std::span<const uint8_t> bytes, std::string name,
+                                                   std::string* error) {
     auto fail = [&](std::string message) -> std::unique_ptr<SoundClip> {
         if (error) *error = std::move(message);
         return nullptr;
@@ -51,21 +56,24 @@ std::unique_ptr<SoundClip> SoundClip::FromWavBytes(std::span<const uint8_t> byte
             if (available < 16) return fail("format chunk is too short");
             const uint8_t* f = bytes.data() + body;
             fmt = {U16(f), U16(f + 2), U32(f + 4), U16(f + 12), U16(f + 14)};
-            if (fmt.tag == kExtensible && available >= 26) fmt.tag = U16(f + 24);  // the sub-format's first two bytes
+            if (fmt.tag == kExtensible && available >= 26)
+                fmt.tag = U16(f + 24);  // the sub-format's first two bytes
             haveFormat = true;
         } else if (id == "data") {
             data = bytes.subspan(body, available);
             haveData = true;
         }
         if (size > bytes.size() - body) break;  // truncated: what there is was taken
-        pos = body + size + (size & 1);          // chunks are padded to an even length
+        pos = body + size + (size & 1);         // chunks are padded to an even length
     }
     if (!haveFormat) return fail("no format chunk");
     if (!haveData) return fail("no data chunk");
     if (fmt.tag != kPcm) return fail(Str("unsupported encoding ", fmt.tag, " (only PCM is read)"));
-    if (fmt.bits != 8 && fmt.bits != 16) return fail(Str("unsupported sample size of ", fmt.bits, " bits (8 or 16 are read)"));
+    if (fmt.bits != 8 && fmt.bits != 16)
+        return fail(Str("unsupported sample size of ", fmt.bits, " bits (8 or 16 are read)"));
     if (fmt.channels < 1 || fmt.channels > 8) return fail(Str("unsupported channel count ", fmt.channels));
-    if (fmt.sampleRate < 1000 || fmt.sampleRate > 384000) return fail(Str("unsupported sample rate ", fmt.sampleRate));
+    if (fmt.sampleRate < 1000 || fmt.sampleRate > 384000)
+        return fail(Str("unsupported sample rate ", fmt.sampleRate));
 
     const size_t bytesPerSample = fmt.bits / 8;
     const size_t frameBytes = bytesPerSample * fmt.channels;
@@ -83,7 +91,8 @@ std::unique_ptr<SoundClip> SoundClip::LoadFromFile(const std::filesystem::path& 
     const std::string name = file.stem().string();
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        Log::Error(Str("Cannot load sound clip '", name, "' from ", file.string(), ": the file cannot be opened"));
+        Log::Error(
+            Str("Cannot load sound clip '", name, "' from ", file.string(), ": the file cannot be opened"));
         return nullptr;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

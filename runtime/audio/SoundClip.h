@@ -22,7 +22,8 @@ public:
     // Reads a WAV file; nullptr (error logged with the clip's name and path) when it cannot.
     static std::unique_ptr<SoundClip> LoadFromFile(const std::filesystem::path& file);
     // Decodes WAV bytes; nullptr with `error` set to what is wrong.
-    static std::unique_ptr<SoundClip> FromWavBytes(std::span<const uint8_t> bytes, std::string name, std::string* error);
+    static std::unique_ptr<SoundClip> FromWavBytes(std::span<const uint8_t> bytes, std::string name,
+                                                   std::string* error);
 
     const std::string& Name() const { return name; }
     int SampleRate() const { return sampleRate; }

@@ -82,6 +82,8 @@ void SoundSource::OnEnable() {
     if (playOnAwake) Play();
 }
 
-void SoundSource::OnDisable() { Stop(); }
+void SoundSource::OnDisable() {
+    Stop();
+}
 
 }  // namespace kest

@@ -11,9 +11,9 @@
 // between the source and the listener.
 #pragma once
 
+#include "runtime/audio/SoundClip.h"
 #include "runtime/core/Component.h"
 #include "runtime/core/Math.h"
-#include "runtime/audio/SoundClip.h"
 
 namespace kest {
 

@@ -46,7 +46,9 @@ void Input::BeginFrame() {
     pointerDown = false;
     pointerUp = false;
     previousPointerPosition = pointerPosition;
-    std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = Vec2(0);
@@ -59,7 +61,8 @@ void Input::Apply(const InputEvents& events) {
 
 Touch* Input::ActiveTouch(int fingerId) {
     for (Touch& t : touches)
-        if (t.fingerId == fingerId && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return &t;
+        if (t.fingerId == fingerId && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
+            return &t;
     return nullptr;
 }
 

@@ -11,10 +11,18 @@ ScriptedInputSource& ScriptedInputSource::Add(When when, InputEvent event) {
     return *this;
 }
 
-ScriptedInputSource& ScriptedInputSource::Press(When w, Vec2 p) { return Add(w, {K::PointerDown, p, 0}); }
-ScriptedInputSource& ScriptedInputSource::Move(When w, Vec2 p) { return Add(w, {K::PointerMove, p, 0}); }
-ScriptedInputSource& ScriptedInputSource::Release(When w, Vec2 p) { return Add(w, {K::PointerUp, p, 0}); }
-ScriptedInputSource& ScriptedInputSource::Click(When w, Vec2 p) { return Press(w, p).Release(w, p); }
+ScriptedInputSource& ScriptedInputSource::Press(When w, Vec2 p) {
+    return Add(w, {K::PointerDown, p, 0});
+}
+ScriptedInputSource& ScriptedInputSource::Move(When w, Vec2 p) {
+    return Add(w, {K::PointerMove, p, 0});
+}
+ScriptedInputSource& ScriptedInputSource::Release(When w, Vec2 p) {
+    return Add(w, {K::PointerUp, p, 0});
+}
+ScriptedInputSource& ScriptedInputSource::Click(When w, Vec2 p) {
+    return Press(w, p).Release(w, p);
+}
 
 ScriptedInputSource& ScriptedInputSource::Drag(int64_t fromFrame, int64_t toFrame, Vec2 from, Vec2 to) {
     toFrame = std::max(toFrame, fromFrame);
@@ -27,10 +35,18 @@ ScriptedInputSource& ScriptedInputSource::Drag(int64_t fromFrame, int64_t toFram
     return Release(When::Frame(toFrame), to);
 }
 
-ScriptedInputSource& ScriptedInputSource::TouchDown(When w, int id, Vec2 p) { return Add(w, {K::TouchDown, p, id}); }
-ScriptedInputSource& ScriptedInputSource::TouchMove(When w, int id, Vec2 p) { return Add(w, {K::TouchMove, p, id}); }
-ScriptedInputSource& ScriptedInputSource::TouchUp(When w, int id, Vec2 p) { return Add(w, {K::TouchUp, p, id}); }
-ScriptedInputSource& ScriptedInputSource::TouchCancel(When w, int id) { return Add(w, {K::TouchCancel, Vec2(0), id}); }
+ScriptedInputSource& ScriptedInputSource::TouchDown(When w, int id, Vec2 p) {
+    return Add(w, {K::TouchDown, p, id});
+}
+ScriptedInputSource& ScriptedInputSource::TouchMove(When w, int id, Vec2 p) {
+    return Add(w, {K::TouchMove, p, id});
+}
+ScriptedInputSource& ScriptedInputSource::TouchUp(When w, int id, Vec2 p) {
+    return Add(w, {K::TouchUp, p, id});
+}
+ScriptedInputSource& ScriptedInputSource::TouchCancel(When w, int id) {
+    return Add(w, {K::TouchCancel, Vec2(0), id});
+}
 
 bool ScriptedInputSource::Finished() const {
     return std::all_of(steps.begin(), steps.end(), [](const Step& s) { return s.done; });
@@ -41,7 +57,8 @@ void ScriptedInputSource::Poll(const InputClock& clock, InputEvents& out) {
     // clock's rounding.
     for (Step& s : steps) {
         if (s.done) continue;
-        const bool due = s.when.frame >= 0 ? clock.frame >= s.when.frame : clock.realTime + 1e-9 >= s.when.seconds;
+        const bool due =
+            s.when.frame >= 0 ? clock.frame >= s.when.frame : clock.realTime + 1e-9 >= s.when.seconds;
         if (!due) continue;
         out.Add(s.event);
         s.done = true;

@@ -9,7 +9,9 @@
 
 namespace kest {
 namespace {
-float HalfHeightAtUnitDepth(float fovDegrees) { return std::tan(glm::radians(std::clamp(fovDegrees, 0.01f, 179.0f)) * 0.5f); }
+float HalfHeightAtUnitDepth(float fovDegrees) {
+    return std::tan(glm::radians(std::clamp(fovDegrees, 0.01f, 179.0f)) * 0.5f);
+}
 }  // namespace
 
 Camera* Camera::Main() {
@@ -29,7 +31,8 @@ void Camera::RemoveOverlay(Camera& overlay) {
 }
 
 bool Camera::HasOverlay(const Camera& overlay) const {
-    return std::any_of(overlays.begin(), overlays.end(), [&](const Ref<Camera>& c) { return c.Get() == &overlay; });
+    return std::any_of(overlays.begin(), overlays.end(),
+                       [&](const Ref<Camera>& c) { return c.Get() == &overlay; });
 }
 
 std::vector<Camera*> Camera::Overlays() const {
@@ -46,7 +49,8 @@ Rect Camera::PixelRect() const {
         h = static_cast<float>(Runtime::Current().screen.height);
     }
     const float x0 = Clamp01(viewportRect.x), y0 = Clamp01(viewportRect.y);
-    const float x1 = Clamp01(viewportRect.x + viewportRect.width), y1 = Clamp01(viewportRect.y + viewportRect.height);
+    const float x1 = Clamp01(viewportRect.x + viewportRect.width),
+                y1 = Clamp01(viewportRect.y + viewportRect.height);
     return {x0 * w, y0 * h, std::max(x1 - x0, 0.0f) * w, std::max(y1 - y0, 0.0f) * h};
 }
 
@@ -68,8 +72,8 @@ Mat4 Camera::ProjectionMatrix() const {
         const float h = orthographicSize, w = orthographicSize * Aspect();
         return glm::orthoLH_NO(-w, w, -h, h, nearClipPlane, farClipPlane);
     }
-    return glm::perspectiveLH_NO(glm::radians(std::clamp(fieldOfView, 0.01f, 179.0f)), Aspect(), nearClipPlane,
-                                 farClipPlane);
+    return glm::perspectiveLH_NO(glm::radians(std::clamp(fieldOfView, 0.01f, 179.0f)), Aspect(),
+                                 nearClipPlane, farClipPlane);
 }
 
 Vec3 Camera::WorldToViewportPoint(Vec3 world) const {

@@ -7,7 +7,9 @@
 
 namespace kest {
 
-void LineRenderer::SetPositionCount(int count) { positions.resize(static_cast<size_t>(std::max(count, 0)), Vec3(0)); }
+void LineRenderer::SetPositionCount(int count) {
+    positions.resize(static_cast<size_t>(std::max(count, 0)), Vec3(0));
+}
 
 void LineRenderer::SetPosition(int index, Vec3 position) {
     if (index < 0 || index >= PositionCount()) {

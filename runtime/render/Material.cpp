@@ -55,13 +55,17 @@ float Material::GetFloat(std::string_view property, float defaultValue) const {
     return it == floats.end() ? defaultValue : it->second;
 }
 
-void Material::SetFloat(std::string_view property, float value) { floats.insert_or_assign(std::string(property), value); }
+void Material::SetFloat(std::string_view property, float value) {
+    floats.insert_or_assign(std::string(property), value);
+}
 
 Color Material::GetColor(std::string_view property, Color defaultValue) const {
     auto it = colors.find(property);
     return it == colors.end() ? defaultValue : it->second;
 }
 
-void Material::SetColor(std::string_view property, Color value) { colors.insert_or_assign(std::string(property), value); }
+void Material::SetColor(std::string_view property, Color value) {
+    colors.insert_or_assign(std::string(property), value);
+}
 
 }  // namespace kest

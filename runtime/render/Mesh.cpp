@@ -44,7 +44,8 @@ std::unique_ptr<Mesh> Mesh::CreateSphere(float radius, int segments, int rings) 
         for (int i = 0; i <= segments; ++i) {
             const float u = static_cast<float>(i) / static_cast<float>(segments);
             const float azimuth = 2.0f * pi * u;
-            const Vec3 n(std::sin(polar) * std::sin(azimuth), std::cos(polar), std::sin(polar) * std::cos(azimuth));
+            const Vec3 n(std::sin(polar) * std::sin(azimuth), std::cos(polar),
+                         std::sin(polar) * std::cos(azimuth));
             mesh->positions.push_back(n * radius);
             mesh->normals.push_back(n);
             mesh->uvs.emplace_back(u, v);
@@ -101,15 +102,19 @@ bool Mesh::Validate(std::string* error) const {
         return false;
     };
     const size_t n = positions.size();
-    if (!normals.empty() && normals.size() != n) return fail(Str(normals.size(), " normals for ", n, " vertices"));
-    if (!uvs.empty() && uvs.size() != n) return fail(Str(uvs.size(), " texture coordinates for ", n, " vertices"));
-    if (indices.size() % 3 != 0) return fail(Str(indices.size(), " indices is not a whole number of triangles"));
+    if (!normals.empty() && normals.size() != n)
+        return fail(Str(normals.size(), " normals for ", n, " vertices"));
+    if (!uvs.empty() && uvs.size() != n)
+        return fail(Str(uvs.size(), " texture coordinates for ", n, " vertices"));
+    if (indices.size() % 3 != 0)
+        return fail(Str(indices.size(), " indices is not a whole number of triangles"));
     for (size_t i = 0; i < indices.size(); ++i)
-        if (indices[i] >= n) return fail(Str("index ", i, " is ", indices[i], " but there are ", n, " vertices"));
+        if (indices[i] >= n)
+            return fail(Str("index ", i, " is ", indices[i], " but there are ", n, " vertices"));
     for (const auto& shape : blendShapes)
         if (shape.deltaPositions.size() != n)
-            return fail(Str("blend shape '", shape.name, "' has ", shape.deltaPositions.size(), " offsets for ", n,
-                            " vertices"));
+            return fail(Str("blend shape '", shape.name, "' has ", shape.deltaPositions.size(),
+                            " offsets for ", n, " vertices"));
     return true;
 }
 

@@ -49,8 +49,8 @@ public:
     void SetName(std::string value) { name = std::move(value); }
 
     std::vector<Vec3> positions;
-    std::vector<Vec3> normals;    // empty or one per vertex
-    std::vector<Vec2> uvs;        // empty or one per vertex
+    std::vector<Vec3> normals;      // empty or one per vertex
+    std::vector<Vec2> uvs;          // empty or one per vertex
     std::vector<uint32_t> indices;  // three per triangle
     std::vector<BlendShape> blendShapes;
     // A hint for backends: rewritten often (stream the vertex data rather than keep it static).

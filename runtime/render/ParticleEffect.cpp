@@ -16,7 +16,9 @@ float Draw(Vec2 range) {
     if (!Runtime::HasCurrent() || lo == hi) return lo;
     return Runtime::Current().random.Range(lo, hi);
 }
-float Unit() { return Runtime::HasCurrent() ? Runtime::Current().random.Value() : 0.5f; }
+float Unit() {
+    return Runtime::HasCurrent() ? Runtime::Current().random.Value() : 0.5f;
+}
 }  // namespace
 
 void ParticleEffect::Play() {
@@ -115,6 +117,8 @@ void ParticleEffect::OnEnable() {
     if (playOnAwake) Play();
 }
 
-void ParticleEffect::OnDisable() { Stop(true); }
+void ParticleEffect::OnDisable() {
+    Stop(true);
+}
 
 }  // namespace kest

@@ -44,7 +44,7 @@ public:
     float emissionRate = 10;  // particles per second while emitting
     int maxParticles = 1000;
     bool looping = true;
-    float duration = 5;        // seconds of one cycle
+    float duration = 5;         // seconds of one cycle
     float gravityModifier = 0;  // multiplies the world gravity (0, -9.81, 0)
     bool playOnAwake = true;
     bool useUnscaledTime = false;

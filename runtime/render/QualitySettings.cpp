@@ -7,7 +7,8 @@
 namespace kest {
 
 QualitySettings::QualitySettings()
-    : names{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"}, level(static_cast<int>(names.size()) - 1) {}
+    : names{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"},
+      level(static_cast<int>(names.size()) - 1) {}
 
 QualitySettings& QualitySettings::Install(Runtime& runtime) {
     if (auto* existing = runtime.GetSystem<QualitySettings>()) return *existing;

@@ -59,11 +59,13 @@ void FillPass(CameraPass& pass, const Camera& cam, const Visible& v) {
 
 void EffectsSystem::UpdateTweens(float gameDelta, float realDelta) {
     const double now = runtime.time.time;
-    ForEachActive<ParticleEffect>(runtime, [&](ParticleEffect& p) { p.Simulate(p.useUnscaledTime ? realDelta : gameDelta); });
+    ForEachActive<ParticleEffect>(
+        runtime, [&](ParticleEffect& p) { p.Simulate(p.useUnscaledTime ? realDelta : gameDelta); });
     ForEachActive<TrailRenderer>(runtime, [&](TrailRenderer& t) { t.Step(now); });
 }
 
-RenderSystem::RenderSystem(Runtime& rt, std::unique_ptr<RenderBackend> b) : runtime(rt), backend(std::move(b)) {
+RenderSystem::RenderSystem(Runtime& rt, std::unique_ptr<RenderBackend> b)
+    : runtime(rt), backend(std::move(b)) {
     if (!backend) backend = std::make_unique<NullRenderBackend>();
 }
 
@@ -89,8 +91,8 @@ RenderFrame RenderSystem::BuildFrame() const {
         if (Mesh* mesh = r.sharedMesh.Get())
             visible.meshes.push_back({mesh, Materials(r), r.GetTransform().LocalToWorld(), &r, &r});
     });
-    ForEachActive<LineRenderer>(runtime,
-                                [&](LineRenderer& l) { visible.lines.emplace_back(l.GetSceneObject().Layer(), &l); });
+    ForEachActive<LineRenderer>(
+        runtime, [&](LineRenderer& l) { visible.lines.emplace_back(l.GetSceneObject().Layer(), &l); });
     ForEachActive<TrailRenderer>(
         runtime, [&](TrailRenderer& t) { visible.trails.emplace_back(t.GetSceneObject().Layer(), &t); });
     ForEachActive<ParticleEffect>(runtime, [&](ParticleEffect& p) {
@@ -107,7 +109,8 @@ RenderFrame RenderSystem::BuildFrame() const {
     std::vector<Camera*> bases;
     for (Camera* c : cameras)
         if (c->renderType == CameraRenderType::Base && !stacked.contains(c)) bases.push_back(c);
-    std::stable_sort(bases.begin(), bases.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(bases.begin(), bases.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
     for (Camera* base : bases) {
         FillPass(frame.passes.emplace_back(), *base, visible);

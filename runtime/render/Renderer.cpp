@@ -26,7 +26,8 @@ void Renderer::SetSharedMaterials(std::vector<Ref<Material>> materials) {
 
 bool Renderer::OwnsInstance(const Material* material) const {
     if (!material) return false;
-    return std::any_of(instances.begin(), instances.end(), [&](const auto& m) { return m.get() == material; });
+    return std::any_of(instances.begin(), instances.end(),
+                       [&](const auto& m) { return m.get() == material; });
 }
 
 Material* Renderer::InstanceOf(size_t slot) {
@@ -79,8 +80,8 @@ int SkinnedMeshRenderer::BlendShapeCount() const {
 bool SkinnedMeshRenderer::CheckIndex(int index, const char* call) const {
     const int count = BlendShapeCount();
     if (index >= 0 && index < count) return true;
-    Log::Error(Str("SkinnedMeshRenderer.", call, ": blend shape index ", index, " is out of range on '", Name(),
-                   "' (its mesh has ", count, " blend shapes)"));
+    Log::Error(Str("SkinnedMeshRenderer.", call, ": blend shape index ", index, " is out of range on '",
+                   Name(), "' (its mesh has ", count, " blend shapes)"));
     return false;
 }
 

@@ -15,7 +15,8 @@ void TrailRenderer::Step(double now) {
     }
     // Points are in time order, so the expired ones are a prefix.
     const double oldest = now - static_cast<double>(std::max(time, 0.0f));
-    auto firstLive = std::find_if(points.begin(), points.end(), [&](const TrailPoint& t) { return t.time > oldest; });
+    auto firstLive =
+        std::find_if(points.begin(), points.end(), [&](const TrailPoint& t) { return t.time > oldest; });
     points.erase(points.begin(), firstLive);
 }
 

@@ -23,7 +23,7 @@ public:
     float time = 5;  // seconds a point lives
     float minVertexDistance = 0.1f;
     bool emitting = true;
-    Color startColor = Color::White();  // at the object
+    Color startColor = Color::White();   // at the object
     Color endColor = Color(1, 1, 1, 0);  // at the oldest point
     float startWidth = 0.1f;
     float endWidth = 0;

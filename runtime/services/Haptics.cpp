@@ -7,10 +7,14 @@ namespace kest {
 
 const char* HapticKindName(HapticKind kind) {
     switch (kind) {
-        case HapticKind::Selection: return "selection";
-        case HapticKind::Success: return "success";
-        case HapticKind::Warning: return "warning";
-        case HapticKind::Failure: return "failure";
+        case HapticKind::Selection:
+            return "selection";
+        case HapticKind::Success:
+            return "success";
+        case HapticKind::Warning:
+            return "warning";
+        case HapticKind::Failure:
+            return "failure";
     }
     return "unknown";
 }
@@ -20,7 +24,9 @@ Haptics& Haptics::Install(Runtime& runtime) {
     return runtime.AddSystem(std::make_unique<Haptics>());
 }
 
-Haptics* Haptics::Current() { return Runtime::HasCurrent() ? Runtime::Current().GetSystem<Haptics>() : nullptr; }
+Haptics* Haptics::Current() {
+    return Runtime::HasCurrent() ? Runtime::Current().GetSystem<Haptics>() : nullptr;
+}
 
 void Haptics::Initialize(PreferenceStore* store) {
     preferences = store;
@@ -37,7 +43,8 @@ void Haptics::SetVibrationEnabled(bool value) {
 
 void Haptics::Play(HapticKind kind) {
     if (!initialized) {
-        Log::Warning(Str("Haptics: Play(", HapticKindName(kind), ") called before Initialize; call Initialize first"));
+        Log::Warning(
+            Str("Haptics: Play(", HapticKindName(kind), ") called before Initialize; call Initialize first"));
         return;
     }
     if (!vibrationEnabled) return;

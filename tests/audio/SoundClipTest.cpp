@@ -21,7 +21,9 @@ struct Wav {
 
     std::vector<uint8_t> Bytes() const {
         std::vector<uint8_t> out;
-        auto put = [&](const void* p, size_t n) { out.insert(out.end(), (const uint8_t*)p, (const uint8_t*)p + n); };
+        auto put = [&](const void* p, size_t n) {
+            out.insert(out.end(), (const uint8_t*)p, (const uint8_t*)p + n);
+        };
         auto u32 = [&](uint32_t v) { put(&v, 4); };
         auto u16 = [&](uint16_t v) { put(&v, 2); };
         put("RIFF", 4);
@@ -116,13 +118,13 @@ TEST(SoundClipTest, MissingOrBrokenFileIsReportedWithNameAndPath) {
     LogCapture cap;
     const auto missing = dir.path / "pop.wav";
     EXPECT_EQ(SoundClip::LoadFromFile(missing), nullptr);
-    EXPECT_TRUE(cap.Contains(LogLevel::Error,
-                             "Cannot load sound clip 'pop' from " + missing.string() + ": the file cannot be opened"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "Cannot load sound clip 'pop' from " + missing.string() +
+                                                  ": the file cannot be opened"));
     const auto broken = dir.path / "hiss.wav";
     std::ofstream(broken) << "not a sound";
     EXPECT_EQ(SoundClip::LoadFromFile(broken), nullptr);
-    EXPECT_TRUE(cap.Contains(LogLevel::Error,
-                             "Cannot load sound clip 'hiss' from " + broken.string() + ": not a RIFF/WAVE file"));
+    EXPECT_TRUE(cap.Contains(
+        LogLevel::Error, "Cannot load sound clip 'hiss' from " + broken.string() + ": not a RIFF/WAVE file"));
 }
 
 TEST(SoundClipTest, ButtonClicksAreShortDistinctClips) {

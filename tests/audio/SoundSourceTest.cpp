@@ -91,8 +91,8 @@ TEST_F(SoundSourceTest, GainBlendsLinearRollOffAndMasterVolume) {
     struct Case {
         float blend, distance, gain;
     };
-    const Case cases[] = {{1, 1, 0.5f}, {1, 2, 0.5f}, {1, 7, 0.25f}, {1, 12, 0}, {1, 40, 0},
-                          {0, 40, 0.5f}, {0.5f, 12, 0.25f}};
+    const Case cases[] = {{1, 1, 0.5f}, {1, 2, 0.5f},  {1, 7, 0.25f},    {1, 12, 0},
+                          {1, 40, 0},   {0, 40, 0.5f}, {0.5f, 12, 0.25f}};
     for (const Case& c : cases) {
         s.spatialBlend = c.blend;
         EXPECT_NEAR(s.Gain(Vec3(c.distance, 0, 0), 1), c.gain, 1e-6f) << c.blend << " at " << c.distance;

@@ -45,20 +45,25 @@ TEST_F(InputTest, ScriptedPressHeldAndReleaseLandOnTheirFrames) {
         bool down, held, up;
         Vec2 position;
     } expected[] = {
-        {false, false, false, Vec2(0, 0)},    {false, false, false, Vec2(0, 0)},  {true, true, false, Vec2(100, 100)},
-        {false, true, false, Vec2(120, 80)},  {false, true, false, Vec2(140, 60)}, {false, false, true, Vec2(160, 40)},
+        {false, false, false, Vec2(0, 0)},    {false, false, false, Vec2(0, 0)},
+        {true, true, false, Vec2(100, 100)},  {false, true, false, Vec2(120, 80)},
+        {false, true, false, Vec2(140, 60)},  {false, false, true, Vec2(160, 40)},
         {false, false, false, Vec2(160, 40)},
     };
     for (size_t f = 0; f < 7; ++f) {
         EXPECT_EQ(probe.frames[f].down, expected[f].down) << "frame " << f;
         EXPECT_EQ(probe.frames[f].held, expected[f].held) << "frame " << f;
         EXPECT_EQ(probe.frames[f].up, expected[f].up) << "frame " << f;
-        EXPECT_NEAR(glm::distance(probe.frames[f].position, expected[f].position), 0.0f, 1e-3f) << "frame " << f;
+        EXPECT_NEAR(glm::distance(probe.frames[f].position, expected[f].position), 0.0f, 1e-3f)
+            << "frame " << f;
     }
 }
 
 TEST_F(InputTest, TimedStepsAndZeroFrameClicks) {
-    Script().Press(When::Seconds(0.5), Vec2(10, 10)).Release(When::Seconds(0.55), Vec2(10, 10)).Click(When::Frame(40), Vec2(5, 5));
+    Script()
+        .Press(When::Seconds(0.5), Vec2(10, 10))
+        .Release(When::Seconds(0.55), Vec2(10, 10))
+        .Click(When::Frame(40), Vec2(5, 5));
     const Input& in = Input::Current();
     rt.RunFrames(29);  // frames 0..28, real time 29/60 s
     EXPECT_FALSE(in.PointerHeld());
@@ -114,14 +119,15 @@ TEST_F(InputTest, TouchPhasesAndTheFirstFingerAsPointer) {
 
 TEST_F(InputTest, BotDriverMovesThePointerThroughEvents) {
     Input::Install(rt, std::make_unique<BotInputSource>([](const InputClock& clock, BotPointer& p) {
-        p.held = clock.frame >= 1 && clock.frame < 4;
-        p.position = Vec2(10.0f * static_cast<float>(clock.frame), 0);
-    }));
+                       p.held = clock.frame >= 1 && clock.frame < 4;
+                       p.position = Vec2(10.0f * static_cast<float>(clock.frame), 0);
+                   }));
     const Input& in = Input::Current();
     std::vector<std::string> seen;
     for (int i = 0; i < 5; ++i) {
         rt.Step();
-        seen.push_back(std::string(in.PointerDown() ? "D" : "") + (in.PointerHeld() ? "H" : "") + (in.PointerUp() ? "U" : "") +
+        seen.push_back(std::string(in.PointerDown() ? "D" : "") + (in.PointerHeld() ? "H" : "") +
+                       (in.PointerUp() ? "U" : "") +
                        std::to_string(static_cast<int>(in.PointerPosition().x)));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"0", "DH10", "H20", "H30", "U40"}));

@@ -49,7 +49,8 @@ TEST_F(CameraTest, WorldToScreenAndBackRoundTrips) {
         for (const Vec3& p : points) {
             const Vec3 screen = cam.WorldToScreenPoint(p);
             const Vec3 back = cam.ScreenToWorldPoint(screen);
-            EXPECT_NEAR(glm::distance(back, p), 0.0f, 1e-3f) << "camera at " << c.position.x << "," << c.position.y;
+            EXPECT_NEAR(glm::distance(back, p), 0.0f, 1e-3f)
+                << "camera at " << c.position.x << "," << c.position.y;
             // The ray through the point's screen position passes through the point.
             const Ray ray = cam.ScreenPointToRay(Vec2(screen));
             const Vec3 toPoint = p - ray.origin;
@@ -106,7 +107,8 @@ TEST_F(CameraTest, OverlaysDrawAfterTheirBaseCameraAndOnlyThere) {
     main.AddOverlay(celebration);
     main.AddOverlay(ui);
     rt.Step();
-    EXPECT_EQ(backend->LastFrame().cameraOrder, (std::vector<std::string>{"behind", "main", "celebration", "ui"}));
+    EXPECT_EQ(backend->LastFrame().cameraOrder,
+              (std::vector<std::string>{"behind", "main", "celebration", "ui"}));
 
     main.RemoveOverlay(celebration);
     rt.Destroy(ui.GetSceneObject());

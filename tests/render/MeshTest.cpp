@@ -79,8 +79,9 @@ TEST(MeshTest, BlendShapeWeightsByIndex) {
 
     LogCapture cap;
     r.SetBlendShapeWeight(2, 50);
-    EXPECT_TRUE(cap.Contains(LogLevel::Error,
-                             "SkinnedMeshRenderer.SetBlendShapeWeight: blend shape index 2 is out of range on 'eye' "
-                             "(its mesh has 2 blend shapes)"));
+    EXPECT_TRUE(
+        cap.Contains(LogLevel::Error,
+                     "SkinnedMeshRenderer.SetBlendShapeWeight: blend shape index 2 is out of range on 'eye' "
+                     "(its mesh has 2 blend shapes)"));
     EXPECT_EQ(r.GetBlendShapeWeight(-1), 0.0f);
 }

@@ -6,8 +6,8 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/render/Camera.h"
-#include "runtime/render/Renderer.h"
 #include "runtime/render/RenderSystem.h"
+#include "runtime/render/Renderer.h"
 #include "runtime/render/Texture.h"
 #include "runtime/render/null/NullRenderBackend.h"
 
@@ -20,8 +20,8 @@ TEST(TextureTest, WritesAreClampedAndReadBackInSteps) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const Case cases[] = {{-0.5f, 0}, {-inf, 0}, {nan, 0},     {0, 0},         {0.2f, 51 / 255.0f},
-                          {0.5f, 128 / 255.0f}, {1, 1},  {1.5f, 1}, {1000, 1}, {inf, 1}};
+    const Case cases[] = {{-0.5f, 0},           {-inf, 0}, {nan, 0},  {0, 0},    {0.2f, 51 / 255.0f},
+                          {0.5f, 128 / 255.0f}, {1, 1},    {1.5f, 1}, {1000, 1}, {inf, 1}};
     Texture t(4, 4);
     for (const Case& c : cases) {
         t.SetPixel(1, 2, Color(c.written, c.written, c.written, c.written));

@@ -36,7 +36,8 @@ TEST(HapticsTest, PlayBeforeInitializeIsReportedAndSkipped) {
     LogCapture cap;
     h.Play(HapticKind::Success);
     EXPECT_TRUE(h.Played().empty());
-    EXPECT_TRUE(cap.Contains(LogLevel::Warning, "Haptics: Play(success) called before Initialize; call Initialize first"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Warning,
+                             "Haptics: Play(success) called before Initialize; call Initialize first"));
 }
 
 TEST(HapticsTest, VibrationFlagIsKeptInThePreferenceStore) {
