@@ -9,7 +9,8 @@
 // SharedMaterial answers the instance from then on) and keeps it alive with the renderer. An instance
 // that no slot uses any more is released, and Refs to it read as none. Destroying the renderer
 // releases its instances.
-// A disabled renderer component (SetEnabled(false)) is not drawn.
+// A disabled renderer component (SetEnabled(false)) is not drawn. A renderer is drawn by the cameras
+// whose culling mask includes its object's layer.
 #pragma once
 
 #include <memory>
@@ -46,8 +47,6 @@ public:
     // True when `material` is an instance this renderer made and keeps alive.
     bool OwnsInstance(const Material* material) const;
     size_t InstanceCount() const { return instances.size(); }
-
-    // Layers this renderer is drawn on are its object's layer; cameras filter by their culling mask.
 
 private:
     Material* InstanceOf(size_t slot);
