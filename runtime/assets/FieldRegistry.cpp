@@ -66,13 +66,13 @@ std::string DecodeContext::Path() const {
 }
 
 void DecodeContext::Fail(std::string_view expected, const json& found) {
-    Fail(Str("expected ", expected, ", found ", DescribeJson(found)));
+    Fail(Str(expected, ", found ", DescribeJson(found)));
 }
 
-void DecodeContext::Fail(std::string_view problem) {
+void DecodeContext::Fail(std::string_view expected) {
     ++errorCount;
     const std::string path = Path();
-    Log::Error(Str("Malformed file '", file, "' at ", path.empty() ? "/" : path, ": ", problem));
+    Log::Error(Str("Malformed file '", file, "' at ", path.empty() ? "/" : path, ": expected ", expected));
 }
 
 // ---- registry -------------------------------------------------------------------------------------
@@ -422,7 +422,7 @@ Setter DecodeResourceReference(const json& name, DecodeContext& ctx, const RefTy
         return {};
     }
     if (!ctx.Store()) {
-        ctx.Fail("no resource reference here: there is no resource store to load it from");
+        ctx.Fail("no resource reference: this file is read without a resource store");
         return {};
     }
     Asset* asset = ctx.Store()->LoadAsset(name.get<std::string>());

@@ -108,9 +108,10 @@ public:
     const std::vector<std::string>& Segments() const { return segments; }
     void SetSegments(std::vector<std::string> value) { segments = std::move(value); }
 
-    // Logs the error at the current path; the load that owns this context then answers none.
+    // Logs "expected WHAT[, found VALUE]" at the current path; the load that owns this context then
+    // answers none. `expected` may go on to say why ("a Mover; a Probe is not").
     void Fail(std::string_view expected, const nlohmann::json& found);
-    void Fail(std::string_view problem);
+    void Fail(std::string_view expected);
     bool Failed() const { return errorCount > 0; }
     int ErrorCount() const { return errorCount; }
 
@@ -274,6 +275,18 @@ struct IsStdArray<std::array<E, N>> : std::true_type {
     static constexpr size_t size = N;
 };
 template <typename T>
+struct ElementOf {
+    using type = void;
+};
+template <typename E, typename A>
+struct ElementOf<std::vector<E, A>> {
+    using type = E;
+};
+template <typename E, size_t N>
+struct ElementOf<std::array<E, N>> {
+    using type = E;
+};
+template <typename T>
 struct IsRef : std::false_type {};
 template <typename T>
 struct IsRef<Ref<T>> : std::true_type {
@@ -346,8 +359,7 @@ Setter DecodeValue(const nlohmann::json& j, DecodeContext& ctx) {
         if (!detail::ReadPlain(j, ctx, value)) return {};
         return [value](void* p, const Resolver&) { *static_cast<V*>(p) = value; };
     } else if constexpr (detail::IsVector<V>::value || detail::IsStdArray<V>::value) {
-        using E = std::conditional_t<detail::IsVector<V>::value, typename detail::IsVector<V>::Element,
-                                     typename detail::IsStdArray<V>::Element>;
+        using E = typename detail::ElementOf<V>::type;
         if (!j.is_array()) {
             ctx.Fail("an array", j);
             return {};
@@ -400,7 +412,12 @@ Setter DecodeValue(const nlohmann::json& j, DecodeContext& ctx) {
             std::is_base_of_v<T, SceneObject>,
             std::is_base_of_v<T, Transform>,
             [](const TypeInfo& info) { return IsA<T>(info); },
-            [](Object& o) { return dynamic_cast<T*>(&o) != nullptr; },
+            [](Object& o) {
+                if constexpr (std::is_same_v<T, Object>)
+                    return true;
+                else
+                    return dynamic_cast<T*>(&o) != nullptr;
+            },
         };
         return detail::DecodeReference(j, ctx, test, [](void* p, Object* target) {
             *static_cast<Ref<T>*>(p) = Ref<T>(target ? dynamic_cast<T*>(target) : nullptr);
