@@ -94,7 +94,8 @@ bool Animation::IsPlaying() const {
 }
 
 bool Animation::IsPlaying(std::string_view name) const {
-    return std::any_of(states.begin(), states.end(), [&](const AnimationState& s) { return s.enabled && s.name == name; });
+    return std::any_of(states.begin(), states.end(),
+                       [&](const AnimationState& s) { return s.enabled && s.name == name; });
 }
 
 AnimationState* Animation::PlayingState() {

@@ -12,8 +12,12 @@
 namespace kest {
 namespace {
 
-Vec4 ToVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-Color ToColor(const Vec4& v) { return {v.x, v.y, v.z, v.w}; }
+Vec4 ToVec(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+Color ToColor(const Vec4& v) {
+    return {v.x, v.y, v.z, v.w};
+}
 
 // The object at a path below the root, or nullptr.
 SceneObject* Resolve(SceneObject& root, const std::string& path) {
@@ -23,7 +27,9 @@ SceneObject* Resolve(SceneObject& root, const std::string& path) {
 }
 
 void Apply(SceneObject& target, AnimProperty property, Vec4 value, float weight) {
-    const auto blend = [weight](Vec4 from, Vec4 to) { return weight >= 1 ? to : from + (to - from) * weight; };
+    const auto blend = [weight](Vec4 from, Vec4 to) {
+        return weight >= 1 ? to : from + (to - from) * weight;
+    };
     Transform& t = target.GetTransform();
     switch (property) {
         case AnimProperty::LocalPosition:
@@ -37,17 +43,21 @@ void Apply(SceneObject& target, AnimProperty property, Vec4 value, float weight)
             t.SetLocalScale(Vec3(blend(Vec4(t.LocalScale(), 0), value)));
             break;
         case AnimProperty::LocalEulerAngles:
-            if (weight >= 1) t.SetLocalEulerAngles(Vec3(value));
-            else t.SetLocalRotation(glm::slerp(t.LocalRotation(), QuatFromEulerDegrees(Vec3(value)), weight));
+            if (weight >= 1)
+                t.SetLocalEulerAngles(Vec3(value));
+            else
+                t.SetLocalRotation(glm::slerp(t.LocalRotation(), QuatFromEulerDegrees(Vec3(value)), weight));
             break;
         case AnimProperty::CanvasGroupAlpha:
-            if (CanvasGroup* g = target.GetComponent<CanvasGroup>()) g->alpha = blend(Vec4(g->alpha), value).x;
+            if (CanvasGroup* g = target.GetComponent<CanvasGroup>())
+                g->alpha = blend(Vec4(g->alpha), value).x;
             break;
         case AnimProperty::ImageColor:
             if (Image* i = target.GetComponent<Image>()) i->color = ToColor(blend(ToVec(i->color), value));
             break;
         case AnimProperty::ImageFillAmount:
-            if (Image* i = target.GetComponent<Image>()) i->SetFillAmount(blend(Vec4(i->FillAmount()), value).x);
+            if (Image* i = target.GetComponent<Image>())
+                i->SetFillAmount(blend(Vec4(i->FillAmount()), value).x);
             break;
         case AnimProperty::Active:
             // Active state cannot blend: the incoming clip takes over from half-way through a fade.
@@ -62,10 +72,12 @@ Vec4 AnimTrack::Evaluate(float time) const {
     if (keys.empty()) return Vec4(0);
     if (time <= keys.front().time) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
-    const auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
+    const auto next = std::upper_bound(keys.begin(), keys.end(), time,
+                                       [](float t, const Keyframe& k) { return t < k.time; });
     const Keyframe& b = *next;
     const Keyframe& a = *(next - 1);
-    if (interpolation == Interpolation::Stepped || property == AnimProperty::Active || b.time <= a.time) return a.value;
+    if (interpolation == Interpolation::Stepped || property == AnimProperty::Active || b.time <= a.time)
+        return a.value;
     const float f = (time - a.time) / (b.time - a.time);
     return a.value + (b.value - a.value) * f;
 }
@@ -74,13 +86,15 @@ AnimTrack& AnimationClip::AddTrack(std::string path, AnimProperty property, std:
                                    Interpolation interpolation) {
     tracks.push_back({std::move(path), property, interpolation, std::move(keys)});
     AnimTrack& track = tracks.back();
-    std::stable_sort(track.keys.begin(), track.keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(track.keys.begin(), track.keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     return track;
 }
 
 void AnimationClip::SortKeys() {
     for (AnimTrack& t : tracks)
-        std::stable_sort(t.keys.begin(), t.keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+        std::stable_sort(t.keys.begin(), t.keys.end(),
+                         [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
 float AnimationClip::LastKeyTime() const {
@@ -103,7 +117,8 @@ void AnimationClip::Sample(SceneObject& root, float time, float weight) const {
     const float local = WrapTime(time);
     for (const AnimTrack& track : tracks) {
         if (track.keys.empty()) continue;
-        if (SceneObject* target = Resolve(root, track.path)) Apply(*target, track.property, track.Evaluate(local), weight);
+        if (SceneObject* target = Resolve(root, track.path))
+            Apply(*target, track.property, track.Evaluate(local), weight);
     }
 }
 

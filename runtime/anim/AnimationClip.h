@@ -21,8 +21,14 @@ namespace kest {
 class SceneObject;
 
 enum class AnimProperty {
-    LocalPosition, AnchoredPosition, LocalScale, LocalEulerAngles,
-    CanvasGroupAlpha, ImageColor, ImageFillAmount, Active,
+    LocalPosition,
+    AnchoredPosition,
+    LocalScale,
+    LocalEulerAngles,
+    CanvasGroupAlpha,
+    ImageColor,
+    ImageFillAmount,
+    Active,
 };
 enum class Interpolation { Linear, Stepped };
 

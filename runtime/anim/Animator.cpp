@@ -18,7 +18,9 @@ int32_t Animator::StringToHash(std::string_view name) {
     return static_cast<int32_t>(h);
 }
 
-bool AnimatorStateInfo::IsName(std::string_view name) const { return nameHash == Animator::StringToHash(name); }
+bool AnimatorStateInfo::IsName(std::string_view name) const {
+    return nameHash == Animator::StringToHash(name);
+}
 
 void Animator::ReportOnce(int32_t key, const std::string& message) {
     if (std::find(reported.begin(), reported.end(), key) != reported.end()) return;
@@ -33,7 +35,8 @@ bool Animator::Bind() {
         bound = nullptr;
         return false;
     }
-    if (c == bound && c->InstanceId() == boundId && runs.size() == c->layers.size() && values.size() == c->parameters.size())
+    if (c == bound && c->InstanceId() == boundId && runs.size() == c->layers.size() &&
+        values.size() == c->parameters.size())
         return true;
     const bool sameController = c == bound && c->InstanceId() == boundId;
     bound = c;
@@ -105,7 +108,8 @@ int Animator::LayerCount() const {
     return c ? static_cast<int>(c->layers.size()) : 0;
 }
 
-void Animator::Request(int32_t hash, std::string_view name, int layer, float normalizedTime, bool fade, float duration) {
+void Animator::Request(int32_t hash, std::string_view name, int layer, float normalizedTime, bool fade,
+                       float duration) {
     const std::string label = name.empty() ? Str("#", hash) : std::string(name);
     if (!Bind()) {
         ReportOnce(hash, Str("Animator on '", Name(), "': no controller to play state '", label, "'"));
@@ -146,7 +150,8 @@ void Animator::CrossFade(int32_t stateHash, float duration, int layer, float off
 
 // ---- parameters ---------------------------------------------------------------------------------
 
-Animator::ParameterValue* Animator::Parameter(int32_t hash, std::string_view name, AnimatorParameterType type) {
+Animator::ParameterValue* Animator::Parameter(int32_t hash, std::string_view name,
+                                              AnimatorParameterType type) {
     if (!Bind()) return nullptr;
     const int i = bound->FindParameter(hash);
     const std::string label = name.empty() ? Str("#", hash) : std::string(name);
@@ -158,7 +163,8 @@ Animator::ParameterValue* Animator::Parameter(int32_t hash, std::string_view nam
     const bool boolLike = [](AnimatorParameterType t) {
         return t == AnimatorParameterType::Bool || t == AnimatorParameterType::Trigger;
     }(type);
-    const bool actualBoolLike = actual == AnimatorParameterType::Bool || actual == AnimatorParameterType::Trigger;
+    const bool actualBoolLike =
+        actual == AnimatorParameterType::Bool || actual == AnimatorParameterType::Trigger;
     if (actual != type && !(boolLike && actualBoolLike)) {
         ReportOnce(hash, Str("Animator on '", Name(), "': parameter '", label, "' has another type"));
         return nullptr;
@@ -232,12 +238,24 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
         const float number = type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f;
         bool holds = false;
         switch (c.mode) {
-            case ConditionMode::If: holds = v.b; break;
-            case ConditionMode::IfNot: holds = !v.b; break;
-            case ConditionMode::Greater: holds = number > c.threshold; break;
-            case ConditionMode::Less: holds = number < c.threshold; break;
-            case ConditionMode::Equals: holds = number == c.threshold; break;
-            case ConditionMode::NotEqual: holds = number != c.threshold; break;
+            case ConditionMode::If:
+                holds = v.b;
+                break;
+            case ConditionMode::IfNot:
+                holds = !v.b;
+                break;
+            case ConditionMode::Greater:
+                holds = number > c.threshold;
+                break;
+            case ConditionMode::Less:
+                holds = number < c.threshold;
+                break;
+            case ConditionMode::Equals:
+                holds = number == c.threshold;
+                break;
+            case ConditionMode::NotEqual:
+                holds = number != c.threshold;
+                break;
         }
         if (!holds) return false;
     }
@@ -293,7 +311,8 @@ void Animator::Advance(int layerIndex, float delta) {
         if (t.hasExitTime) {
             // Passed the exit point in this step: the first time, or once per loop after that.
             const bool reached = after >= t.exitTime;
-            const bool crossed = before < t.exitTime || std::floor(after - t.exitTime) > std::floor(before - t.exitTime);
+            const bool crossed =
+                before < t.exitTime || std::floor(after - t.exitTime) > std::floor(before - t.exitTime);
             if (!reached || !crossed) continue;
         }
         if (!ConditionsHold(t)) continue;

@@ -48,8 +48,10 @@ public:
     void Play(std::string_view state, int layer = -1, float normalizedTime = KeepTime);
     void Play(int32_t stateHash, int layer = -1, float normalizedTime = KeepTime);
     // Fades from the current state into another over a fraction of the current state's length.
-    void CrossFade(std::string_view state, float normalizedTransitionDuration, int layer = -1, float normalizedTimeOffset = 0);
-    void CrossFade(int32_t stateHash, float normalizedTransitionDuration, int layer = -1, float normalizedTimeOffset = 0);
+    void CrossFade(std::string_view state, float normalizedTransitionDuration, int layer = -1,
+                   float normalizedTimeOffset = 0);
+    void CrossFade(int32_t stateHash, float normalizedTransitionDuration, int layer = -1,
+                   float normalizedTimeOffset = 0);
 
     // Evaluates now: carries out pending requests, advances by deltaTime x speed, follows transitions
     // and samples. Update(0) evaluates without advancing.
@@ -101,7 +103,8 @@ private:
     };
 
     bool Bind();
-    void Request(int32_t hash, std::string_view name, int layer, float normalizedTime, bool fade, float duration);
+    void Request(int32_t hash, std::string_view name, int layer, float normalizedTime, bool fade,
+                 float duration);
     ParameterValue* Parameter(int32_t hash, std::string_view name, AnimatorParameterType type);
     void ReportOnce(int32_t key, const std::string& message);
     float StateLength(int layer, int state) const;

@@ -39,7 +39,8 @@ AnimatorTransition& AnimatorController::AddTransition(int fromState, int toState
     return l.transitions.back();
 }
 
-void AnimatorController::AddCondition(AnimatorTransition& t, std::string_view parameter, ConditionMode mode, float threshold) {
+void AnimatorController::AddCondition(AnimatorTransition& t, std::string_view parameter, ConditionMode mode,
+                                      float threshold) {
     t.conditions.push_back({Animator::StringToHash(parameter), mode, threshold});
 }
 

@@ -43,10 +43,10 @@ struct AnimatorTransition {
     int toState = 0;
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1;   // normalised time of the source state
-    float duration = 0;   // fraction of the source state's length, or seconds with fixedDuration
+    float exitTime = 1;  // normalised time of the source state
+    float duration = 0;  // fraction of the source state's length, or seconds with fixedDuration
     bool fixedDuration = false;
-    float offset = 0;     // normalised start time in the destination
+    float offset = 0;  // normalised start time in the destination
 };
 
 struct AnimatorState {
@@ -80,7 +80,8 @@ public:
     AnimatorParameter& AddParameter(std::string parameterName, AnimatorParameterType type);
     AnimatorTransition& AddTransition(int fromState, int toState, int layer = 0);
     // A condition on a parameter by name, added to a transition.
-    static void AddCondition(AnimatorTransition& t, std::string_view parameter, ConditionMode mode, float threshold = 0);
+    static void AddCondition(AnimatorTransition& t, std::string_view parameter, ConditionMode mode,
+                             float threshold = 0);
 
     // The index of a parameter by name hash, or -1.
     int FindParameter(int32_t hash) const;

@@ -12,7 +12,9 @@
 
 namespace kest {
 
-class Button final : public UIBehaviour, public IPointerDownHandler, public IPointerUpHandler,
+class Button final : public UIBehaviour,
+                     public IPointerDownHandler,
+                     public IPointerUpHandler,
                      public IPointerClickHandler {
 public:
     bool interactable = true;

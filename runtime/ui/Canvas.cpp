@@ -45,7 +45,8 @@ int Canvas::EffectiveSortingOrder() const {
 
 float Canvas::ScaleFactorFor(Vec2 screen) const {
     if (scaleMode == CanvasScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
-    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+        return 1.0f;
     // Blend in log space: a screen twice as wide and half as high as the reference scales by 1 at 0.5.
     const float match = Clamp01(matchWidthOrHeight);
     const float logW = std::log2(screen.x / referenceResolution.x);

@@ -6,7 +6,8 @@ namespace kest {
 
 CanvasGroupState CanvasGroup::Combine(const CanvasGroupState& parent) const {
     if (ignoreParentGroups) return {ClampedAlpha(), blocksRaycasts, interactable};
-    return {parent.alpha * ClampedAlpha(), parent.blocksRaycasts && blocksRaycasts, parent.interactable && interactable};
+    return {parent.alpha * ClampedAlpha(), parent.blocksRaycasts && blocksRaycasts,
+            parent.interactable && interactable};
 }
 
 CanvasGroupState CanvasGroup::Resolve(const SceneObject& object) {

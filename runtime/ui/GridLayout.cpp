@@ -31,12 +31,14 @@ void GridLayout::PlaceChildren(RectTransform& rect) {
         ++index;
         cell->anchorMin = cell->anchorMax = Vec2(0, 1);
         cell->sizeDelta = cellSize;
-        cell->anchoredPosition = {padding.left + column * (cellSize.x + spacing.x) + cellSize.x * cell->pivot.x,
-                                  -(padding.top + row * (cellSize.y + spacing.y) + cellSize.y * (1 - cell->pivot.y))};
+        cell->anchoredPosition = {
+            padding.left + column * (cellSize.x + spacing.x) + cellSize.x * cell->pivot.x,
+            -(padding.top + row * (cellSize.y + spacing.y) + cellSize.y * (1 - cell->pivot.y))};
     }
     if (fitHeight) {
         const int rows = (index + columns - 1) / columns;
-        const float height = padding.top + padding.bottom + rows * cellSize.y + std::max(0, rows - 1) * spacing.y;
+        const float height =
+            padding.top + padding.bottom + rows * cellSize.y + std::max(0, rows - 1) * spacing.y;
         rect.sizeDelta.y = height - (rect.Size().y - rect.sizeDelta.y);
     }
 }

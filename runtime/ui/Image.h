@@ -15,8 +15,8 @@ enum class ImageType { Simple, Sliced, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 // Values of Image::fillOrigin for each fill method.
 namespace FillOrigin {
-constexpr int Left = 0, Right = 1;                           // Horizontal
-constexpr int Bottom = 0, Top = 1;                           // Vertical
+constexpr int Left = 0, Right = 1;                                               // Horizontal
+constexpr int Bottom = 0, Top = 1;                                               // Vertical
 constexpr int RadialBottom = 0, RadialRight = 1, RadialTop = 2, RadialLeft = 3;  // Radial360
 }  // namespace FillOrigin
 
@@ -41,7 +41,8 @@ public:
     // Whether a point at `angleFromOriginDegrees` (0..360, measured from the origin direction in the
     // fill's turning sense) is drawn by a radial fill.
     bool RadialCovers(float angleFromOriginDegrees) const {
-        return type != ImageType::Filled || fillMethod != FillMethod::Radial360 || angleFromOriginDegrees <= fillAmount * 360.0f;
+        return type != ImageType::Filled || fillMethod != FillMethod::Radial360 ||
+               angleFromOriginDegrees <= fillAmount * 360.0f;
     }
 
 private:

@@ -54,7 +54,8 @@ void RectTransform::SetSize(Vec2 value) {
 RectTransform* RectTransform::Of(const SceneObject& object) {
     for (const auto& c : object.Components()) {
         Component* p = c.get();
-        if (typeid(*p) == typeid(RectTransform) && !p->IsBeingDestroyed()) return static_cast<RectTransform*>(p);
+        if (typeid(*p) == typeid(RectTransform) && !p->IsBeingDestroyed())
+            return static_cast<RectTransform*>(p);
     }
     return nullptr;
 }

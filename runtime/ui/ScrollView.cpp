@@ -69,13 +69,15 @@ void ScrollView::Clamp() {
         // Keep the viewport inside the content; content smaller than the view stays at its top/left.
         if (body.size <= view.size) return 0.0f;
         if (body.min > view.min) return view.min - body.min;
-        if (body.min + body.size < view.min + view.size) return (view.min + view.size) - (body.min + body.size);
+        if (body.min + body.size < view.min + view.size)
+            return (view.min + view.size) - (body.min + body.size);
         return 0.0f;
     };
     if (vertical) shift.y = clampAxis(VerticalSpan(Viewport()), VerticalSpan(*c));
     if (horizontal) shift.x = clampAxis(HorizontalSpan(Viewport()), HorizontalSpan(*c));
     if (shift == Vec2(0)) return;
-    c->SetAnchoredPosition(c->anchoredPosition + Vec2(perUnit.x ? shift.x / perUnit.x : 0, perUnit.y ? shift.y / perUnit.y : 0));
+    c->SetAnchoredPosition(c->anchoredPosition +
+                           Vec2(perUnit.x ? shift.x / perUnit.x : 0, perUnit.y ? shift.y / perUnit.y : 0));
     UILayout::Refresh(*c);
 }
 

@@ -11,7 +11,10 @@
 
 namespace kest {
 
-class ScrollView final : public UIBehaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class ScrollView final : public UIBehaviour,
+                         public IBeginDragHandler,
+                         public IDragHandler,
+                         public IEndDragHandler {
 public:
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;

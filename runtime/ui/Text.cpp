@@ -7,7 +7,8 @@ namespace kest {
 void Text::SetCharacters(const char* chars, size_t count) {
     ++revision;
     if (!chars && count > 0) {
-        Log::Error(Str("Text on '", Name(), "': SetCharacters was given no buffer for ", count, " characters"));
+        Log::Error(
+            Str("Text on '", Name(), "': SetCharacters was given no buffer for ", count, " characters"));
         text.clear();
         return;
     }

@@ -81,7 +81,8 @@ void UIEventSystem::UpdateLayout() {
         Canvas* c = ref.Get();
         if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 
     drawList.clear();
     const Vec2 screen = UILayout::ScreenSize();
@@ -89,8 +90,11 @@ void UIEventSystem::UpdateLayout() {
 
     // Nested canvases that override sorting interleave with the roots: order by sort order, keeping
     // hierarchy order among equals. Usually the list is in order already.
-    const auto bySort = [](const UIDrawItem& a, const UIDrawItem& b) { return a.sortingOrder < b.sortingOrder; };
-    if (!std::is_sorted(drawList.begin(), drawList.end(), bySort)) std::stable_sort(drawList.begin(), drawList.end(), bySort);
+    const auto bySort = [](const UIDrawItem& a, const UIDrawItem& b) {
+        return a.sortingOrder < b.sortingOrder;
+    };
+    if (!std::is_sorted(drawList.begin(), drawList.end(), bySort))
+        std::stable_sort(drawList.begin(), drawList.end(), bySort);
 }
 
 int UIEventSystem::HitIndex(Vec2 p, int below) const {
@@ -126,7 +130,8 @@ bool UIEventSystem::Raycast(Vec2 screenPoint, UIRaycastHit& hit) const {
 
 void UIEventSystem::RaycastAll(Vec2 screenPoint, std::vector<UIRaycastHit>& hits) const {
     hits.clear();
-    for (int i = HitIndex(screenPoint, static_cast<int>(drawList.size())); i >= 0; i = HitIndex(screenPoint, i)) {
+    for (int i = HitIndex(screenPoint, static_cast<int>(drawList.size())); i >= 0;
+         i = HitIndex(screenPoint, i)) {
         const UIDrawItem& item = drawList[static_cast<size_t>(i)];
         hits.push_back({item.graphic, &item.graphic->GetSceneObject(), item.sortingOrder});
     }
@@ -147,7 +152,8 @@ const PointerEventData* UIEventSystem::GetPointerData(int pointerId) const {
 }
 
 bool UIEventSystem::IsPointerOverUIObject(int pointerId) const {
-    if (std::find(lastFedPointers.begin(), lastFedPointers.end(), pointerId) == lastFedPointers.end()) return false;
+    if (std::find(lastFedPointers.begin(), lastFedPointers.end(), pointerId) == lastFedPointers.end())
+        return false;
     const PointerEventData* d = GetPointerData(pointerId);
     return d && d->hitObject;
 }
@@ -183,8 +189,10 @@ void UIEventSystem::ProcessPointer(const PointerState& state) {
 
     // A new press while the previous one was never reported up: end the old press first.
     if (state.down && d.pressed) EndPress(d);
-    if (state.down) BeginPress(d);
-    else if (d.pressed) ProcessDrag(d);
+    if (state.down)
+        BeginPress(d);
+    else if (d.pressed)
+        ProcessDrag(d);
     // Released without an up edge (input lost, window left): end the press as a release here.
     if (state.up || (d.pressed && !state.held && !state.down)) EndPress(d);
 }
@@ -228,7 +236,8 @@ void UIEventSystem::ProcessDrag(PointerEventData& d) {
         Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
     }
     drag = d.pointerDrag.Get();
-    if (d.dragging && drag && d.delta != Vec2(0)) Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(d); });
+    if (d.dragging && drag && d.delta != Vec2(0))
+        Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(d); });
 }
 
 void UIEventSystem::EndPress(PointerEventData& d) {

@@ -45,7 +45,9 @@ public:
     void Feed(const PointerState& state);
     // Called at the start of every Process to append this frame's pointer states (the input layer's
     // connection); states fed directly are kept as well.
-    void SetPointerSource(std::function<void(std::vector<PointerState>&)> source) { pointerSource = std::move(source); }
+    void SetPointerSource(std::function<void(std::vector<PointerState>&)> source) {
+        pointerSource = std::move(source);
+    }
 
     // Layout, hit tests and events for the queued pointer states. PollInput calls it every frame.
     void Process();

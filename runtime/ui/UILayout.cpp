@@ -58,9 +58,9 @@ struct LayoutWalk {
             r.inverseOffset = -t;
         }
         const Rect lr = r.LocalRect();
-        const Vec2 corners[4] = {Vec2(toScreen * Vec4(lr.x, lr.y, 0, 1)), Vec2(toScreen * Vec4(lr.x, lr.yMax(), 0, 1)),
-                                 Vec2(toScreen * Vec4(lr.xMax(), lr.yMax(), 0, 1)),
-                                 Vec2(toScreen * Vec4(lr.xMax(), lr.y, 0, 1))};
+        const Vec2 corners[4] = {
+            Vec2(toScreen * Vec4(lr.x, lr.y, 0, 1)), Vec2(toScreen * Vec4(lr.x, lr.yMax(), 0, 1)),
+            Vec2(toScreen * Vec4(lr.xMax(), lr.yMax(), 0, 1)), Vec2(toScreen * Vec4(lr.xMax(), lr.y, 0, 1))};
         r.screenRect = Bounds(corners);
     }
 
@@ -96,7 +96,8 @@ struct LayoutWalk {
         r.size = r.sizeDelta = screen / scale;
         r.anchoredPosition = screen * 0.5f;
         r.anchorReference = Vec2(0);
-        const Mat4 toScreen = glm::scale(glm::translate(Mat4(1), Vec3(screen * 0.5f, 0)), Vec3(scale, scale, 1));
+        const Mat4 toScreen =
+            glm::scale(glm::translate(Mat4(1), Vec3(screen * 0.5f, 0)), Vec3(scale, scale, 1));
 
         // Keep the Transform in step so that world positions of UI objects read as screen pixels.
         Transform& t = r.GetTransform();

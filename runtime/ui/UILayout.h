@@ -25,17 +25,17 @@ class Canvas;
 struct UIDrawItem {
     Ref<Graphic> graphic;
     Ref<RectTransform> rect;
-    float alpha = 1;              // the canvas groups' combined alpha
-    bool blocksRaycasts = true;   // the canvas groups' combined flag
-    int sortingOrder = 0;         // of the canvas that draws it
-    bool clipped = false;         // a mask above limits it to `clip`
-    Rect clip;                    // screen pixels
+    float alpha = 1;             // the canvas groups' combined alpha
+    bool blocksRaycasts = true;  // the canvas groups' combined flag
+    int sortingOrder = 0;        // of the canvas that draws it
+    bool clipped = false;        // a mask above limits it to `clip`
+    Rect clip;                   // screen pixels
     // Copies of the rectangle's placement, so hit tests touch no component until a candidate is found.
     Rect screenBounds;
     Rect localRect;
     Vec2 inverseLinear[2];
     Vec2 inverseOffset;
-    bool degenerate = false;      // zero scale: nothing to hit
+    bool degenerate = false;  // zero scale: nothing to hit
 };
 
 class UILayout {

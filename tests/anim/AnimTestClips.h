@@ -8,7 +8,8 @@
 namespace kest::test {
 
 // Moves the object's x from 0 to `distance` over `length` seconds.
-inline std::unique_ptr<AnimationClip> MoveClip(const char* name, float length, float distance = 100, bool loop = false) {
+inline std::unique_ptr<AnimationClip> MoveClip(const char* name, float length, float distance = 100,
+                                               bool loop = false) {
     auto clip = std::make_unique<AnimationClip>(name, length, loop);
     clip->AddTrack("", AnimProperty::LocalPosition, {{0, Vec4(0)}, {length, Vec4(distance, 0, 0, 0)}});
     return clip;

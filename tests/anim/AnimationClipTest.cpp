@@ -11,13 +11,15 @@ using namespace kest;
 namespace {
 
 TEST(AnimTrackTest, LinearAndSteppedEvaluation) {
-    AnimTrack track{"", AnimProperty::LocalScale, Interpolation::Linear, {{0, Vec4(0)}, {1, Vec4(10)}, {2, Vec4(20)}}};
+    AnimTrack track{
+        "", AnimProperty::LocalScale, Interpolation::Linear, {{0, Vec4(0)}, {1, Vec4(10)}, {2, Vec4(20)}}};
     const struct {
         Interpolation mode;
         float time, expected;
     } cases[] = {
-        {Interpolation::Linear, -1, 0},   {Interpolation::Linear, 0.5f, 5}, {Interpolation::Linear, 1.5f, 15},
-        {Interpolation::Linear, 9, 20},   {Interpolation::Stepped, 0.9f, 0}, {Interpolation::Stepped, 1.5f, 10},
+        {Interpolation::Linear, -1, 0},    {Interpolation::Linear, 0.5f, 5},
+        {Interpolation::Linear, 1.5f, 15}, {Interpolation::Linear, 9, 20},
+        {Interpolation::Stepped, 0.9f, 0}, {Interpolation::Stepped, 1.5f, 10},
         {Interpolation::Stepped, 2, 20},
     };
     for (const auto& c : cases) {

@@ -70,7 +70,8 @@ TEST_F(AnimatorTest, CrossFadeReachesTheNewState) {
     rt.RunFrames(3);
     EXPECT_FALSE(animator.IsInTransition(0));
     EXPECT_TRUE(Current().IsName("Dance"));
-    EXPECT_NEAR(Current().normalizedTime, 0.6f / 2, 1e-4f) << "the dance has run since the fade began, 0.6 s ago";
+    EXPECT_NEAR(Current().normalizedTime, 0.6f / 2, 1e-4f)
+        << "the dance has run since the fade began, 0.6 s ago";
 }
 
 TEST_F(AnimatorTest, TransitionsFollowParametersAndExitTime) {
@@ -122,7 +123,8 @@ TEST_F(AnimatorTest, UnknownStatesAndParametersAreLoggedOnce) {
     animator.SetFloat("Speed", 2);
     animator.Update(0);
     EXPECT_TRUE(Current().IsName("Idle"));
-    EXPECT_TRUE(cap.Contains(LogLevel::Warning, "Animator on 'panel': no state 'LevelFailedPanelAppear' on layer 0"));
+    EXPECT_TRUE(
+        cap.Contains(LogLevel::Warning, "Animator on 'panel': no state 'LevelFailedPanelAppear' on layer 0"));
     EXPECT_TRUE(cap.Contains(LogLevel::Warning, "Animator on 'panel': no parameter 'Speed'"));
     EXPECT_EQ(cap.Count(LogLevel::Warning), 2u);
 

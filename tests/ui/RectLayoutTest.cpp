@@ -12,27 +12,82 @@ struct LayoutCase {
     const char* what;
     Vec2 screen;
     CanvasScaleMode mode;
-    float match;        // or the constant scale factor
+    float match;  // or the constant scale factor
     Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
-    Rect expected;      // screen pixels
+    Rect expected;  // screen pixels
 };
 
 const LayoutCase layoutCases[] = {
-    {"centred at the reference size", {1080, 1920}, CanvasScaleMode::ScaleWithScreenSize, 0,
-     {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, {490, 910, 100, 100}},
-    {"half-size screen halves everything", {540, 960}, CanvasScaleMode::ScaleWithScreenSize, 0,
-     {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, {245, 455, 50, 50}},
-    {"match width on a wide screen scales by 2", {2160, 1920}, CanvasScaleMode::ScaleWithScreenSize, 0,
-     {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {20, 40, 200, 100}},
-    {"match height keeps 1 and anchors top right", {2160, 1920}, CanvasScaleMode::ScaleWithScreenSize, 1,
-     {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 100}, {2050, 1810, 100, 100}},
-    {"half-way match of 2x width and half height is 1; stretch with inset", {2160, 960},
-     CanvasScaleMode::ScaleWithScreenSize, 0.5f, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20},
+    {"centred at the reference size",
+     {1080, 1920},
+     CanvasScaleMode::ScaleWithScreenSize,
+     0,
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 0},
+     {100, 100},
+     {490, 910, 100, 100}},
+    {"half-size screen halves everything",
+     {540, 960},
+     CanvasScaleMode::ScaleWithScreenSize,
+     0,
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 0},
+     {100, 100},
+     {245, 455, 50, 50}},
+    {"match width on a wide screen scales by 2",
+     {2160, 1920},
+     CanvasScaleMode::ScaleWithScreenSize,
+     0,
+     {0, 0},
+     {0, 0},
+     {0, 0},
+     {10, 20},
+     {100, 50},
+     {20, 40, 200, 100}},
+    {"match height keeps 1 and anchors top right",
+     {2160, 1920},
+     CanvasScaleMode::ScaleWithScreenSize,
+     1,
+     {1, 1},
+     {1, 1},
+     {1, 1},
+     {-10, -10},
+     {100, 100},
+     {2050, 1810, 100, 100}},
+    {"half-way match of 2x width and half height is 1; stretch with inset",
+     {2160, 960},
+     CanvasScaleMode::ScaleWithScreenSize,
+     0.5f,
+     {0, 0},
+     {1, 1},
+     {0.5f, 0.5f},
+     {0, 0},
+     {-20, -20},
      {10, 10, 2140, 940}},
-    {"constant pixel size 2, anchored top left", {1000, 800}, CanvasScaleMode::ConstantPixelSize, 2,
-     {0, 1}, {0, 1}, {0, 1}, {5, -5}, {50, 50}, {10, 690, 100, 100}},
-    {"horizontal stretch with bottom pivot", {1080, 1920}, CanvasScaleMode::ScaleWithScreenSize, 0,
-     {0, 0.5f}, {1, 0.5f}, {0.5f, 0}, {0, 40}, {0, 100}, {0, 1000, 1080, 100}},
+    {"constant pixel size 2, anchored top left",
+     {1000, 800},
+     CanvasScaleMode::ConstantPixelSize,
+     2,
+     {0, 1},
+     {0, 1},
+     {0, 1},
+     {5, -5},
+     {50, 50},
+     {10, 690, 100, 100}},
+    {"horizontal stretch with bottom pivot",
+     {1080, 1920},
+     CanvasScaleMode::ScaleWithScreenSize,
+     0,
+     {0, 0.5f},
+     {1, 0.5f},
+     {0.5f, 0},
+     {0, 40},
+     {0, 100},
+     {0, 1000, 1080, 100}},
 };
 
 class RectLayoutTest : public UITestScene {};
@@ -43,8 +98,10 @@ TEST_F(RectLayoutTest, AnchorsPivotsAndReferenceScaling) {
         rt.screen.SetSize(static_cast<int>(c.screen.x), static_cast<int>(c.screen.y));
         Canvas& canvas = MakeCanvas("canvas");
         canvas.scaleMode = c.mode;
-        if (c.mode == CanvasScaleMode::ConstantPixelSize) canvas.scaleFactor = c.match;
-        else canvas.matchWidthOrHeight = c.match;
+        if (c.mode == CanvasScaleMode::ConstantPixelSize)
+            canvas.scaleFactor = c.match;
+        else
+            canvas.matchWidthOrHeight = c.match;
         SceneObject& o = rt.CreateObject("e", &canvas.GetTransform());
         RectTransform& r = o.AddComponent<RectTransform>();
         r.anchorMin = c.anchorMin;

@@ -141,7 +141,9 @@ TEST_F(UIEventSystemTest, HandlersAreFoundUpTheHierarchy) {
 
 TEST_F(UIEventSystemTest, PressRecordFollowsThePointerUntilRelease) {
     Canvas& canvas = MakeCanvas("canvas");
-    Recorder& area = MakeImage("area", canvas.GetTransform(), {0, 0, 1080, 1920}).GetSceneObject().AddComponent<Recorder>();
+    Recorder& area = MakeImage("area", canvas.GetTransform(), {0, 0, 1080, 1920})
+                         .GetSceneObject()
+                         .AddComponent<Recorder>();
     Press({100, 100});
     ASSERT_NE(area.press, nullptr);
     const PointerEventData* press = area.press;

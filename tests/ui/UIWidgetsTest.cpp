@@ -42,7 +42,8 @@ TEST_F(UIWidgetsTest, FillAmountIsKeptInRange) {
 
 TEST_F(UIWidgetsTest, TextIsSetFromACharacterBufferReusingItsCapacity) {
     Canvas& canvas = MakeCanvas("canvas");
-    Text& label = MakeRect("label", canvas.GetTransform(), {0, 0, 200, 50}).GetSceneObject().AddComponent<Text>();
+    Text& label =
+        MakeRect("label", canvas.GetTransform(), {0, 0, 200, 50}).GetSceneObject().AddComponent<Text>();
     const char digits[] = {'1', '2', '3', '4', '5', 'x', 'y'};  // no terminator
     label.SetCharacters(digits, 5);
     EXPECT_EQ(label.GetText(), "12345");
@@ -57,7 +58,8 @@ TEST_F(UIWidgetsTest, TextIsSetFromACharacterBufferReusingItsCapacity) {
     LogCapture cap;
     label.SetCharacters(nullptr, 4);
     EXPECT_EQ(label.GetText(), "");
-    EXPECT_TRUE(cap.Contains(LogLevel::Error, "Text on 'label': SetCharacters was given no buffer for 4 characters"));
+    EXPECT_TRUE(
+        cap.Contains(LogLevel::Error, "Text on 'label': SetCharacters was given no buffer for 4 characters"));
 }
 
 TEST_F(UIWidgetsTest, GridRebuildPlacesActiveChildrenAtOnce) {
@@ -66,7 +68,8 @@ TEST_F(UIWidgetsTest, GridRebuildPlacesActiveChildrenAtOnce) {
         int count;
         int expectedColumns;
     };
-    for (const Case c : {Case{GridConstraint::FixedColumnCount, 2, 2}, Case{GridConstraint::Flexible, 0, 3}}) {
+    for (const Case c :
+         {Case{GridConstraint::FixedColumnCount, 2, 2}, Case{GridConstraint::Flexible, 0, 3}}) {
         Canvas& canvas = MakeCanvas("canvas");
         // A 400-wide grid hanging from the canvas's top-left corner.
         SceneObject& g = rt.CreateObject("grid", &canvas.GetTransform());
