@@ -187,6 +187,32 @@ struct MeshRayCallback : btTriangleCallback {
     }
 };
 
+// Hands the callback every triangle near the ray. The part of the ray inside the mesh's bounds is
+// boxed with a small margin and the triangles under that box are tested exactly; Bullet's own BVH ray
+// walk can drop a ray that runs exactly along a node's boundary (a floor's edges and corners).
+bool MeshTriangles(btBvhTriangleMeshShape& shape, DVec3 o, DVec3 d, double reach, MeshRayCallback& cb) {
+    const btVector3& lo = shape.getLocalAabbMin();
+    const btVector3& hi = shape.getLocalAabbMax();
+    constexpr double pad = 1e-4;
+    double t0 = 0, t1 = reach;
+    for (int i = 0; i < 3; ++i) {
+        const double mn = lo[i] - pad, mx = hi[i] + pad;
+        if (std::abs(d[i]) < 1e-300) {
+            if (o[i] < mn || o[i] > mx) return false;
+            continue;
+        }
+        double a = (mn - o[i]) / d[i], b = (mx - o[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+    }
+    if (t0 > t1) return false;
+    const DVec3 p0 = o + d * t0, p1 = o + d * t1;
+    const DVec3 boxMin = glm::min(p0, p1) - pad, boxMax = glm::max(p0, p1) + pad;
+    shape.processAllTriangles(&cb, ToBt(F(boxMin)), ToBt(F(boxMax)));
+    return cb.found || cb.crossings > 0;
+}
+
 }  // namespace
 
 namespace detail {
@@ -814,7 +840,7 @@ bool ContainsPoint(const Collider& c, const btCollisionObject& o, Vec3 point) {
             cb.d = DVec3(0, 1, 0);
             cb.maxT = RayReach;
             cb.countAll = true;
-            shape->performRaycast(&cb, ToBt(F(p)), ToBt(F(p) + Vec3(0, RayReach, 0)));
+            MeshTriangles(*shape, p, cb.d, RayReach, cb);
             return cb.crossings % 2 == 1;
         }
         case Collider::Kind::Soft: return false;
@@ -904,13 +930,23 @@ void PhysicsWorld::UpdateTriggers() {
 
 namespace {
 
-struct CandidateCallback : btBroadphaseRayCallback {
-    std::vector<const btCollisionObject*>* out = nullptr;
-    bool process(const btBroadphaseProxy* proxy) override {
-        out->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return true;
+bool RayMeetsBox(DVec3 o, DVec3 d, double reach, DVec3 mn, DVec3 mx) {
+    constexpr double pad = 1e-4;
+    double t0 = 0, t1 = reach;
+    for (int i = 0; i < 3; ++i) {
+        const double lo = mn[i] - pad, hi = mx[i] + pad;
+        if (std::abs(d[i]) < 1e-300) {
+            if (o[i] < lo || o[i] > hi) return false;
+            continue;
+        }
+        double a = (lo - o[i]) / d[i], b = (hi - o[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
     }
-};
+    return true;
+}
 
 bool Wanted(const Collider& c, uint32_t mask, QueryTriggers triggers) {
     if (c.GetKind() == Collider::Kind::Soft) return false;
@@ -943,8 +979,7 @@ bool IntersectRay(const Collider& c, const btCollisionObject& o, Vec3 origin, Ve
             cb.o = lo;
             cb.d = ld;
             cb.maxT = maxT;
-            const double reach = std::min(maxT, double(RayReach));
-            shape->performRaycast(&cb, ToBt(F(lo)), ToBt(F(lo + ld * reach)));
+            if (!MeshTriangles(*shape, lo, ld, std::min(maxT, double(RayReach)), cb)) return false;
             if (!cb.found) return false;
             found = true;
             h.t = cb.bestT;
@@ -991,16 +1026,16 @@ void PhysicsWorld::QueryRay(Vec3 origin, Vec3 direction, float maxDistance, uint
     if (!(maxDistance >= 0)) return;
     Sync();
     const Vec3 d = direction / len;
-    const float reach = std::min(maxDistance, RayReach);
-    CandidateCallback cb;
+    // Candidates by their broadphase boxes, padded: a flat floor's box has no thickness and Bullet's
+    // own ray walk drops rays along its edges. Linear in the collider count (tens in a level).
     std::vector<const btCollisionObject*> candidates;
-    cb.out = &candidates;
-    for (int i = 0; i < 3; ++i) {
-        cb.m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1.0f / d[i];
-        cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
+    const double reach = std::min(double(maxDistance), double(RayReach));
+    for (const Collider* c : colliders) {
+        const btCollisionObject* o = c->Internal().inWorld;
+        if (!o || !o->getBroadphaseHandle()) continue;
+        const btBroadphaseProxy& p = *o->getBroadphaseHandle();
+        if (RayMeetsBox(D(origin), D(d), reach, D(p.m_aabbMin), D(p.m_aabbMax))) candidates.push_back(o);
     }
-    cb.m_lambda_max = reach;
-    bt->broadphase.rayTest(ToBt(origin), ToBt(origin + d * reach), cb);
     for (const btCollisionObject* o : candidates) {
         const Collider* c = ColliderOf(o);
         if (!c || !Wanted(*c, mask, triggers) || !Reportable(*c) || c->Internal().inWorld != o) continue;
