@@ -24,7 +24,7 @@ namespace {
 // Broadphase reach of an unlimited ray or sweep; the exact tests still take no limit.
 constexpr float RayReach = 1.0e6f;
 constexpr float SweepReach = 1.0e4f;
-constexpr float SoftMargin = 0.02f;
+constexpr float SoftMargin = 0.05f;  // thinner lets resting nodes sink into triangle meshes
 
 Collider* ColliderOf(const btCollisionObject* o) { return o ? static_cast<Collider*>(o->getUserPointer()) : nullptr; }
 
@@ -731,6 +731,10 @@ void PhysicsWorld::SyncSoftBody(SoftBody& s) {
         sb.setUserPointer(&s);
         sb.getCollisionShape()->setMargin(SoftMargin);
         sb.m_cfg.collisions = btSoftBody::fCollision::SDF_RS | btSoftBody::fCollision::VF_SS;
+        // Full hardness against static and kinematic colliders too (Bullet's default there is 0.1,
+        // which lets a resting blob sink into the floor).
+        sb.m_cfg.kKHR = 1;
+        sb.m_cfg.kCHR = 1;
         sb.setTotalMass(s.totalMass, true);
         if (s.poseMatching > 0) sb.setPose(false, true);
         b.softParams.fill(-1);
@@ -915,7 +919,9 @@ void PhysicsWorld::UpdateTriggers() {
         for (const Ref<Component>& r : receivers) {
             Component* receiver = r.Get();
             Collider* o = other.Get();
-            if (!receiver || !o || !Reportable(*o)) continue;
+            Collider* mine = self.Get();
+            // A collider disabled or destroyed by an earlier callback takes part in nothing more.
+            if (!receiver || !o || !mine || !Reportable(*o) || !Reportable(*mine)) continue;
             if (enter) rt.DispatchTriggerEnter(*receiver, *o);
             else rt.DispatchTriggerExit(*receiver, *o);
         }

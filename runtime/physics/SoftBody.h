@@ -6,7 +6,8 @@
 // then, from the public fields; it leaves the world when disabled or destroyed. A soft body counts as
 // a collider of its object's layer and tag for trigger contacts (it enters a trigger when its centre
 // of mass does), but takes no ray or sweep hits, so a brush on the blob looks down through it.
-// Its isTrigger flag is not used.
+// Its isTrigger flag is not used. The blob's skin keeps a collision margin of 0.05 from what it
+// touches (a resting blob's lowest node sits about 0.05 to 0.1 above the floor).
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,8 @@ public:
     int nodeCount = 128;           // surface nodes of the ellipsoid; at least 8
     Vec3 radii{0.5f};              // ellipsoid half-axes before the object's scale
     float totalMass = 1.0f;        // kilograms, spread over the nodes by surface area
-    float pressure = 120.0f;       // inner pressure that keeps the volume (0: none)
-    float poseMatching = 0.2f;     // pull toward the rest shape, 0..1 (0: none)
+    float pressure = 5.0f;         // inner pressure that keeps the volume (0: none); scale with size
+    float poseMatching = 0.1f;     // pull toward the rest shape, 0..1 (0: none)
     float damping = 0.01f;         // share of node velocity lost per step, 0..1
     float stiffness = 0.5f;        // edge stiffness, 0..1
     float friction = 0.5f;         // against rigid and static colliders, 0..1
