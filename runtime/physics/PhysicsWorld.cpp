@@ -855,6 +855,7 @@ bool ContainsPoint(const Collider& c, const btCollisionObject& o, Vec3 point) {
 }  // namespace
 
 void PhysicsWorld::CollectSoftInTriggers(std::map<PairKey, PairRefs>& now) {
+    if (std::none_of(colliders.begin(), colliders.end(), [](const Collider* c) { return c->Internal().trigger; })) return;
     for (Collider* sc : colliders) {
         if (sc->GetKind() != Collider::Kind::Soft || !Reportable(*sc)) continue;
         auto& soft = static_cast<SoftBody&>(*sc);
