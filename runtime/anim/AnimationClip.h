@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/core/Math.h"
+#include "runtime/assets/Asset.h"
 #include "runtime/core/Object.h"
 
 namespace kest {
@@ -47,7 +48,7 @@ struct AnimTrack {
     Vec4 Evaluate(float time) const;
 };
 
-class AnimationClip : public Object {
+class AnimationClip : public Asset {
 public:
     AnimationClip() = default;
     explicit AnimationClip(std::string name, float length = 0, bool loop = false)

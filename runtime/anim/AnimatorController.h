@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runtime/anim/AnimationClip.h"
+#include "runtime/assets/Asset.h"
 #include "runtime/core/Object.h"
 
 namespace kest {
@@ -67,7 +68,7 @@ struct AnimatorLayer {
     int FindState(int32_t hash) const;
 };
 
-class AnimatorController : public Object {
+class AnimatorController : public Asset {
 public:
     std::string name;
     std::vector<AnimatorLayer> layers;

@@ -4,12 +4,25 @@
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/audio/SoundClip.h"
 #include "runtime/audio/SoundSource.h"
+#include "runtime/anim/Animation.h"
+#include "runtime/anim/Animator.h"
 #include "runtime/core/Log.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/Rigidbody.h"
+#include "runtime/physics/SoftBody.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/LineRenderer.h"
 #include "runtime/render/ParticleEffect.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/TrailRenderer.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/GridLayout.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/ScrollView.h"
+#include "runtime/ui/Text.h"
 
 namespace kest {
 namespace {
@@ -91,6 +104,143 @@ void RegisterAudio(FieldRegistry& r) {
     r.AddComponentType<AudioListener>("AudioListener");
 }
 
+void RegisterPhysics(FieldRegistry& r) {
+    r.AddComponentType<BoxCollider>("BoxCollider")
+        .Field("isTrigger", &BoxCollider::isTrigger)
+        .Field("center", &BoxCollider::center)
+        .Field("size", &BoxCollider::size);
+    r.AddComponentType<SphereCollider>("SphereCollider")
+        .Field("isTrigger", &SphereCollider::isTrigger)
+        .Field("center", &SphereCollider::center)
+        .Field("radius", &SphereCollider::radius);
+    r.AddComponentType<CapsuleCollider>("CapsuleCollider")
+        .Field("isTrigger", &CapsuleCollider::isTrigger)
+        .Field("center", &CapsuleCollider::center)
+        .Field("radius", &CapsuleCollider::radius)
+        .Field("height", &CapsuleCollider::height)
+        .Field("direction", &CapsuleCollider::direction);
+    r.AddComponentType<MeshCollider>("MeshCollider")
+        .Field("isTrigger", &MeshCollider::isTrigger)
+        .Field("vertices", &MeshCollider::vertices)
+        .Field("uvs", &MeshCollider::uvs)
+        .Field("triangles", &MeshCollider::triangles);
+    r.AddComponentType<Rigidbody>("Rigidbody")
+        .Field("mass", &Rigidbody::mass)
+        .Field("isKinematic", &Rigidbody::isKinematic)
+        .Field("useGravity", &Rigidbody::useGravity)
+        .Field("drag", &Rigidbody::drag)
+        .Field("angularDrag", &Rigidbody::angularDrag);
+    r.AddComponentType<SoftBody>("SoftBody")
+        .Field("nodeCount", &SoftBody::nodeCount)
+        .Field("radii", &SoftBody::radii)
+        .Field("totalMass", &SoftBody::totalMass)
+        .Field("pressure", &SoftBody::pressure)
+        .Field("poseMatching", &SoftBody::poseMatching)
+        .Field("damping", &SoftBody::damping)
+        .Field("stiffness", &SoftBody::stiffness)
+        .Field("friction", &SoftBody::friction)
+        .Field("iterations", &SoftBody::iterations);
+}
+
+void RegisterUI(FieldRegistry& r) {
+    r.AddEnum<CanvasScaleMode>("CanvasScaleMode", {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
+                                                   {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
+    r.AddEnum<ImageType>("ImageType",
+                         {{"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced}, {"Filled", ImageType::Filled}});
+    r.AddEnum<FillMethod>("FillMethod", {{"Horizontal", FillMethod::Horizontal},
+                                         {"Vertical", FillMethod::Vertical},
+                                         {"Radial360", FillMethod::Radial360}});
+    r.AddEnum<TextAlignment>("TextAlignment", {{"UpperLeft", TextAlignment::UpperLeft},
+                                               {"UpperCenter", TextAlignment::UpperCenter},
+                                               {"UpperRight", TextAlignment::UpperRight},
+                                               {"MiddleLeft", TextAlignment::MiddleLeft},
+                                               {"MiddleCenter", TextAlignment::MiddleCenter},
+                                               {"MiddleRight", TextAlignment::MiddleRight},
+                                               {"LowerLeft", TextAlignment::LowerLeft},
+                                               {"LowerCenter", TextAlignment::LowerCenter},
+                                               {"LowerRight", TextAlignment::LowerRight}});
+    r.AddEnum<TextEffect>("TextEffect",
+                          {{"None", TextEffect::None}, {"Outline", TextEffect::Outline}, {"Shadow", TextEffect::Shadow}});
+    r.AddEnum<GridConstraint>("GridConstraint", {{"Flexible", GridConstraint::Flexible},
+                                                 {"FixedColumnCount", GridConstraint::FixedColumnCount}});
+    r.AddRecordType<RectPadding>("RectPadding")
+        .Field("left", &RectPadding::left)
+        .Field("right", &RectPadding::right)
+        .Field("top", &RectPadding::top)
+        .Field("bottom", &RectPadding::bottom);
+
+    r.AddComponentType<RectTransform>("RectTransform")
+        .Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Field("sizeDelta", &RectTransform::sizeDelta);
+    r.AddComponentType<Canvas>("Canvas")
+        .Field("sortingOrder", &Canvas::sortingOrder)
+        .Field("overrideSorting", &Canvas::overrideSorting)
+        .Field("scaleMode", &Canvas::scaleMode)
+        .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Field("scaleFactor", &Canvas::scaleFactor);
+    r.AddComponentType<CanvasGroup>("CanvasGroup")
+        .Field("alpha", &CanvasGroup::alpha)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    r.AddComponentType<RectMask>("RectMask");
+    r.AddComponentType<EmptyGraphic>("EmptyGraphic").Field("raycastTarget", &EmptyGraphic::raycastTarget);
+    r.AddComponentType<Image>("Image")
+        .Field("color", &Image::color)
+        .Field("raycastTarget", &Image::raycastTarget)
+        .Field("sprite", &Image::sprite)
+        .Field("type", &Image::type)
+        .Field("fillMethod", &Image::fillMethod)
+        .Field("fillOrigin", &Image::fillOrigin)
+        .Field("fillClockwise", &Image::fillClockwise)
+        .Field("preserveAspect", &Image::preserveAspect);
+    r.AddComponentType<Text>("Text")
+        .Field("color", &Text::color)
+        .Field("raycastTarget", &Text::raycastTarget)
+        .Field("text", &Text::text)
+        .Field("fontSize", &Text::fontSize)
+        .Field("alignment", &Text::alignment)
+        .Field("effect", &Text::effect)
+        .Field("effectColor", &Text::effectColor)
+        .Field("effectDistance", &Text::effectDistance);
+    r.AddComponentType<Button>("Button")
+        .Field("interactable", &Button::interactable)
+        .Field("targetGraphic", &Button::targetGraphic)
+        .Field("normalColor", &Button::normalColor)
+        .Field("pressedColor", &Button::pressedColor)
+        .Field("disabledColor", &Button::disabledColor);
+    r.AddComponentType<ScrollView>("ScrollView")
+        .Field("content", &ScrollView::content)
+        .Field("viewport", &ScrollView::viewport)
+        .Field("vertical", &ScrollView::vertical)
+        .Field("horizontal", &ScrollView::horizontal);
+    r.AddComponentType<GridLayout>("GridLayout")
+        .Field("cellSize", &GridLayout::cellSize)
+        .Field("spacing", &GridLayout::spacing)
+        .Field("padding", &GridLayout::padding)
+        .Field("constraint", &GridLayout::constraint)
+        .Field("constraintCount", &GridLayout::constraintCount)
+        .Field("fitHeight", &GridLayout::fitHeight);
+}
+
+void RegisterAnimation(FieldRegistry& r) {
+    r.AddEnum<AnimatorUpdateMode>("AnimatorUpdateMode", {{"Normal", AnimatorUpdateMode::Normal},
+                                                         {"UnscaledTime", AnimatorUpdateMode::UnscaledTime}});
+    r.AddComponentType<Animation>("Animation")
+        .Field("clips", &Animation::clips)
+        .Field("clip", &Animation::clip)
+        .Field("playAutomatically", &Animation::playAutomatically)
+        .Field("useUnscaledTime", &Animation::useUnscaledTime);
+    r.AddComponentType<Animator>("Animator")
+        .Field("controller", &Animator::controller)
+        .Field("speed", &Animator::speed)
+        .Field("updateMode", &Animator::updateMode);
+}
+
 void RegisterCurves(FieldRegistry& r) {
     r.RegisterValueType<Curve>("Curve", [](const nlohmann::json& j, Curve& out, DecodeContext& ctx) {
         CurveJsonResult result = Curve::FromJson(j, ctx.Path());
@@ -130,6 +280,9 @@ void RegisterRuntimeTypes(ResourceStore& store) {
     FieldRegistry& r = store.Registry();
     RegisterRender(r);
     RegisterAudio(r);
+    RegisterPhysics(r);
+    RegisterUI(r);
+    RegisterAnimation(r);
     RegisterCurves(r);
     AddFileLoaders(store);
 }
