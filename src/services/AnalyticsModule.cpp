@@ -199,7 +199,7 @@ void AnalyticsModule::LevelSkippedEvent(const Progression& p) {
     p.SendProgressionEvent(ProgressionStatus::Complete);
 }
 
-void AnalyticsModule::SendNamedEvent(std::string_view eventName, std::span<const Parameter> parameters) {
+void AnalyticsModule::SendNamedEvent(std::string_view eventName, const std::vector<Parameter>& parameters) {
     if (parameters.empty()) {
         analytics->RecordEvent(eventName);
         return;
@@ -211,21 +211,21 @@ void AnalyticsModule::SendNamedEvent(std::string_view eventName, std::span<const
 }
 
 void AnalyticsModule::CustomEvent(std::string_view eventName, int32_t /*level*/,
-                                  std::span<const Parameter> parameters) {
+                                  const std::vector<Parameter>& parameters) {
     SendNamedEvent(eventName, parameters);
 }
 
-void AnalyticsModule::TutorialCompletedEvent(int32_t step, std::span<const Parameter> parameters) {
+void AnalyticsModule::TutorialCompletedEvent(int32_t step, const std::vector<Parameter>& parameters) {
     SendNamedEvent("tutorial_completed", AnalyticsModuleExtensions::CombineWith(parameters, Parameter("step", step)));
 }
 
-void AnalyticsModule::TutorialCompletedEvent(std::string_view step, std::span<const Parameter> parameters) {
+void AnalyticsModule::TutorialCompletedEvent(std::string_view step, const std::vector<Parameter>& parameters) {
     SendNamedEvent("tutorial_completed",
                    AnalyticsModuleExtensions::CombineWith(parameters, Parameter("step", std::string(step))));
 }
 
 void AnalyticsModule::ContentUnlockedEvent(std::string_view content, int32_t numberOfUnlocks, int32_t /*level*/,
-                                           std::span<const Parameter> parameters) {
+                                           const std::vector<Parameter>& parameters) {
     Parameter contentParameter("content", std::string(content));
     if (numberOfUnlocks > 0)
         SendNamedEvent("content_unlock", AnalyticsModuleExtensions::CombineWith(
@@ -392,7 +392,7 @@ bool AnalyticsModule::SetRemoteData(RemoteTable values, OnlineStatus status) {
 
 // ---- extensions ---------------------------------------------------------------------------------------
 
-std::vector<AnalyticsModule::Parameter> AnalyticsModuleExtensions::CombineWith(std::span<const Parameter> parameters,
+std::vector<AnalyticsModule::Parameter> AnalyticsModuleExtensions::CombineWith(const std::vector<Parameter>& parameters,
                                                                                const Parameter& parameter) {
     std::vector<Parameter> out;
     out.reserve(parameters.size() + 1);
@@ -401,7 +401,7 @@ std::vector<AnalyticsModule::Parameter> AnalyticsModuleExtensions::CombineWith(s
     return out;
 }
 
-std::vector<AnalyticsModule::Parameter> AnalyticsModuleExtensions::CombineWith(std::span<const Parameter> parameters,
+std::vector<AnalyticsModule::Parameter> AnalyticsModuleExtensions::CombineWith(const std::vector<Parameter>& parameters,
                                                                                const Parameter& parameter1,
                                                                                const Parameter& parameter2) {
     std::vector<Parameter> out;

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -94,8 +93,8 @@ public:
     // A skip is reported as a completion.
     void LevelSkippedEvent(const Progression& progression);
 
-    void TutorialCompletedEvent(int32_t step, std::span<const Parameter> parameters = {});
-    void TutorialCompletedEvent(std::string_view step, std::span<const Parameter> parameters = {});
+    void TutorialCompletedEvent(int32_t step, const std::vector<Parameter>& parameters = {});
+    void TutorialCompletedEvent(std::string_view step, const std::vector<Parameter>& parameters = {});
     // level, transactionAmount and finalCurrency are accepted for callers' symmetry and not sent.
     void TransactionEvent(std::string_view source, std::string_view currencyType, int32_t level,
                           int64_t transactionAmount, int64_t finalCurrency, std::string_view eventName,
@@ -103,8 +102,8 @@ public:
     void UpgradePurchasedEvent(std::string_view upgrade, int32_t upgradeLevel, int32_t level,
                                std::string_view currencyType, int64_t cost, int64_t finalCurrency);
     void ContentUnlockedEvent(std::string_view content, int32_t numberOfUnlocks, int32_t level,
-                              std::span<const Parameter> parameters = {});
-    void CustomEvent(std::string_view eventName, int32_t level, std::span<const Parameter> parameters = {});
+                              const std::vector<Parameter>& parameters = {});
+    void CustomEvent(std::string_view eventName, int32_t level, const std::vector<Parameter>& parameters = {});
 
     std::string GetRemoteStringValue(std::string_view key, std::string_view defaultValue) const;
     int32_t GetRemoteIntValue(std::string_view key, int32_t defaultValue) const;
@@ -133,7 +132,7 @@ public:
 private:
     void SocialInitResult();
     void SocialInitTimeHandler(bool isGameShown);
-    void SendNamedEvent(std::string_view eventName, std::span<const Parameter> parameters);
+    void SendNamedEvent(std::string_view eventName, const std::vector<Parameter>& parameters);
     const RemoteValue* FindRemote(std::string_view key) const;
 
     OnlineStatus remoteDataStatus = OnlineStatus::Pending;
@@ -147,8 +146,8 @@ class AnalyticsModuleExtensions {
 public:
     using Parameter = AnalyticsModule::Parameter;
     // A copy of `parameters` with the new ones appended; the input is never changed.
-    static std::vector<Parameter> CombineWith(std::span<const Parameter> parameters, const Parameter& parameter);
-    static std::vector<Parameter> CombineWith(std::span<const Parameter> parameters, const Parameter& parameter1,
+    static std::vector<Parameter> CombineWith(const std::vector<Parameter>& parameters, const Parameter& parameter);
+    static std::vector<Parameter> CombineWith(const std::vector<Parameter>& parameters, const Parameter& parameter1,
                                               const Parameter& parameter2);
 };
 
