@@ -14,10 +14,14 @@ namespace kest {
 
 const char* ProgressionStatusName(ProgressionStatus status) {
     switch (status) {
-        case ProgressionStatus::Start: return "Start";
-        case ProgressionStatus::Complete: return "Complete";
-        case ProgressionStatus::Fail: return "Fail";
-        case ProgressionStatus::Undefined: break;
+        case ProgressionStatus::Start:
+            return "Start";
+        case ProgressionStatus::Complete:
+            return "Complete";
+        case ProgressionStatus::Fail:
+            return "Fail";
+        case ProgressionStatus::Undefined:
+            break;
     }
     return "Undefined";
 }
@@ -47,7 +51,8 @@ void AnalyticsService::RecordEvent(std::string_view eventId) {
 }
 
 namespace {
-AnalyticsRecord Progression(ProgressionStatus status, std::vector<std::string> names, std::optional<int32_t> score) {
+AnalyticsRecord Progression(ProgressionStatus status, std::vector<std::string> names,
+                            std::optional<int32_t> score) {
     AnalyticsRecord r;
     r.kind = AnalyticsRecord::Kind::Progression;
     r.status = status;
@@ -78,8 +83,9 @@ std::string AnalyticsService::ToJsonLine(const AnalyticsRecord& r) {
     j["time"] = r.time;
     j["kind"] = r.kind == AnalyticsRecord::Kind::Event ? "event" : "progression";
     j["id"] = r.id;
-    j["status"] = r.kind == AnalyticsRecord::Kind::Progression ? nlohmann::json(ProgressionStatusName(r.status))
-                                                                : nlohmann::json(nullptr);
+    j["status"] = r.kind == AnalyticsRecord::Kind::Progression
+                      ? nlohmann::json(ProgressionStatusName(r.status))
+                      : nlohmann::json(nullptr);
     j["names"] = r.names;
     j["score"] = r.score ? nlohmann::json(*r.score) : nlohmann::json(nullptr);
     // Ids come from game content; bytes that are not UTF-8 are replaced rather than lose the event.
@@ -120,12 +126,13 @@ void AnalyticsService::Append(const std::string& line) {
     // A part of a line would corrupt the log for every reader: cut it off again. We are the file's only
     // writer, so the part we wrote is exactly the tail.
     if (written > 0) {
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd, &st) == 0 && ::ftruncate(fd, st.st_size - written) != 0) {
             Log::Error(Str("Analytics: could not remove a partial line from ", FilePath().string()));
         }
     }
-    Log::Error(Str("Analytics: could not append an event to ", FilePath().string(), ": ", std::strerror(err)));
+    Log::Error(
+        Str("Analytics: could not append an event to ", FilePath().string(), ": ", std::strerror(err)));
 }
 
 }  // namespace kest

@@ -33,7 +33,7 @@ struct AnalyticsRecord {
     enum class Kind { Event, Progression };
     double time = 0;  // real seconds since start-up when it was recorded
     Kind kind = Kind::Event;
-    std::string id;   // the event id; for a progression its names joined by ':'
+    std::string id;  // the event id; for a progression its names joined by ':'
     ProgressionStatus status = ProgressionStatus::Undefined;
     std::vector<std::string> names;  // progression names (empty for a named event)
     std::optional<int32_t> score;

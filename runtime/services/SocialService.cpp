@@ -16,7 +16,9 @@ void SocialService::Initialize(InitCompleteCallback onInitComplete, GameVisibili
     if (onInitComplete) onInitComplete();
 }
 
-void SocialService::ActivateApp() { ++activations; }
+void SocialService::ActivateApp() {
+    ++activations;
+}
 
 void SocialService::SetGameShown(bool isGameShown) {
     if (visibilityCallback) visibilityCallback(isGameShown);

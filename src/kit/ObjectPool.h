@@ -23,7 +23,7 @@ public:
     int32_t Count = 0;               // copies made at start-up
 
     std::vector<kest::Ref<kest::SceneObject>> poolObjects;  // parked copies, a stack (top = back)
-    std::vector<uint64_t> poolObjectsID;                     // instance ids of every copy ever made
+    std::vector<uint64_t> poolObjectsID;                    // instance ids of every copy ever made
 };
 
 class ObjectPool : public kest::Component {

@@ -87,7 +87,8 @@ private:
 
     static size_t RandomIndex(size_t size) {
         const int max = static_cast<int>(size);
-        if (kest::Runtime::HasCurrent()) return static_cast<size_t>(kest::Runtime::Current().random.Range(0, max));
+        if (kest::Runtime::HasCurrent())
+            return static_cast<size_t>(kest::Runtime::Current().random.Range(0, max));
         static std::minstd_rand fallback(12345);
         return std::uniform_int_distribution<size_t>(0, size - 1)(fallback);
     }

@@ -15,7 +15,7 @@ namespace KestTemplateNamespace {
 class AdsConfiguration : public kest::Object {
 public:
     std::string MediationAppID;
-    float FailedAdRetryInterval = 10;  // seconds before retrying a failed ad; must be above 0
+    float FailedAdRetryInterval = 10;   // seconds before retrying a failed ad; must be above 0
     float InterstitialAdCooldown = 30;  // seconds between interstitials; 0 or more
     int32_t DpiScaling = 0;
 

@@ -31,9 +31,13 @@ void AdsModule::BannerAdVisibilityChangedEvent::Invoke(bool isVisible) {
     }
 }
 
-void AdsModule::Start() { calculatedBannerAdHeight = 0; }
+void AdsModule::Start() {
+    calculatedBannerAdHeight = 0;
+}
 
-void AdsModule::Update() { DeliverPendingReward(); }
+void AdsModule::Update() {
+    DeliverPendingReward();
+}
 
 void AdsModule::DeliverPendingReward() {
     if (!pendingRewardedAdReward) return;
@@ -75,9 +79,13 @@ bool AdsModule::IsRewardedAdAvailable() {
     return false;
 }
 
-void AdsModule::ShowBannerAd(bool /*bottomBanner*/) { HasConfigurationOrLog(); }
+void AdsModule::ShowBannerAd(bool /*bottomBanner*/) {
+    HasConfigurationOrLog();
+}
 
-void AdsModule::HideBannerAd() { HasConfigurationOrLog(); }
+void AdsModule::HideBannerAd() {
+    HasConfigurationOrLog();
+}
 
 void AdsModule::ShowInterstitialAd(std::string_view /*identifier*/) {
     if (!HasConfigurationOrLog()) return;

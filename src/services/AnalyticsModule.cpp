@@ -42,7 +42,9 @@ std::string TwoDigits(int32_t value) {
     return out;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
@@ -50,7 +52,9 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string TextForm(const AnalyticsModule::RemoteValue& value) {
     struct Visitor {
@@ -109,8 +113,12 @@ void AnalyticsModule::Parameter::ToEventParams(std::string& out) const {
         case ValueType::String:
             if (valueString) out += *valueString;
             break;
-        case ValueType::Double: AppendDouble(out, valueDouble); break;
-        case ValueType::Integer: AppendInt(out, valueInt); break;
+        case ValueType::Double:
+            AppendDouble(out, valueDouble);
+            break;
+        case ValueType::Integer:
+            AppendInt(out, valueInt);
+            break;
     }
 }
 
@@ -169,7 +177,8 @@ void AnalyticsModule::Initialize() {
                 });
         }
     } catch (const std::exception& e) {
-        kest::Log::Error(kest::Str("Analytics: starting the ", kest::SocialService::Name(), " SDK threw: ", e.what()));
+        kest::Log::Error(
+            kest::Str("Analytics: starting the ", kest::SocialService::Name(), " SDK threw: ", e.what()));
     }
     try {
         analytics->Initialize();
@@ -186,15 +195,21 @@ void AnalyticsModule::SocialInitResult() {
     }
 }
 
-void AnalyticsModule::SocialInitTimeHandler(bool isGameShown) { kest::Time::SetTimeScale(isGameShown ? 1.0f : 0.0f); }
+void AnalyticsModule::SocialInitTimeHandler(bool isGameShown) {
+    kest::Time::SetTimeScale(isGameShown ? 1.0f : 0.0f);
+}
 
 // ---- events -------------------------------------------------------------------------------------------
 
-void AnalyticsModule::LevelStartedEvent(const Progression& p) { p.SendProgressionEvent(ProgressionStatus::Start); }
+void AnalyticsModule::LevelStartedEvent(const Progression& p) {
+    p.SendProgressionEvent(ProgressionStatus::Start);
+}
 void AnalyticsModule::LevelCompletedEvent(const Progression& p) {
     p.SendProgressionEvent(ProgressionStatus::Complete);
 }
-void AnalyticsModule::LevelFailedEvent(const Progression& p) { p.SendProgressionEvent(ProgressionStatus::Fail); }
+void AnalyticsModule::LevelFailedEvent(const Progression& p) {
+    p.SendProgressionEvent(ProgressionStatus::Fail);
+}
 void AnalyticsModule::LevelSkippedEvent(const Progression& p) {
     p.SendProgressionEvent(ProgressionStatus::Complete);
 }
@@ -216,27 +231,32 @@ void AnalyticsModule::CustomEvent(std::string_view eventName, int32_t /*level*/,
 }
 
 void AnalyticsModule::TutorialCompletedEvent(int32_t step, const std::vector<Parameter>& parameters) {
-    SendNamedEvent("tutorial_completed", AnalyticsModuleExtensions::CombineWith(parameters, Parameter("step", step)));
+    SendNamedEvent("tutorial_completed",
+                   AnalyticsModuleExtensions::CombineWith(parameters, Parameter("step", step)));
 }
 
-void AnalyticsModule::TutorialCompletedEvent(std::string_view step, const std::vector<Parameter>& parameters) {
+void AnalyticsModule::TutorialCompletedEvent(std::string_view step,
+                                             const std::vector<Parameter>& parameters) {
     SendNamedEvent("tutorial_completed",
                    AnalyticsModuleExtensions::CombineWith(parameters, Parameter("step", std::string(step))));
 }
 
-void AnalyticsModule::ContentUnlockedEvent(std::string_view content, int32_t numberOfUnlocks, int32_t /*level*/,
-                                           const std::vector<Parameter>& parameters) {
+void AnalyticsModule::ContentUnlockedEvent(std::string_view content, int32_t numberOfUnlocks,
+                                           int32_t /*level*/, const std::vector<Parameter>& parameters) {
     Parameter contentParameter("content", std::string(content));
     if (numberOfUnlocks > 0)
-        SendNamedEvent("content_unlock", AnalyticsModuleExtensions::CombineWith(
-                                             parameters, contentParameter, Parameter("unlock_count", numberOfUnlocks)));
+        SendNamedEvent("content_unlock",
+                       AnalyticsModuleExtensions::CombineWith(parameters, contentParameter,
+                                                              Parameter("unlock_count", numberOfUnlocks)));
     else
-        SendNamedEvent("content_unlock", AnalyticsModuleExtensions::CombineWith(parameters, contentParameter));
+        SendNamedEvent("content_unlock",
+                       AnalyticsModuleExtensions::CombineWith(parameters, contentParameter));
 }
 
-void AnalyticsModule::TransactionEvent(std::string_view source, std::string_view currencyType, int32_t /*level*/,
-                                       int64_t /*transactionAmount*/, int64_t /*finalCurrency*/,
-                                       std::string_view eventName, std::string_view unlockedItemID) {
+void AnalyticsModule::TransactionEvent(std::string_view source, std::string_view currencyType,
+                                       int32_t /*level*/, int64_t /*transactionAmount*/,
+                                       int64_t /*finalCurrency*/, std::string_view eventName,
+                                       std::string_view unlockedItemID) {
     eventParams.clear();
     eventParams += source;
     eventParams += ':';
@@ -251,7 +271,8 @@ void AnalyticsModule::TransactionEvent(std::string_view source, std::string_view
 }
 
 void AnalyticsModule::UpgradePurchasedEvent(std::string_view upgrade, int32_t upgradeLevel, int32_t level,
-                                            std::string_view currencyType, int64_t cost, int64_t finalCurrency) {
+                                            std::string_view currencyType, int64_t cost,
+                                            int64_t finalCurrency) {
     std::string eventName(upgrade);
     eventName += '_';
     AppendInt(eventName, upgradeLevel);
@@ -375,7 +396,8 @@ std::string AnalyticsModule::CheckRemoteData(const RemoteTable& values) {
         else if (auto* s = std::get_if<std::string>(&it->second))
             f = ParseInvariantFloat(*s);
         // Text that does not parse reads as the caller's default, which is safe.
-        if (f && !(*f > 0)) return kest::Str(REMOTE_DATA_ASSET_NAME, ": value of '", key, "' must be above 0");
+        if (f && !(*f > 0))
+            return kest::Str(REMOTE_DATA_ASSET_NAME, ": value of '", key, "' must be above 0");
     }
     return {};
 }
@@ -392,8 +414,8 @@ bool AnalyticsModule::SetRemoteData(RemoteTable values, OnlineStatus status) {
 
 // ---- extensions ---------------------------------------------------------------------------------------
 
-std::vector<AnalyticsModule::Parameter> AnalyticsModuleExtensions::CombineWith(const std::vector<Parameter>& parameters,
-                                                                               const Parameter& parameter) {
+std::vector<AnalyticsModule::Parameter> AnalyticsModuleExtensions::CombineWith(
+    const std::vector<Parameter>& parameters, const Parameter& parameter) {
     std::vector<Parameter> out;
     out.reserve(parameters.size() + 1);
     out.assign(parameters.begin(), parameters.end());
@@ -401,9 +423,8 @@ std::vector<AnalyticsModule::Parameter> AnalyticsModuleExtensions::CombineWith(c
     return out;
 }
 
-std::vector<AnalyticsModule::Parameter> AnalyticsModuleExtensions::CombineWith(const std::vector<Parameter>& parameters,
-                                                                               const Parameter& parameter1,
-                                                                               const Parameter& parameter2) {
+std::vector<AnalyticsModule::Parameter> AnalyticsModuleExtensions::CombineWith(
+    const std::vector<Parameter>& parameters, const Parameter& parameter1, const Parameter& parameter2) {
     std::vector<Parameter> out;
     out.reserve(parameters.size() + 2);
     out.assign(parameters.begin(), parameters.end());

@@ -103,7 +103,8 @@ public:
                                std::string_view currencyType, int64_t cost, int64_t finalCurrency);
     void ContentUnlockedEvent(std::string_view content, int32_t numberOfUnlocks, int32_t level,
                               const std::vector<Parameter>& parameters = {});
-    void CustomEvent(std::string_view eventName, int32_t level, const std::vector<Parameter>& parameters = {});
+    void CustomEvent(std::string_view eventName, int32_t level,
+                     const std::vector<Parameter>& parameters = {});
 
     std::string GetRemoteStringValue(std::string_view key, std::string_view defaultValue) const;
     int32_t GetRemoteIntValue(std::string_view key, int32_t defaultValue) const;
@@ -146,9 +147,10 @@ class AnalyticsModuleExtensions {
 public:
     using Parameter = AnalyticsModule::Parameter;
     // A copy of `parameters` with the new ones appended; the input is never changed.
-    static std::vector<Parameter> CombineWith(const std::vector<Parameter>& parameters, const Parameter& parameter);
-    static std::vector<Parameter> CombineWith(const std::vector<Parameter>& parameters, const Parameter& parameter1,
-                                              const Parameter& parameter2);
+    static std::vector<Parameter> CombineWith(const std::vector<Parameter>& parameters,
+                                              const Parameter& parameter);
+    static std::vector<Parameter> CombineWith(const std::vector<Parameter>& parameters,
+                                              const Parameter& parameter1, const Parameter& parameter2);
 };
 
 }  // namespace KestTemplateNamespace

@@ -6,7 +6,9 @@
 
 namespace KestTemplateNamespace {
 
-AnimationModule::AnimationModule() { animationSystems.reserve(8); }
+AnimationModule::AnimationModule() {
+    animationSystems.reserve(8);
+}
 
 void AnimationModule::OnEnable() {
     if (sceneListenerId != 0) return;

@@ -99,7 +99,8 @@ public:
     }
 
     void PopulatePool(int capacity) {
-        while (static_cast<int>(animationsPool.size()) < capacity) animationsPool.push_back(std::make_unique<T>());
+        while (static_cast<int>(animationsPool.size()) < capacity)
+            animationsPool.push_back(std::make_unique<T>());
     }
 
     void Clear(bool invalidAnimationsOnly, bool completeAnimations) override {

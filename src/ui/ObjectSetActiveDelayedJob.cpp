@@ -4,7 +4,8 @@
 
 namespace KestTemplateNamespace {
 
-ObjectSetActiveDelayedJob& ObjectSetActiveDelayedJob::Start(kest::SceneObject& target, bool activate, float delay) {
+ObjectSetActiveDelayedJob& ObjectSetActiveDelayedJob::Start(kest::SceneObject& target, bool activate,
+                                                            float delay) {
     ObjectSetActiveDelayedJob& job = AnimationSystem<ObjectSetActiveDelayedJob>::NewAnimation();
     job.Initialize(target, activate, delay);
     return job;

@@ -69,7 +69,8 @@ TEST(SimplePoolTest, PopOnEmptyCreatesAndCallsOnPop_PushOfNoneDoesNothing) {
 
 TEST(SimplePoolTest, PopOfNoneFromCreationSkipsOnPop) {
     int popped = 0;
-    SimplePool<int*> pool(0, [] { return static_cast<int*>(nullptr); }, nullptr, [&](int*&) { ++popped; });
+    SimplePool<int*> pool(
+        0, [] { return static_cast<int*>(nullptr); }, nullptr, [&](int*&) { ++popped; });
     EXPECT_EQ(pool.Pop(), nullptr);
     EXPECT_EQ(popped, 0);  // a callback handed none would dereference it
 }

@@ -106,7 +106,8 @@ TEST_F(AdsModuleTest, ConfigurationNullSameAndInvalidKeepThePrevious) {
         broken.InterstitialAdCooldown = c.cooldown;
         kest::LogCapture cap;
         ads.SetConfiguration(&broken);
-        EXPECT_TRUE(cap.Contains(kest::LogLevel::Error, c.message + "; keeping the previous ads configuration"))
+        EXPECT_TRUE(
+            cap.Contains(kest::LogLevel::Error, c.message + "; keeping the previous ads configuration"))
             << c.message;
         EXPECT_EQ(ads.Configuration(), &config);
     }
@@ -161,7 +162,8 @@ TEST_F(AdsModuleTest, BannerVisibilityStateAndSubscribers) {
     EXPECT_TRUE(ads.BannerAdVisible());
     EXPECT_EQ(ads.BannerAdHeightInPixels(), 120);
     EXPECT_EQ(seen, std::vector<std::string>{"a+"});  // the thrower ends this change's calls
-    EXPECT_TRUE(cap.Contains(kest::LogLevel::Error, "AdsModule: a banner visibility subscriber threw: layout broke"));
+    EXPECT_TRUE(
+        cap.Contains(kest::LogLevel::Error, "AdsModule: a banner visibility subscriber threw: layout broke"));
 
     ads.OnBannerAdVisibilityChanged.Unsubscribe(a);
     ads.Banner(false);

@@ -105,14 +105,16 @@ TEST_F(AnalyticsModuleTest, NamedEventIds) {
     };
     const std::vector<Case> cases = {
         {[&] { module->CustomEvent("open_menu", 3, menuShop); }, "open_menu:menu_shop"},
-        {[&] { module->CustomEvent("open_menu", 3, {Parameter("menu", "gallery")}); }, "open_menu:menu_gallery"},
+        {[&] { module->CustomEvent("open_menu", 3, {Parameter("menu", "gallery")}); },
+         "open_menu:menu_gallery"},
         {[&] { module->CustomEvent("open_menu", 3, none); }, "open_menu"},
         {[&] { module->CustomEvent("open_menu", 3); }, "open_menu"},
         {[&] { module->CustomEvent("evt", 0, ab); }, "evt:a_x:b_2"},
         {[&] { module->CustomEvent("evt", 0, mixed); }, "evt:n_:d_2.5:v_-12"},
         {[&] { module->TutorialCompletedEvent(3); }, "tutorial_completed:step_3"},
         {[&] { module->TutorialCompletedEvent("intro", ab); }, "tutorial_completed:a_x:b_2:step_intro"},
-        {[&] { module->ContentUnlockedEvent("Hats_RedCap", -1, 2, none); }, "content_unlock:content_Hats_RedCap"},
+        {[&] { module->ContentUnlockedEvent("Hats_RedCap", -1, 2, none); },
+         "content_unlock:content_Hats_RedCap"},
         {[&] { module->ContentUnlockedEvent("Hats_RedCap", 0, 2); }, "content_unlock:content_Hats_RedCap"},
         {[&] { module->ContentUnlockedEvent("Hats", 3, 2, menuShop); },
          "content_unlock:menu_shop:content_Hats:unlock_count_3"},
@@ -124,7 +126,8 @@ TEST_F(AnalyticsModuleTest, NamedEventIds) {
          "shop:rewarded_ad_coins:coin"},
         {[&] { module->TransactionEvent("shop", "coin", 5, 500, 1400, "rewarded_ad_coins"); },
          "shop:rewarded_ad_coins:coin"},
-        {[&] { module->UpgradePurchasedEvent("Speed", 4, 9, "coin", 250, 10); }, "upgrade_purchase:Speed_4:coin"},
+        {[&] { module->UpgradePurchasedEvent("Speed", 4, 9, "coin", 250, 10); },
+         "upgrade_purchase:Speed_4:coin"},
     };
     for (const Case& c : cases) {
         c.send();
@@ -159,7 +162,8 @@ TEST(AnalyticsModuleExtensionsTest, CombineWithCopiesAndAppends) {
 TEST_F(AnalyticsModuleTest, EmptyTableAnswersDefaults) {
     module->Initialize();
     EXPECT_EQ(module->RemoteDataStatus(), AnalyticsModule::OnlineStatus::Pending);
-    EXPECT_EQ(module->GetRemoteStringValue("IDLE_UPGRADES_COST_ORDER", "[100,200,400,600]"), "[100,200,400,600]");
+    EXPECT_EQ(module->GetRemoteStringValue("IDLE_UPGRADES_COST_ORDER", "[100,200,400,600]"),
+              "[100,200,400,600]");
     EXPECT_EQ(module->GetRemoteFloatValue("bonus_stick_speed", 1), 1);
     EXPECT_EQ(module->GetRemoteFloatValue("fail_v2_timer", 5), 5);
     EXPECT_TRUE(module->GetRemoteBoolValue("fail_v2_skip_interstitial", true));
@@ -195,11 +199,21 @@ TEST_F(AnalyticsModuleTest, RemoteLookupRules) {
         const char* key;
         int32_t expected;
     };
-    for (const IntCase& c : std::vector<IntCase>{{"text2.5", 2},     {"text3.5", 4},   {"text-2.5", -2},
-                                                 {"textInt", -42},   {"textExp", 150}, {"textComma", -1},
-                                                 {"textHuge", -1},   {"textNaN", -1},  {"int7", 7},
-                                                 {"float2.5", 2},    {"float3.5", 4},  {"floatNeg2.5", -2},
-                                                 {"null", -1},       {"missing", -1},  {"key", -1},
+    for (const IntCase& c : std::vector<IntCase>{{"text2.5", 2},
+                                                 {"text3.5", 4},
+                                                 {"text-2.5", -2},
+                                                 {"textInt", -42},
+                                                 {"textExp", 150},
+                                                 {"textComma", -1},
+                                                 {"textHuge", -1},
+                                                 {"textNaN", -1},
+                                                 {"int7", 7},
+                                                 {"float2.5", 2},
+                                                 {"float3.5", 4},
+                                                 {"floatNeg2.5", -2},
+                                                 {"null", -1},
+                                                 {"missing", -1},
+                                                 {"key", -1},
                                                  {"textYes", -1}})
         EXPECT_EQ(module->GetRemoteIntValue(c.key, -1), c.expected) << c.key;
 
@@ -221,17 +235,18 @@ TEST_F(AnalyticsModuleTest, RemoteLookupRules) {
         bool defaultValue;
         bool expected;
     };
-    for (const BoolCase& c : std::vector<BoolCase>{{"textTRUE", false, true},
-                                                   {"text1", false, true},
-                                                   {"textYes", true, false},  // text never answers the default
-                                                   {"textInt", true, false},
-                                                   {"int7", false, true},
-                                                   {"int0", true, false},
-                                                   {"float0", true, false},
-                                                   {"float2.5", false, true},
-                                                   {"boolTrue", false, true},
-                                                   {"null", true, true},
-                                                   {"missing", true, true}})
+    for (const BoolCase& c :
+         std::vector<BoolCase>{{"textTRUE", false, true},
+                               {"text1", false, true},
+                               {"textYes", true, false},  // text never answers the default
+                               {"textInt", true, false},
+                               {"int7", false, true},
+                               {"int0", true, false},
+                               {"float0", true, false},
+                               {"float2.5", false, true},
+                               {"boolTrue", false, true},
+                               {"null", true, true},
+                               {"missing", true, true}})
         EXPECT_EQ(module->GetRemoteBoolValue(c.key, c.defaultValue), c.expected) << c.key;
 
     EXPECT_EQ(module->GetRemoteStringValue("int7", "d"), "7");
@@ -268,8 +283,10 @@ TEST_F(AnalyticsModuleTest, RemoteTableThatWouldStallAReaderIsRejected) {
     };
     const std::vector<Case> cases = {
         {{{"fail_v2_timer", V(0.0f)}}, "Remote configuration: value of 'fail_v2_timer' must be above 0"},
-        {{{"fail_v2_timer", V(std::string("-2"))}}, "Remote configuration: value of 'fail_v2_timer' must be above 0"},
-        {{{"fail_v2_timer", V(int32_t{0})}}, "Remote configuration: value of 'fail_v2_timer' must be above 0"},
+        {{{"fail_v2_timer", V(std::string("-2"))}},
+         "Remote configuration: value of 'fail_v2_timer' must be above 0"},
+        {{{"fail_v2_timer", V(int32_t{0})}},
+         "Remote configuration: value of 'fail_v2_timer' must be above 0"},
         {{{"bonus_stick_speed", V(std::numeric_limits<float>::infinity())}},
          "Remote configuration: value of 'bonus_stick_speed' is not a finite number"},
         {{{"x", V(std::numeric_limits<float>::quiet_NaN())}},
@@ -278,7 +295,8 @@ TEST_F(AnalyticsModuleTest, RemoteTableThatWouldStallAReaderIsRejected) {
     for (const Case& c : cases) {
         kest::LogCapture cap;
         EXPECT_FALSE(module->SetRemoteData(c.table, AnalyticsModule::OnlineStatus::Failure));
-        EXPECT_TRUE(cap.Contains(kest::LogLevel::Error, std::string(c.message) + "; keeping the previous values"))
+        EXPECT_TRUE(
+            cap.Contains(kest::LogLevel::Error, std::string(c.message) + "; keeping the previous values"))
             << c.message;
         EXPECT_EQ(module->GetRemoteFloatValue("fail_v2_timer", 5), 3.0f);
         EXPECT_EQ(module->RemoteDataStatus(), AnalyticsModule::OnlineStatus::Success);
@@ -317,7 +335,8 @@ TEST_F(AnalyticsModuleTest, ThrowingSocialStartIsCaughtAndAnalyticsStillStarts) 
     module->Social().settings.throwOnInitialize = true;
     kest::LogCapture cap;
     module->Initialize();
-    EXPECT_TRUE(cap.Contains(kest::LogLevel::Error, "Analytics: starting the Social SDK threw: social layer could not start"));
+    EXPECT_TRUE(cap.Contains(kest::LogLevel::Error,
+                             "Analytics: starting the Social SDK threw: social layer could not start"));
     EXPECT_TRUE(module->Analytics().IsInitialized());
 }
 
@@ -371,12 +390,11 @@ TEST_F(AnalyticsModuleTest, EveryEventIsOneJsonLineInTheDataFolder) {
 
 TEST(AnalyticsServiceTest, AppendsToAnExistingLogAndBoundsMemory) {
     kest::Runtime rt;
-    {
-        std::ofstream(rt.DataDir() / "analytics.jsonl") << "{\"kind\":\"event\",\"id\":\"earlier\"}\n";
-    }
+    { std::ofstream(rt.DataDir() / "analytics.jsonl") << "{\"kind\":\"event\",\"id\":\"earlier\"}\n"; }
     kest::AnalyticsService service(rt.DataDir());
     service.Initialize();
-    for (size_t i = 0; i < kest::AnalyticsService::kMemoryLimit + 5; ++i) service.RecordEvent("e" + std::to_string(i));
+    for (size_t i = 0; i < kest::AnalyticsService::kMemoryLimit + 5; ++i)
+        service.RecordEvent("e" + std::to_string(i));
     EXPECT_EQ(service.Recent().size(), kest::AnalyticsService::kMemoryLimit);
     EXPECT_EQ(service.Recent().front().id, "e5");
     const auto lines = ReadLines(service.FilePath());
@@ -403,7 +421,8 @@ TEST(AnalyticsServiceTest, UndefinedProgressionStatusIsRefused) {
     auto& service = kest::AnalyticsService::For(rt);
     service.RecordProgression(kest::ProgressionStatus::Undefined, "level_01");
     EXPECT_TRUE(service.Recent().empty());
-    EXPECT_TRUE(cap.Contains(kest::LogLevel::Error, "Analytics: progression 'level_01' has no status; not recorded"));
+    EXPECT_TRUE(
+        cap.Contains(kest::LogLevel::Error, "Analytics: progression 'level_01' has no status; not recorded"));
 }
 
 }  // namespace

@@ -298,7 +298,8 @@ TEST_F(AnimationSystemTest, RunnersMoveToTheNextModule) {
     rt.EndOfFrame();
     kest::LogCapture cap;
     FadeJob::Start(g, 0, 1);
-    EXPECT_TRUE(cap.ContainsFragment(kest::LogLevel::Error, "no animation module exists; its jobs will not run"));
+    EXPECT_TRUE(
+        cap.ContainsFragment(kest::LogLevel::Error, "no animation module exists; its jobs will not run"));
 }
 
 }  // namespace
