@@ -79,17 +79,18 @@ void AnalyticsService::RecordProgression(ProgressionStatus status, std::string_v
 }
 
 std::string AnalyticsService::ToJsonLine(const AnalyticsRecord& r) {
-    nlohmann::json j;
+    // Fields in a fixed order, so the log reads the same way line after line.
+    nlohmann::ordered_json j;
     j["time"] = r.time;
     j["kind"] = r.kind == AnalyticsRecord::Kind::Event ? "event" : "progression";
     j["id"] = r.id;
     j["status"] = r.kind == AnalyticsRecord::Kind::Progression
-                      ? nlohmann::json(ProgressionStatusName(r.status))
-                      : nlohmann::json(nullptr);
+                      ? nlohmann::ordered_json(ProgressionStatusName(r.status))
+                      : nlohmann::ordered_json(nullptr);
     j["names"] = r.names;
-    j["score"] = r.score ? nlohmann::json(*r.score) : nlohmann::json(nullptr);
+    j["score"] = r.score ? nlohmann::ordered_json(*r.score) : nlohmann::ordered_json(nullptr);
     // Ids come from game content; bytes that are not UTF-8 are replaced rather than lose the event.
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void AnalyticsService::Record(AnalyticsRecord record) {
