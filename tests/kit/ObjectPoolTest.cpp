@@ -118,7 +118,9 @@ TEST_F(ObjectPoolTest, DelayedDespawnWaitsForGameTime) {
 
 TEST_F(ObjectPoolTest, OperationsStopOnceThePoolIsDestroyed) {
     ObjectPool& pool = MakePool(1, 0);
-    kest::SceneObject* copy = ObjectPool::Spawn(pool.ObjectPoolItems[0].poolObjects.back().Get());
+    auto& holder = rt.CreateObject("Holder");  // out of the pool's subtree, so it outlives the pool
+    kest::SceneObject* copy =
+        ObjectPool::Spawn(pool.ObjectPoolItems[0].poolObjects.back().Get(), &holder.GetTransform());
     rt.Destroy(pool.GetSceneObject());
     rt.EndOfFrame();
     EXPECT_EQ(ObjectPool::Instance(), nullptr);
