@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/KestTemplate.h"
-#include "kit/DelayedCall.h"
+#include "core/DelayManager.h"
 #include "runtime/core/Runtime.h"
 #include "ui/AnimationModule.h"
 #include "ui/AnimationSystem.h"
@@ -173,7 +173,6 @@ void PrintGoals() {
         line("1,000 delayed activations: time per job-frame", f.nsPerJob, "ns", GoalNanosecondsPerJob, true);
         line("1,000 delayed activations: allocations per frame", f.allocationsPerFrame, "", 0, false);
     }
-#if KEST_HAS_DELAY_MANAGER
     {
         kest::Runtime rt;
         int calls = 0;
@@ -186,10 +185,6 @@ void PrintGoals() {
         line("1,000 repeating delayed calls: allocations per frame", f.allocationsPerFrame, "", 0, false);
         benchmark::DoNotOptimize(calls);
     }
-#else
-    std::printf("%-44s %14s   (the delayed-call service is not in this build)\n", "1,000 delayed calls",
-                "not run");
-#endif
 }
 
 }  // namespace

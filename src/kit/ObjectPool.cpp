@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kit/DelayedCall.h"
+#include "core/DelayManager.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Transform.h"
 
@@ -81,5 +81,5 @@ void ObjectPool::Despawn(kest::SceneObject* obj, float t) {
         Despawn(obj);
         return;
     }
-    DelayedCall::WaitAndInvoke([ref = kest::Ref<kest::SceneObject>(obj)] { Despawn(ref.Get()); }, t, false);
+    DelayManager::WaitAndInvoke([ref = kest::Ref<kest::SceneObject>(obj)] { Despawn(ref.Get()); }, t, false);
 }

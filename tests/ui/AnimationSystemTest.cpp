@@ -106,6 +106,7 @@ protected:
     static kest::RuntimeOptions WithScenes(const TempDir& dir) {
         std::filesystem::create_directories(dir.path / "scenes");
         std::ofstream(dir.path / "scenes" / "build.json") << R"({"scenes": ["game", "other"]})";
+        for (const char* name : {"game", "other"}) std::ofstream(dir.path / "scenes" / (std::string(name) + ".json")) << R"({"objects": []})";
         kest::RuntimeOptions options;
         options.assetDir = dir.path;
         return options;
