@@ -8,22 +8,29 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/core/Object.h"
+#include "runtime/assets/Asset.h"
+
+namespace kest {
+class FieldRegistry;
+}
 
 namespace KestTemplateNamespace {
 
-class AdsConfiguration : public kest::Object {
+class AdsConfiguration : public kest::Asset {
 public:
     std::string MediationAppID;
     float FailedAdRetryInterval = 10;   // seconds before retrying a failed ad; must be above 0
     float InterstitialAdCooldown = 30;  // seconds between interstitials; 0 or more
     int32_t DpiScaling = 0;
 
-    // The resource name it was loaded from, for messages (not an authored field).
+    // The name messages use: the resource name it was loaded from, else this.
     std::string assetName = "AdsConfiguration";
+    const std::string& DisplayName() const { return ResourceName().empty() ? assetName : ResourceName(); }
 
     // Empty when usable, else a message naming the asset and the field.
     std::string Validate() const;
+
+    static void RegisterFields(kest::FieldRegistry& registry);
 };
 
 }  // namespace KestTemplateNamespace
