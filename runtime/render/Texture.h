@@ -76,9 +76,11 @@ private:
     uint64_t revision = 1;
 };
 
-// Float colour channel to byte: clamped, rounded to the nearest step.
+// Float colour channel to byte: clamped, rounded to the nearest step. NaN writes 0 (converting it to
+// an integer would be undefined).
 inline uint8_t ChannelToByte(float v) {
-    v = v < 0 ? 0 : (v > 1 ? 1 : v);
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
     return static_cast<uint8_t>(v * 255.0f + 0.5f);
 }
 inline float ByteToChannel(uint8_t b) { return static_cast<float>(b) / 255.0f; }
