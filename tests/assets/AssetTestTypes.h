@@ -96,7 +96,7 @@ protected:
         EXPECT_NE(t, nullptr) << name;
         return *t;
     }
-    kest::Runtime rt{kest::RuntimeOptions{.assetDir = DataDir()}};
+    kest::Runtime rt{kest::RuntimeOptions{.assetDir = DataDir(), .dataDir = {}}};
     kest::ResourceStore store{DataDir() + "/resources"};
 };
 
