@@ -1,5 +1,6 @@
 #include "gallery/GalleryConfiguration.h"
 
+#include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Log.h"
 
 namespace KestTemplateNamespace {
@@ -30,6 +31,19 @@ std::optional<std::string> GalleryConfiguration::Validate() const {
     return std::nullopt;
 }
 
-std::string GalleryConfiguration::DisplayName() const { return "(made in code)"; }
+std::string GalleryConfiguration::DisplayName() const {
+    return ResourceName().empty() ? std::string("(made in code)") : ResourceName();
+}
+
+void GalleryConfiguration::RegisterFields(kest::FieldRegistry& registry) {
+    registry.AddRecordType<LevelHolder>("GalleryConfiguration.LevelHolder")
+        .Field("ID", &LevelHolder::ID)
+        .Field("Icon", &LevelHolder::Icon)
+        .Field("Index", &LevelHolder::Index);
+    registry.AddAssetType<GalleryConfiguration>("GalleryConfiguration")
+        .Field("m_levels", &GalleryConfiguration::m_levels)
+        .Field("CheckpointsPerLevel", &GalleryConfiguration::CheckpointsPerLevel)
+        .Field("HasBonusLevels", &GalleryConfiguration::HasBonusLevels);
+}
 
 }  // namespace KestTemplateNamespace

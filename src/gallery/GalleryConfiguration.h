@@ -12,21 +12,27 @@
 #include <string>
 #include <vector>
 
+#include "runtime/assets/Asset.h"
+#include "runtime/assets/SpriteFile.h"
 #include "runtime/core/Object.h"
 #include "runtime/render/Texture.h"
 
+namespace kest {
+class FieldRegistry;
+}
+
 namespace KestTemplateNamespace {
 
-class GalleryConfiguration : public kest::Object {
+class GalleryConfiguration : public kest::Asset {
 public:
     struct LevelHolder {
         std::string ID;                 // progress is stored under it
-        kest::Ref<kest::Sprite> Icon;   // the level's picture in the gallery menu
+        kest::SpriteFile Icon;          // the level's picture in the gallery menu
         int32_t Index = 0;              // position in m_levels, rewritten when installed
 
         LevelHolder() = default;
-        LevelHolder(std::string id, kest::Ref<kest::Sprite> icon, int32_t index)
-            : ID(std::move(id)), Icon(icon), Index(index) {}
+        LevelHolder(std::string id, kest::SpriteFile icon, int32_t index)
+            : ID(std::move(id)), Icon(std::move(icon)), Index(index) {}
     };
 
     std::vector<LevelHolder> m_levels;  // in play order
@@ -47,8 +53,11 @@ public:
     // two checkpoints.
     std::optional<std::string> Validate() const;
 
-    // How log messages name this asset.
+    // How log messages name this asset: its resource name, or "(made in code)".
     std::string DisplayName() const;
+
+    // Registers "GalleryConfiguration" and its level record with the field registry.
+    static void RegisterFields(kest::FieldRegistry& registry);
 };
 
 }  // namespace KestTemplateNamespace

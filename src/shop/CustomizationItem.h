@@ -10,21 +10,24 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/assets/Asset.h"
+#include "runtime/assets/SpriteFile.h"
 #include "runtime/core/Object.h"
 #include "runtime/render/Texture.h"
 
 namespace kest {
+class FieldRegistry;
 class Renderer;
 class Transform;
 }  // namespace kest
 
 namespace KestTemplateNamespace {
 
-class CustomizationItem : public kest::Object {
+class CustomizationItem : public kest::Asset {
 public:
     std::string m_ID;               // unlocked and worn items are stored by it
     int64_t m_Price = 0;            // 0 or less: free, always counts as unlocked
-    kest::Ref<kest::Sprite> m_Icon;
+    kest::SpriteFile m_Icon;
     std::string m_Category;         // not authored: filled from the item's tab
 
     const std::string& ID() const { return m_ID; }
@@ -33,14 +36,17 @@ public:
     const std::string& Category() const { return m_Category; }
     void UpdatePrice(int64_t price) { m_Price = price; }
 
-    // The asset's own name (for example "RedCap"), which the shop's analytics events use; distinct
-    // from m_ID.
+    // The asset's own name (for example "RedCap": the last part of its resource name, or the ID for
+    // an item made in code), which the shop's analytics events use; distinct from m_ID.
     virtual std::string ObjectName() const;
 
     // Puts the item on a renderer of the character; true when something changed.
     virtual bool ApplyTo(kest::Renderer& renderer);
     // Places a copy of the item under `parent`; the copy's transform, or none.
     virtual kest::Transform* Instantiate(kest::Transform& parent);
+
+    // Registers "CustomizationItem", its three kinds and their records with the field registry.
+    static void RegisterFields(kest::FieldRegistry& registry);
 };
 
 }  // namespace KestTemplateNamespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 
@@ -71,6 +72,33 @@ std::optional<std::string> ShopConfiguration::Validate() const {
     return std::nullopt;
 }
 
-std::string ShopConfiguration::DisplayName() const { return "(made in code)"; }
+std::string ShopConfiguration::DisplayName() const {
+    return ResourceName().empty() ? std::string("(made in code)") : ResourceName();
+}
+
+void ShopConfiguration::RegisterFields(kest::FieldRegistry& registry) {
+    registry.AddRecordType<TabHolder>("ShopConfiguration.TabHolder")
+        .Field("Category", &TabHolder::Category)
+        .Field("RandomUnlockPrice", &TabHolder::RandomUnlockPrice)
+        .Field("RandomUnlockPriceMultiplier", &TabHolder::RandomUnlockPriceMultiplier)
+        .Field("Icon", &TabHolder::Icon)
+        .Field("DefaultItem", &TabHolder::DefaultItem)
+        .Field("Items", &TabHolder::Items);
+    registry.AddRecordType<RankData>("ShopConfiguration.RankData")
+        .Field("Name", &RankData::Name)
+        .Field("Icon", &RankData::Icon)
+        .Field("ProgressToNext", &RankData::ProgressToNext);
+    // shopSceneValidated is a run-time flag, not authored.
+    registry.AddAssetType<ShopConfiguration>("ShopConfiguration")
+        .Field("m_tabs", &ShopConfiguration::m_tabs)
+        .Field("m_shopItemWidth", &ShopConfiguration::m_shopItemWidth)
+        .Field("m_ranks", &ShopConfiguration::m_ranks)
+        .Field("m_maxRankColor", &ShopConfiguration::m_maxRankColor)
+        .Field("freeUnlockIntervals", &ShopConfiguration::freeUnlockIntervals)
+        .Field("m_autoSaveFreeUnlockProgress", &ShopConfiguration::m_autoSaveFreeUnlockProgress)
+        .Field("m_shopScene", &ShopConfiguration::m_shopScene)
+        .Field("m_videoAdForCoinsAmountRemoteKey", &ShopConfiguration::m_videoAdForCoinsAmountRemoteKey)
+        .Field("m_videoAdForCoinsDefaultAmount", &ShopConfiguration::m_videoAdForCoinsDefaultAmount);
+}
 
 }  // namespace KestTemplateNamespace

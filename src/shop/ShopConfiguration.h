@@ -14,14 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "runtime/assets/Asset.h"
+#include "runtime/assets/SpriteFile.h"
 #include "runtime/core/Math.h"
 #include "runtime/core/Object.h"
 #include "runtime/render/Texture.h"
 #include "shop/CustomizationItem.h"
 
+namespace kest {
+class FieldRegistry;
+}
+
 namespace KestTemplateNamespace {
 
-class ShopConfiguration : public kest::Object {
+class ShopConfiguration : public kest::Asset {
 public:
     struct TabHolder {
         std::string Category;  // copied into every item of the tab
@@ -29,7 +35,7 @@ public:
         int64_t RandomUnlockPrice = 0;
         // Applied to the random-unlock price once per priced item of the tab already unlocked.
         double RandomUnlockPriceMultiplier = 1;
-        kest::Ref<kest::Sprite> Icon;
+        kest::SpriteFile Icon;
         // Owned by every player; worn when nothing else of the category is. Not part of Items.
         kest::Ref<CustomizationItem> DefaultItem;
         std::vector<kest::Ref<CustomizationItem>> Items;
@@ -37,7 +43,7 @@ public:
 
     struct RankData {
         std::string Name;
-        kest::Ref<kest::Sprite> Icon;
+        kest::SpriteFile Icon;
         int32_t ProgressToNext = 0;  // purchases that lead from this rank to the next
     };
 
@@ -76,8 +82,12 @@ public:
     // What makes this configuration unusable, naming the field, or nullopt when it can be installed.
     std::optional<std::string> Validate() const;
 
-    // How log messages name this asset.
+    // How log messages name this asset: its resource name, or "(made in code)".
     std::string DisplayName() const;
+
+    // Registers "ShopConfiguration" and its tab and rank records with the field registry (the item
+    // types register with CustomizationItem::RegisterFields).
+    static void RegisterFields(kest::FieldRegistry& registry);
 };
 
 }  // namespace KestTemplateNamespace
