@@ -70,6 +70,10 @@ fs::path ResourceStore::FileOf(std::string_view name) const {
     return folder / (*normalized + ".json");
 }
 
+void ResourceStore::AddLoader(std::string prefix, FileLoader loader) {
+    loaders.emplace_back(std::move(prefix), std::move(loader));
+}
+
 Asset* ResourceStore::LoadAsset(std::string_view name) {
     const auto normalized = NormalizeResourceName(name);
     if (!normalized) {
@@ -81,7 +85,19 @@ Asset* ResourceStore::LoadAsset(std::string_view name) {
         Log::Error(Str("Resource '", *normalized, "' refers back to itself through the resources it uses"));
         return nullptr;
     }
-    auto asset = Read(*normalized, folder / (*normalized + ".json"));
+    std::unique_ptr<Asset> asset;
+    const fs::path jsonFile = folder / (*normalized + ".json");
+    std::error_code ec;
+    const FileLoader* loader = nullptr;
+    for (const auto& [prefix, fn] : loaders)
+        if (normalized->starts_with(prefix)) loader = &fn;
+    if (loader && !fs::exists(jsonFile, ec)) {
+        loading.insert(*normalized);
+        asset = (*loader)(*this, *normalized);
+        loading.erase(*normalized);
+    } else {
+        asset = Read(*normalized, jsonFile);
+    }
     if (!asset) return nullptr;
     asset->resourceName = *normalized;
     Asset* raw = asset.get();

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <map>
 #include <optional>
 #include <memory>
@@ -52,6 +54,14 @@ public:
     std::filesystem::path FileOf(std::string_view name) const;
     size_t LoadedCount() const { return loaded.size(); }
 
+    // Resources that are not JSON files: a name starting with `prefix` and without a JSON file is
+    // handed to the loader, which reads whatever file it maps the name to (textures from PNG, sounds
+    // from WAV) and answers the asset or nullptr after logging what was wrong.
+    using FileLoader = std::function<std::unique_ptr<Asset>(ResourceStore& store, const std::string& name)>;
+    void AddLoader(std::string prefix, FileLoader loader);
+    // The asset folder above the resource folder, where the non-JSON files live.
+    std::filesystem::path AssetFolder() const { return folder.parent_path(); }
+
 private:
     std::unique_ptr<Asset> Read(const std::string& name, const std::filesystem::path& file);
     std::unique_ptr<Asset> ReadTyped(const nlohmann::json& doc, DecodeContext& ctx, const std::string& name);
@@ -59,6 +69,7 @@ private:
     std::filesystem::path folder;
     FieldRegistry registry;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> loaded;
+    std::vector<std::pair<std::string, FileLoader>> loaders;
     std::set<std::string, std::less<>> loading;  // names being read now: a nested reference back is a cycle
 };
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/Object.h"
+#include "runtime/assets/Asset.h"
 
 namespace kest {
 
-class SoundClip : public Object {
+class SoundClip : public Asset {
 public:
     SoundClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples);
 

@@ -21,7 +21,7 @@
 
 namespace kest {
 
-class Material : public Object {
+class Material : public Asset {
 public:
     explicit Material(std::string shaderName = "Unlit", std::string name = {});
 

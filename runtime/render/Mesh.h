@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runtime/core/Math.h"
+#include "runtime/assets/Asset.h"
 #include "runtime/core/Object.h"
 
 namespace kest {
@@ -33,7 +34,7 @@ struct BlendShape {
     std::vector<Vec3> deltaPositions;  // one per vertex, added at weight 100
 };
 
-class Mesh : public Object {
+class Mesh : public Asset {
 public:
     explicit Mesh(std::string name = {}) : name(std::move(name)) {}
 

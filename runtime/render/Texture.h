@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/core/Math.h"
+#include "runtime/assets/Asset.h"
 #include "runtime/core/Object.h"
 
 namespace kest {
@@ -28,7 +29,7 @@ struct PixelRect {
 enum class TextureFilter { Point, Bilinear };
 enum class TextureWrap { Clamp, Repeat };
 
-class Texture : public Object {
+class Texture : public Asset {
 public:
     Texture(int width, int height, std::string name = {});
 
@@ -86,7 +87,7 @@ inline uint8_t ChannelToByte(float v) {
 inline float ByteToChannel(uint8_t b) { return static_cast<float>(b) / 255.0f; }
 
 // A region of a texture drawn as one picture (UI images, icons).
-class Sprite : public Object {
+class Sprite : public Asset {
 public:
     Sprite(Ref<Texture> texture, Rect region, std::string name = {})
         : texture(texture), region(region), name(std::move(name)) {}
