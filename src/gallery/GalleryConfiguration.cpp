@@ -1,6 +1,7 @@
 #include "gallery/GalleryConfiguration.h"
 
 #include "runtime/assets/FieldRegistry.h"
+#include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 
 namespace KestTemplateNamespace {
@@ -45,5 +46,7 @@ void GalleryConfiguration::RegisterFields(kest::FieldRegistry& registry) {
         .Field("CheckpointsPerLevel", &GalleryConfiguration::CheckpointsPerLevel)
         .Field("HasBonusLevels", &GalleryConfiguration::HasBonusLevels);
 }
+
+void RegisterGalleryTypes(kest::ResourceStore& store) { GalleryConfiguration::RegisterFields(store.Registry()); }
 
 }  // namespace KestTemplateNamespace

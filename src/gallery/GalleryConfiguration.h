@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "runtime/assets/Asset.h"
-#include "runtime/assets/SpriteFile.h"
 #include "runtime/core/Object.h"
 #include "runtime/render/Texture.h"
 
 namespace kest {
 class FieldRegistry;
+class ResourceStore;
 }
 
 namespace KestTemplateNamespace {
@@ -27,12 +27,12 @@ class GalleryConfiguration : public kest::Asset {
 public:
     struct LevelHolder {
         std::string ID;                 // progress is stored under it
-        kest::SpriteFile Icon;          // the level's picture in the gallery menu
+        kest::Ref<kest::Sprite> Icon;   // the level's picture in the gallery menu
         int32_t Index = 0;              // position in m_levels, rewritten when installed
 
         LevelHolder() = default;
-        LevelHolder(std::string id, kest::SpriteFile icon, int32_t index)
-            : ID(std::move(id)), Icon(std::move(icon)), Index(index) {}
+        LevelHolder(std::string id, kest::Ref<kest::Sprite> icon, int32_t index)
+            : ID(std::move(id)), Icon(icon), Index(index) {}
     };
 
     std::vector<LevelHolder> m_levels;  // in play order
@@ -59,5 +59,8 @@ public:
     // Registers "GalleryConfiguration" and its level record with the field registry.
     static void RegisterFields(kest::FieldRegistry& registry);
 };
+
+// The gallery's registration list, for Runtime::RegisterTypes: the configuration and its level record.
+void RegisterGalleryTypes(kest::ResourceStore& store);
 
 }  // namespace KestTemplateNamespace

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "runtime/assets/Asset.h"
-#include "runtime/assets/SpriteFile.h"
 #include "runtime/core/Object.h"
 #include "runtime/render/Texture.h"
 
 namespace kest {
 class FieldRegistry;
+class ResourceStore;
 class Renderer;
 class Transform;
 }  // namespace kest
@@ -27,7 +27,7 @@ class CustomizationItem : public kest::Asset {
 public:
     std::string m_ID;               // unlocked and worn items are stored by it
     int64_t m_Price = 0;            // 0 or less: free, always counts as unlocked
-    kest::SpriteFile m_Icon;
+    kest::Ref<kest::Sprite> m_Icon;
     std::string m_Category;         // not authored: filled from the item's tab
 
     const std::string& ID() const { return m_ID; }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "runtime/assets/FieldRegistry.h"
+#include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 
@@ -99,6 +100,11 @@ void ShopConfiguration::RegisterFields(kest::FieldRegistry& registry) {
         .Field("m_shopScene", &ShopConfiguration::m_shopScene)
         .Field("m_videoAdForCoinsAmountRemoteKey", &ShopConfiguration::m_videoAdForCoinsAmountRemoteKey)
         .Field("m_videoAdForCoinsDefaultAmount", &ShopConfiguration::m_videoAdForCoinsDefaultAmount);
+}
+
+void RegisterShopTypes(kest::ResourceStore& store) {
+    ShopConfiguration::RegisterFields(store.Registry());
+    CustomizationItem::RegisterFields(store.Registry());
 }
 
 }  // namespace KestTemplateNamespace

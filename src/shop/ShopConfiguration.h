@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "runtime/assets/Asset.h"
-#include "runtime/assets/SpriteFile.h"
 #include "runtime/core/Math.h"
 #include "runtime/core/Object.h"
 #include "runtime/render/Texture.h"
@@ -23,6 +22,7 @@
 
 namespace kest {
 class FieldRegistry;
+class ResourceStore;
 }
 
 namespace KestTemplateNamespace {
@@ -35,7 +35,7 @@ public:
         int64_t RandomUnlockPrice = 0;
         // Applied to the random-unlock price once per priced item of the tab already unlocked.
         double RandomUnlockPriceMultiplier = 1;
-        kest::SpriteFile Icon;
+        kest::Ref<kest::Sprite> Icon;
         // Owned by every player; worn when nothing else of the category is. Not part of Items.
         kest::Ref<CustomizationItem> DefaultItem;
         std::vector<kest::Ref<CustomizationItem>> Items;
@@ -43,7 +43,7 @@ public:
 
     struct RankData {
         std::string Name;
-        kest::SpriteFile Icon;
+        kest::Ref<kest::Sprite> Icon;
         int32_t ProgressToNext = 0;  // purchases that lead from this rank to the next
     };
 
@@ -89,5 +89,9 @@ public:
     // types register with CustomizationItem::RegisterFields).
     static void RegisterFields(kest::FieldRegistry& registry);
 };
+
+// The shop's registration list, for Runtime::RegisterTypes: the configuration, its records, and the
+// item types with theirs.
+void RegisterShopTypes(kest::ResourceStore& store);
 
 }  // namespace KestTemplateNamespace

@@ -6,7 +6,7 @@
 
 #include "gallery/GalleryModule.h"
 #include "runtime/assets/ResourceStore.h"
-#include "runtime/assets/SpriteFile.h"
+#include "TempDir.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
@@ -19,14 +19,12 @@ namespace {
 class ShippedConfigurationTest : public ::testing::Test {
 protected:
     ShippedConfigurationTest() {
-        kest::RegisterSpriteFile(store.Registry());
-        GalleryConfiguration::RegisterFields(store.Registry());
-        ShopConfiguration::RegisterFields(store.Registry());
-        CustomizationItem::RegisterFields(store.Registry());
+        rt.RegisterTypes(&RegisterGalleryTypes);
+        rt.RegisterTypes(&RegisterShopTypes);
     }
     kest::LogCapture cap;
     kest::Runtime rt;
-    kest::ResourceStore store{std::filesystem::path(KEST_DEFAULT_ASSET_DIR) / "resources"};
+    kest::ResourceStore& store = rt.Resources();
 };
 
 TEST_F(ShippedConfigurationTest, RegistrationIsComplete) { EXPECT_TRUE(store.Registry().CheckComplete()); }
@@ -82,16 +80,18 @@ TEST_F(ShippedConfigurationTest, DefaultShopHasTabsItemsAndRanks) {
     EXPECT_EQ(cap.Count(kest::LogLevel::Error), 0u);
 }
 
-TEST_F(ShippedConfigurationTest, MissingIconFailsTheLoadNamingFileAndField) {
-    kest::ResourceStore local{std::filesystem::path(rt.DataDir()) / "resources"};
-    std::filesystem::create_directories(local.Folder());
-    { std::ofstream(local.Folder() / "item.json") << R"({"type": "CustomizationItem", "fields": {"m_Icon": "textures/none.png"}})"; }
-    kest::RegisterSpriteFile(local.Registry());
-    CustomizationItem::RegisterFields(local.Registry());
-    EXPECT_EQ(local.Load<CustomizationItem>("item"), nullptr);
-    EXPECT_TRUE(cap.ContainsFragment(kest::LogLevel::Error,
-                                     "item.json' at /fields/m_Icon: expected an image file; no image file is at "
-                                     "'textures/none.png'"));
+TEST(ShopItemResourceTest, MissingIconFailsTheLoadNamingFileAndField) {
+    TempDir assets;
+    std::filesystem::create_directories(assets.path / "resources");
+    std::ofstream(assets.path / "resources" / "item.json")
+        << R"({"type": "CustomizationItem", "fields": {"m_Icon": {"resource": "sprites/icons/none"}}})";
+    kest::RuntimeOptions options;
+    options.assetDir = assets.path;
+    kest::Runtime rt(options);
+    rt.RegisterTypes(&RegisterShopTypes);
+    kest::LogCapture cap;
+    EXPECT_EQ(rt.Resources().Load<CustomizationItem>("item"), nullptr);
+    EXPECT_TRUE(cap.ContainsFragment(kest::LogLevel::Error, "item.json' at /fields/m_Icon"));
 }
 
 }  // namespace
