@@ -153,7 +153,12 @@ void AnalyticsModule::Progression::SendProgressionEvent(ProgressionStatus eventT
 
 // ---- lifecycle ----------------------------------------------------------------------------------------
 
-void AnalyticsModule::Awake() {
+void AnalyticsModule::Awake() { EnsureServices(); }
+
+// The template root initialises the module from its own Awake, which runs before the module's (parents
+// awake first), so the services are looked up on whichever call comes first.
+void AnalyticsModule::EnsureServices() {
+    if (analytics && social) return;
     eventParams.reserve(kEventParamsCapacity);
     auto& rt = kest::Runtime::Current();
     analytics = &kest::AnalyticsService::For(rt);
@@ -161,6 +166,7 @@ void AnalyticsModule::Awake() {
 }
 
 void AnalyticsModule::Initialize() {
+    EnsureServices();
     remoteDataStatus = OnlineStatus::Pending;
     try {
         if (social->IsInitialized()) {

@@ -84,6 +84,7 @@ public:
     static constexpr std::string_view REMOTE_DATA_ASSET_NAME = "Remote configuration";
 
     void Awake() override;
+    void EnsureServices();
 
     void Initialize();
 
