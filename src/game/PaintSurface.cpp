@@ -172,6 +172,7 @@ void PaintSurface::StampPixels(const StampArea& area, const BrushMask& mask, con
     const unsigned colourB[3] = {kest::ChannelToByte(colour.r), kest::ChannelToByte(colour.g),
                                  kest::ChannelToByte(colour.b)};
     const auto& d = other.channel;
+    const Owner otherSide = side == Owner::Player ? Owner::Computer : Owner::Player;
     int32_t painted = 0;  // unheld pixels now held by the side
     int32_t taken = 0;    // pixels moved from the other side
     const int n = area.i1 - area.i0;
@@ -189,15 +190,14 @@ void PaintSurface::StampPixels(const StampArea& area, const BrushMask& mask, con
                 if (oldAlpha == 0) px[0] = px[1] = px[2] = 0;
                 continue;
             }
-            // Ownership is decided on the stored colour, before this stamp blends it.
-            Owner& o = own[k];
-            if (o == Owner::None) {
-                o = side;
-                ++painted;
-            } else if (o != side && d[0][px[0]] + d[1][px[1]] + d[2][px[2]] < threshold) {
-                o = side;
-                ++taken;
-            }
+            // Ownership is decided on the stored colour, before this stamp blends it. Without branches:
+            // which side holds a pixel changes from stamp to stamp, so branches on it mispredict.
+            const Owner o = own[k];
+            const bool unheld = o == Owner::None;
+            const bool take = o == otherSide && d[0][px[0]] + d[1][px[1]] + d[2][px[2]] < threshold;
+            own[k] = (unheld || take) ? side : o;
+            painted += unheld;
+            taken += take;
             if constexpr (ByteExactColour) {
                 px[0] = BlendChannelBytes(px[0], colourB[0], a);
                 px[1] = BlendChannelBytes(px[1], colourB[1], a);
