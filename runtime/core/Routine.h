@@ -88,6 +88,8 @@ struct WaitAwaiter {
     void await_suspend(Routine::Handle h) { fill(h.promise()); }
     void await_resume() const noexcept {}
 };
+template <typename Fill>
+WaitAwaiter(Fill) -> WaitAwaiter<Fill>;
 double NowGameTime();
 double NowRealTime();
 }  // namespace detail

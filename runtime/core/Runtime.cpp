@@ -6,6 +6,9 @@
 #include <random>
 #include <nlohmann/json.hpp>
 
+#include "runtime/assets/ResourceStore.h"
+#include "runtime/assets/RuntimeTypes.h"
+#include "runtime/assets/SceneBuilder.h"
 #include "runtime/core/Log.h"
 
 namespace kest {
@@ -52,6 +55,7 @@ Runtime::~Runtime() {
     }
     systems.clear();
     tweens.reset();
+    resources.reset();
     activeScene.reset();
     keptAlive.reset();
     preferences.reset();
@@ -67,6 +71,21 @@ Runtime& Runtime::Current() {
     return *current;
 }
 bool Runtime::HasCurrent() { return current != nullptr; }
+
+ResourceStore& Runtime::Resources() {
+    if (!resources) {
+        resources = std::make_unique<ResourceStore>(assetDir / "resources");
+        RegisterTypes(&RegisterRuntimeTypes);
+    }
+    return *resources;
+}
+
+void Runtime::RegisterTypes(void (*list)(ResourceStore&)) {
+    ResourceStore& store = Resources();
+    if (std::find(registeredLists.begin(), registeredLists.end(), list) != registeredLists.end()) return;
+    registeredLists.push_back(list);
+    list(store);
+}
 
 // ---- objects --------------------------------------------------------------------------------------
 
@@ -361,7 +380,8 @@ bool Runtime::LoadSceneNow(int buildIndex) {
                         pendingStarts.end());
     activeScene = std::make_unique<Scene>(SceneInfo{scenePaths[static_cast<size_t>(buildIndex)], buildIndex});
     bool ok = true;
-    if (sceneBuilder) {
+    if (!sceneBuilder) sceneBuilder = MakeSceneBuilder(Resources());
+    {
         const auto file = assetDir / "scenes" / (scenePaths[static_cast<size_t>(buildIndex)] + ".json");
         ok = sceneBuilder(*this, file, *activeScene);
     }

@@ -29,6 +29,8 @@
 namespace kest {
 
 // A runtime layer that takes part in the frame. Every hook does nothing by default.
+class ResourceStore;
+
 class FrameSystem {
 public:
     virtual ~FrameSystem() = default;
@@ -70,6 +72,11 @@ public:
     const std::filesystem::path& AssetDir() const { return assetDir; }
     const std::filesystem::path& DataDir() const { return dataDir; }
     PreferenceStore& Preferences() { return *preferences; }
+    // The resource store on AssetDir()/resources, made on first use with the runtime's own types
+    // registered; the template and the game add theirs through RegisterTypes before loading.
+    ResourceStore& Resources();
+    // Runs a registration list on the store once (a second call with the same list does nothing).
+    void RegisterTypes(void (*list)(ResourceStore&));
     // The tweening service; the frame loop updates it after LateUpdate, before rendering.
     TweenService& Tweens() { return *tweens; }
 
@@ -181,6 +188,8 @@ private:
     bool ownsDataDir = false;
     std::unique_ptr<PreferenceStore> preferences;
     std::unique_ptr<TweenService> tweens;
+    std::unique_ptr<ResourceStore> resources;
+    std::vector<void (*)(ResourceStore&)> registeredLists;
     std::unique_ptr<Scene> activeScene;
     std::unique_ptr<Scene> keptAlive;
     std::vector<std::string> scenePaths;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/core/Math.h"
+#include "runtime/assets/Asset.h"
 #include "runtime/core/Object.h"
 
 namespace kest {
@@ -28,7 +29,7 @@ struct PixelRect {
 enum class TextureFilter { Point, Bilinear };
 enum class TextureWrap { Clamp, Repeat };
 
-class Texture : public Object {
+class Texture : public Asset {
 public:
     Texture(int width, int height, std::string name = {});
 
@@ -76,15 +77,17 @@ private:
     uint64_t revision = 1;
 };
 
-// Float colour channel to byte: clamped, rounded to the nearest step.
+// Float colour channel to byte: clamped, rounded to the nearest step. NaN writes 0 (converting it to
+// an integer would be undefined).
 inline uint8_t ChannelToByte(float v) {
-    v = v < 0 ? 0 : (v > 1 ? 1 : v);
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
     return static_cast<uint8_t>(v * 255.0f + 0.5f);
 }
 inline float ByteToChannel(uint8_t b) { return static_cast<float>(b) / 255.0f; }
 
 // A region of a texture drawn as one picture (UI images, icons).
-class Sprite : public Object {
+class Sprite : public Asset {
 public:
     Sprite(Ref<Texture> texture, Rect region, std::string name = {})
         : texture(texture), region(region), name(std::move(name)) {}

@@ -1,0 +1,85 @@
+// ResourceStore: loads the resources under one folder (assets/resources) by name, without the ".json"
+// extension: "level-3", "player/0", "Default Gallery Config". Names may hold spaces and slashes; a
+// name that leaves the folder ("../x", "/etc/x") is refused with a logged error.
+//
+// Ownership and lifetime: the store owns every resource it loaded until it is destroyed (the Runtime's
+// owner keeps one for the whole run); loading the same name again answers the same object. It also
+// owns the FieldRegistry its files are read with: run the registration lists on Registry() before the
+// first load.
+//
+// Resource files name their type:
+//   {"type": "ObjectTemplate", "root": {...}}                 an object template (ObjectTemplate.h)
+//   {"type": "GalleryConfiguration", "fields": {...}}         a registered asset type and its fields
+// A missing file answers none silently (callers decide whether that matters); a malformed one answers
+// none and logs file, JSON path and what was expected. Load<T> also answers none, silently, when the
+// resource is of another type. Main thread only.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+#include <map>
+#include <optional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "runtime/assets/Asset.h"
+#include "runtime/assets/FieldRegistry.h"
+
+namespace kest {
+
+class ResourceStore {
+public:
+    // A folder that does not exist is logged; every load then answers none.
+    explicit ResourceStore(std::filesystem::path folder);
+    ~ResourceStore();
+    ResourceStore(const ResourceStore&) = delete;
+    ResourceStore& operator=(const ResourceStore&) = delete;
+
+    FieldRegistry& Registry() { return registry; }
+    const FieldRegistry& Registry() const { return registry; }
+    const std::filesystem::path& Folder() const { return folder; }
+    bool FolderExists() const;
+
+    // The resource of any type, or nullptr.
+    Asset* LoadAsset(std::string_view name);
+    // The resource when it is a T, else nullptr.
+    template <typename T>
+    T* Load(std::string_view name) {
+        return dynamic_cast<T*>(LoadAsset(name));
+    }
+    // The file a valid name maps to; empty (logged) for a name that leaves the folder.
+    std::filesystem::path FileOf(std::string_view name) const;
+    size_t LoadedCount() const { return loaded.size(); }
+
+    // Resources that are not JSON files: a name starting with `prefix` and without a JSON file is
+    // handed to the loader, which reads whatever file it maps the name to (textures from PNG, sounds
+    // from WAV) and answers the asset or nullptr after logging what was wrong.
+    using FileLoader = std::function<std::unique_ptr<Asset>(ResourceStore& store, const std::string& name)>;
+    void AddLoader(std::string prefix, FileLoader loader);
+    // The asset folder above the resource folder, where the non-JSON files live.
+    std::filesystem::path AssetFolder() const { return folder.parent_path(); }
+
+private:
+    std::unique_ptr<Asset> Read(const std::string& name, const std::filesystem::path& file);
+    std::unique_ptr<Asset> ReadTyped(const nlohmann::json& doc, DecodeContext& ctx, const std::string& name);
+
+    std::filesystem::path folder;
+    FieldRegistry registry;
+    std::map<std::string, std::unique_ptr<Asset>, std::less<>> loaded;
+    std::vector<std::pair<std::string, FileLoader>> loaders;
+    std::set<std::string, std::less<>> loading;  // names being read now: a nested reference back is a cycle
+};
+
+enum class JsonFileStatus { Ok, Missing, Failed };
+// Reads and parses a JSON file; a missing file answers Missing without a message, an unreadable or
+// invalid one answers Failed after logging the file and, for invalid JSON, the line and column.
+JsonFileStatus ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out);
+
+// The name as the store keys it (slashes, no "." segments), or nullopt for a name that is empty,
+// absolute or climbs out with "..".
+std::optional<std::string> NormalizeResourceName(std::string_view name);
+
+}  // namespace kest

@@ -1,0 +1,65 @@
+#include "runtime/audio/AudioSystem.h"
+
+#include <algorithm>
+
+#include "runtime/audio/null/NullAudioBackend.h"
+#include "runtime/core/SceneObject.h"
+#include "runtime/core/Transform.h"
+#include "runtime/render/Camera.h"
+
+namespace kest {
+
+AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> b) : backend(std::move(b)) {
+    if (!backend) backend = std::make_unique<NullAudioBackend>();
+}
+
+AudioSystem& AudioSystem::Install(Runtime& runtime, std::unique_ptr<AudioBackend> backend) {
+    if (auto* existing = runtime.GetSystem<AudioSystem>()) return *existing;
+    return runtime.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
+}
+
+AudioSystem* AudioSystem::Current() {
+    return Runtime::HasCurrent() ? Runtime::Current().GetSystem<AudioSystem>() : nullptr;
+}
+
+void AudioSystem::SetMasterVolume(float value) {
+    masterVolume = Clamp01(value);
+}
+
+Vec3 AudioSystem::ListenerPosition() {
+    if (!Runtime::HasCurrent()) return Vec3(0);
+    for (AudioListener* l : Runtime::Current().FindComponents<AudioListener>())
+        if (l->IsActiveAndEnabled()) return l->GetTransform().Position();
+    if (Camera* main = Camera::Main()) return main->GetTransform().Position();
+    return Vec3(0);
+}
+
+void AudioSystem::Started(SoundSource& s) {
+    if (std::none_of(sources.begin(), sources.end(),
+                     [&](const Ref<SoundSource>& r) { return r.Get() == &s; }))
+        sources.emplace_back(&s);
+    backend->Started(s);
+}
+
+void AudioSystem::Stopped(SoundSource& s) {
+    std::erase_if(sources, [&](const Ref<SoundSource>& r) { return r.Get() == &s; });
+    backend->Stopped(s);
+}
+
+size_t AudioSystem::PlayingCount() const {
+    return static_cast<size_t>(std::count_if(sources.begin(), sources.end(),
+                                             [](const Ref<SoundSource>& r) { return r && r->IsPlaying(); }));
+}
+
+void AudioSystem::UpdateTweens(float, float realDelta) {
+    // Destroyed sources drop out (their Refs read none).
+    std::erase_if(sources, [](const Ref<SoundSource>& r) { return !r; });
+    std::vector<SoundSource*> playing;
+    for (const auto& r : sources)
+        if (r->IsPlaying()) playing.push_back(r.Get());
+    if (playing.empty()) return;
+    backend->Update(playing, ListenerPosition(), masterVolume, realDelta);
+    // Sources that reached their end were stopped during the update and have left the list.
+}
+
+}  // namespace kest

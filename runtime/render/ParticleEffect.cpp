@@ -1,0 +1,124 @@
+#include "runtime/render/ParticleEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "runtime/core/Runtime.h"
+#include "runtime/core/Transform.h"
+
+namespace kest {
+namespace {
+constexpr Vec3 kGravity(0, -9.81f, 0);
+
+float Draw(Vec2 range) {
+    const float lo = std::min(range.x, range.y), hi = std::max(range.x, range.y);
+    if (!Runtime::HasCurrent() || lo == hi) return lo;
+    return Runtime::Current().random.Range(lo, hi);
+}
+float Unit() {
+    return Runtime::HasCurrent() ? Runtime::Current().random.Value() : 0.5f;
+}
+}  // namespace
+
+void ParticleEffect::Play() {
+    if (playing && emitting) return;
+    playing = true;
+    emitting = true;
+    elapsed = 0;
+    emissionDebt = 0;
+}
+
+void ParticleEffect::Stop(bool clearParticles) {
+    playing = false;
+    emitting = false;
+    emissionDebt = 0;
+    if (clearParticles) particles.clear();
+}
+
+void ParticleEffect::Emit(int count) {
+    for (int i = 0; i < count && ParticleCount() < maxParticles; ++i) Spawn();
+}
+
+void ParticleEffect::Spawn() {
+    // Direction and offset in the object's local frame.
+    Vec3 direction, offset(0);
+    if (shape == ParticleShape::Cone) {
+        const float pi = std::numbers::pi_v<float>;
+        const float maxTilt = std::clamp(shapeAngle, 0.0f, 180.0f) * pi / 180.0f;
+        // Uniform over the spherical cap: cos(tilt) uniform between cos(maxTilt) and 1.
+        const float cosTilt = 1.0f - Unit() * (1.0f - std::cos(maxTilt));
+        const float sinTilt = std::sqrt(std::max(0.0f, 1.0f - cosTilt * cosTilt));
+        const float around = 2.0f * pi * Unit();
+        direction = Vec3(sinTilt * std::cos(around), cosTilt, sinTilt * std::sin(around));
+        if (shapeRadius > 0) {
+            const Vec2 disc = Runtime::HasCurrent() ? Runtime::Current().random.InsideUnitCircle() : Vec2(0);
+            offset = Vec3(disc.x, 0, disc.y) * shapeRadius;
+        }
+    } else {
+        Vec3 v = Runtime::HasCurrent() ? Runtime::Current().random.InsideUnitSphere() : Vec3(0, 1, 0);
+        const float len = glm::length(v);
+        direction = len > 1e-6f ? v / len : Vec3(0, 1, 0);
+        offset = v * std::max(shapeRadius, 0.0f);
+    }
+    Particle p;
+    const float speed = Draw(startSpeed);
+    if (simulationSpace == ParticleSpace::World) {
+        const Transform& t = GetTransform();
+        p.position = t.TransformPoint(offset);
+        p.velocity = t.TransformDirection(direction) * speed;
+    } else {
+        p.position = offset;
+        p.velocity = direction * speed;
+    }
+    p.color = startColor;
+    p.size = Draw(startSize);
+    p.lifetime = std::max(Draw(startLifetime), 0.0f);
+    particles.push_back(p);
+}
+
+void ParticleEffect::Simulate(float dt) {
+    if (dt < 0) dt = 0;
+    // Age and move the living first, so particles born this step start at age 0.
+    Vec3 gravity = kGravity * gravityModifier;
+    if (simulationSpace == ParticleSpace::Local) gravity = glm::inverse(GetTransform().Rotation()) * gravity;
+    for (auto& p : particles) {
+        p.age += dt;
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+    }
+    // A little slack: sixty steps of 1/60 s add up to just under 1 s in floats, and a particle of
+    // 1 s must die on the sixtieth frame, not the sixty-first.
+    std::erase_if(particles, [](const Particle& p) { return p.age >= p.lifetime - 1e-5f; });
+
+    if (emitting) {
+        float emitTime = dt;
+        if (!looping && elapsed + dt >= duration) emitTime = std::max(duration - elapsed, 0.0f);
+        emissionDebt += std::max(emissionRate, 0.0f) * emitTime;
+        const int due = static_cast<int>(emissionDebt);
+        emissionDebt -= static_cast<float>(due);
+        Emit(due);
+        elapsed += dt;
+        if (looping) {
+            if (duration > 0) elapsed = std::fmod(elapsed, duration);
+        } else if (elapsed >= duration) {
+            emitting = false;
+            elapsed = duration;
+        }
+    }
+    if (playing && !emitting && particles.empty()) playing = false;
+}
+
+Vec3 ParticleEffect::WorldPosition(const Particle& p) const {
+    return simulationSpace == ParticleSpace::World ? p.position : GetTransform().TransformPoint(p.position);
+}
+
+void ParticleEffect::OnEnable() {
+    if (playOnAwake) Play();
+}
+
+void ParticleEffect::OnDisable() {
+    Stop(true);
+}
+
+}  // namespace kest

@@ -1,0 +1,42 @@
+// The headless render backend: draws nothing, but takes every texture upload (so pending uploads are
+// consumed exactly as with a GPU) and keeps counts of what it was given, which tests read.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/render/RenderBackend.h"
+
+namespace kest {
+
+struct NullFrameStats {
+    int passes = 0;
+    int meshDraws = 0;
+    int lines = 0;
+    int trails = 0;
+    int particleEffects = 0;
+    int particles = 0;
+    std::vector<std::string> cameraOrder;  // camera object names, in draw order
+};
+
+class NullRenderBackend : public RenderBackend {
+public:
+    std::string_view Name() const override { return "null"; }
+    void UploadTexture(const Texture& texture, PixelRect changed) override;
+    void Draw(const RenderFrame& frame) override;
+
+    int64_t FramesDrawn() const { return framesDrawn; }
+    int64_t UploadCount() const { return uploadCount; }
+    // The rectangle of the last upload of the texture with this instance id (empty when none).
+    PixelRect LastUpload(uint64_t textureInstanceId) const;
+    const NullFrameStats& LastFrame() const { return lastFrame; }
+
+private:
+    int64_t framesDrawn = 0;
+    int64_t uploadCount = 0;
+    std::map<uint64_t, PixelRect> lastUploads;
+    NullFrameStats lastFrame;
+};
+
+}  // namespace kest

@@ -1,0 +1,58 @@
+// Haptics: the vibration service. The template initialises it at start-up, reads the vibration flag
+// once, and plays a haptic of a kind when a level starts, completes or fails, and on purchases. The
+// desktop has no motor: a played haptic is recorded (tests read Played()) and logged at information
+// level as "Haptic: <kind>".
+//
+// It is a runtime service (a frame system without hooks): Haptics::Install(runtime) adds it and
+// Haptics::Current() answers it (nullptr when none is installed). Given a preference store at
+// Initialize, the vibration flag is read from and saved under "Kest_VibrationEnabled" (1 on, 0 off;
+// absent means on); the store must outlive the service or be detached with Initialize(nullptr).
+// Misuse (playing before Initialize) is logged and skipped.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "runtime/core/Runtime.h"
+
+namespace kest {
+
+class PreferenceStore;
+
+enum class HapticKind { Selection, Success, Warning, Failure };
+
+const char* HapticKindName(HapticKind kind);  // "selection", "success", "warning", "failure"
+
+struct HapticEvent {
+    HapticKind kind;
+    int64_t frame;  // the runtime's frame when it was played
+};
+
+class Haptics : public FrameSystem {
+public:
+    static constexpr std::string_view kVibrationKey = "Kest_VibrationEnabled";
+
+    static Haptics& Install(Runtime& runtime);
+    static Haptics* Current();
+
+    // Safe to call again (re-reads the flag from the new store).
+    void Initialize(PreferenceStore* preferences = nullptr);
+    bool IsInitialized() const { return initialized; }
+
+    bool VibrationEnabled() const { return vibrationEnabled; }
+    // Saved to the preference store at once when there is one.
+    void SetVibrationEnabled(bool value);
+
+    // Plays (records and logs) a haptic; nothing while vibration is off.
+    void Play(HapticKind kind);
+    const std::vector<HapticEvent>& Played() const { return played; }
+    void ClearPlayed() { played.clear(); }
+
+private:
+    PreferenceStore* preferences = nullptr;
+    bool initialized = false;
+    bool vibrationEnabled = true;
+    std::vector<HapticEvent> played;
+};
+
+}  // namespace kest

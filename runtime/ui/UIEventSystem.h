@@ -1,0 +1,95 @@
+// UIEventSystem: the frame system that lays out the UI and turns pointer input into UI events.
+//
+// Each frame (PollInput, right after the input layer's own poll) it takes the pointer states fed since
+// the last frame (Feed, or the pointer source the host installs), runs the layout pass over every root
+// canvas, hit-tests each pointer against the graphics topmost first (higher canvas sort order first,
+// then later in hierarchy order first: later siblings draw on top), and delivers pointer down, begin
+// drag, drag, pointer up, click and end drag to the handler objects (see PointerEvents.h).
+//   - A press goes to the first object up the hierarchy from the hit graphic with a pointer-down
+//     handler, or else with a click handler; that object later gets the pointer up.
+//   - A click is sent when the pointer is released over the same click receiver that took the press,
+//     and the press was not turned into a drag of another object (a scroll view under a button).
+//   - A drag begins once the pointer has moved dragThreshold pixels from where it was pressed.
+//   - A pointer that is no longer held but was never reported up is ended as if released.
+// Canvases register themselves when enabled; the first pass also finds those enabled before the system
+// existed. One system per Runtime, reached with UIEventSystem::Current().
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "runtime/core/Runtime.h"
+#include "runtime/ui/PointerEvents.h"
+#include "runtime/ui/UILayout.h"
+
+namespace kest {
+
+class Canvas;
+
+struct UIRaycastHit {
+    Ref<Graphic> graphic;
+    Ref<SceneObject> object;
+    int sortingOrder = 0;
+};
+
+class UIEventSystem : public FrameSystem {
+public:
+    // Pixels a held pointer must move from its press position before a drag begins.
+    float dragThreshold = 10;
+
+    // The system of the current runtime, or nullptr.
+    static UIEventSystem* Current();
+
+    // Queues one pointer's state for the next Process (several pointers: one call each).
+    void Feed(const PointerState& state);
+    // Called at the start of every Process to append this frame's pointer states (the input layer's
+    // connection); states fed directly are kept as well.
+    void SetPointerSource(std::function<void(std::vector<PointerState>&)> source) {
+        pointerSource = std::move(source);
+    }
+
+    // Layout, hit tests and events for the queued pointer states. PollInput calls it every frame.
+    void Process();
+    void PollInput(float) override { Process(); }
+    // The layout pass alone (also run by Process).
+    void UpdateLayout();
+
+    // Graphics of the last layout pass in draw order.
+    const std::vector<UIDrawItem>& DrawList() const { return drawList; }
+
+    // The topmost graphic that takes a hit at a screen point, from the last layout pass.
+    bool Raycast(Vec2 screenPoint, UIRaycastHit& hit) const;
+    // Every graphic that takes a hit there, topmost first.
+    void RaycastAll(Vec2 screenPoint, std::vector<UIRaycastHit>& hits) const;
+
+    // Whether the pointer's last fed position was over a UI graphic that takes hits.
+    bool IsPointerOverUIObject(int pointerId) const;
+    // The same for any pointer fed in the last Process.
+    bool IsPointerOverUIObject() const;
+    // The event record of a pointer, or nullptr before it was first fed.
+    const PointerEventData* GetPointerData(int pointerId) const;
+
+    void RegisterCanvas(Canvas& canvas);
+    void SceneUnloading(Scene&) override {}
+
+private:
+    PointerEventData& DataFor(int pointerId);
+    void ProcessPointer(const PointerState& state);
+    void BeginPress(PointerEventData& data);
+    void ProcessDrag(PointerEventData& data);
+    void EndPress(PointerEventData& data);
+    int HitIndex(Vec2 screenPoint, int below) const;
+
+    std::vector<Ref<Canvas>> canvases;
+    std::vector<Canvas*> roots;  // scratch of UpdateLayout
+    bool scannedForCanvases = false;
+    std::vector<UIDrawItem> drawList;
+    std::vector<PointerState> pending;
+    std::vector<PointerState> processing;
+    std::function<void(std::vector<PointerState>&)> pointerSource;
+    std::vector<std::unique_ptr<PointerEventData>> pointers;
+    std::vector<int> lastFedPointers;
+};
+
+}  // namespace kest
