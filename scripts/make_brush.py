@@ -22,7 +22,7 @@ def smoothstep(edge0, edge1, x):
 
 def alpha_at(x, y):
     centre = (SIZE - 1) / 2.0
-    radius = SIZE / 2.0
+    radius = centre  # the outermost pixel centres of each side reach 0
     d = ((x - centre) ** 2 + (y - centre) ** 2) ** 0.5 / radius
     return round(255 * (1.0 - smoothstep(INNER, 1.0, d)))
 
