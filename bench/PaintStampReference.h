@@ -17,7 +17,9 @@ public:
     using Owner = PaintSurface::Owner;
 
     ReferencePaintSurface(int width, int height, kest::Color clear)
-        : c_color(clear), texture(width, height), owners(static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        : c_color(clear),
+          texture(width, height),
+          owners(static_cast<size_t>(width) * static_cast<size_t>(height)) {
         for (int x = 0; x < width; ++x)
             for (int y = 0; y < height; ++y) texture.SetPixel(x, y, c_color);
         texture.Apply();
@@ -40,8 +42,9 @@ public:
                 if (na == 0) {
                     texture.SetPixel(x, y, {0, 0, 0, 0});
                 } else {
-                    texture.SetPixel(x, y, {old.r + (colour.r - old.r) * f, old.g + (colour.g - old.g) * f,
-                                            old.b + (colour.b - old.b) * f, na});
+                    texture.SetPixel(x, y,
+                                     {old.r + (colour.r - old.r) * f, old.g + (colour.g - old.g) * f,
+                                      old.b + (colour.b - old.b) * f, na});
                 }
                 if (na == 0 || ba == 0) continue;
                 Owner& o = OwnerAt(x, y);
@@ -54,12 +57,14 @@ public:
                     }
                     o = player ? Owner::Player : Owner::Computer;
                 } else if (player && o == Owner::Computer &&
-                           PaintSurface::GetDistance(old, aiColor) < PaintSurface::PLAYER_TAKE_OVER_DISTANCE) {
+                           PaintSurface::GetDistance(old, aiColor) <
+                               PaintSurface::PLAYER_TAKE_OVER_DISTANCE) {
                     ++playerPixelCount;
                     --aiPixelCount;
                     o = Owner::Player;
                 } else if (!player && o == Owner::Player &&
-                           PaintSurface::GetDistance(old, playerColor) < PaintSurface::AI_TAKE_OVER_DISTANCE) {
+                           PaintSurface::GetDistance(old, playerColor) <
+                               PaintSurface::AI_TAKE_OVER_DISTANCE) {
                     ++aiPixelCount;
                     --playerPixelCount;
                     o = Owner::Computer;
@@ -90,7 +95,9 @@ public:
         texture.Apply();
     }
 
-    Owner& OwnerAt(int x, int y) { return owners[static_cast<size_t>(y) * static_cast<size_t>(texture.Width()) + static_cast<size_t>(x)]; }
+    Owner& OwnerAt(int x, int y) {
+        return owners[static_cast<size_t>(y) * static_cast<size_t>(texture.Width()) + static_cast<size_t>(x)];
+    }
 
     kest::Color c_color;
     kest::Color playerColor{1, 1, 1, 1};

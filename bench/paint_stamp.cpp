@@ -104,17 +104,19 @@ bool SameResults(std::string& why) {
             ref.PaintOn(uv, *brush, colour, player);
         }
     }
-    if (std::memcmp(fast.DrawingTexture()->Data(), ref.texture.Data(), fast.DrawingTexture()->ByteSize()) != 0) {
+    if (std::memcmp(fast.DrawingTexture()->Data(), ref.texture.Data(), fast.DrawingTexture()->ByteSize()) !=
+        0) {
         why = "texture bytes differ";
         return false;
     }
-    if (fast.paintedPixelCount() != ref.paintedPixelCount || fast.playerPixelCount() != ref.playerPixelCount ||
-        fast.aiPixelCount() != ref.aiPixelCount) {
+    if (fast.paintedPixelCount() != ref.paintedPixelCount ||
+        fast.playerPixelCount() != ref.playerPixelCount || fast.aiPixelCount() != ref.aiPixelCount) {
         why = "counts differ";
         return false;
     }
-    std::printf("check: identical bytes and counts after 400 stamps and erasures (painted %d, player %d, ai %d)\n",
-                fast.paintedPixelCount(), fast.playerPixelCount(), fast.aiPixelCount());
+    std::printf(
+        "check: identical bytes and counts after 400 stamps and erasures (painted %d, player %d, ai %d)\n",
+        fast.paintedPixelCount(), fast.playerPixelCount(), fast.aiPixelCount());
     return true;
 }
 
@@ -152,8 +154,10 @@ int main(int argc, char** argv) {
     const auto plain = ns.find("BM_StampPlainReference");
     if (fast == ns.end() || plain == ns.end()) return 0;  // filtered out
     const double ratio = plain->second / fast->second;
-    std::printf("one 32 x 32 stamp: byte stamp %.0f ns, plain per-pixel stamp %.0f ns, ratio %.1fx (goal >= %.0fx) -> %s\n",
-                fast->second, plain->second, ratio, kGoalRatio, ratio >= kGoalRatio ? "met" : "MISSED");
+    std::printf(
+        "one 32 x 32 stamp: byte stamp %.0f ns, plain per-pixel stamp %.0f ns, ratio %.1fx (goal >= %.0fx) "
+        "-> %s\n",
+        fast->second, plain->second, ratio, kGoalRatio, ratio >= kGoalRatio ? "met" : "MISSED");
     if (offStep != ns.end()) {
         std::printf("  with a colour between 1/255 steps: %.0f ns, ratio %.1fx\n", offStep->second,
                     plain->second / offStep->second);

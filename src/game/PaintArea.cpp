@@ -6,7 +6,9 @@
 #include "runtime/physics/Collider.h"
 #include "runtime/render/Renderer.h"
 
-void PaintArea::Awake() { Construct(DEFAULT_TEXTURE_SIZE, DEFAULT_TEXTURE_SIZE); }
+void PaintArea::Awake() {
+    Construct(DEFAULT_TEXTURE_SIZE, DEFAULT_TEXTURE_SIZE);
+}
 
 void PaintArea::Construct(int32_t _width, int32_t _height) {
     PaintSurface::Construct(_width, _height);
@@ -44,8 +46,9 @@ void PaintArea::EnsureCollider() {
     const kest::Mesh* mesh = filter ? filter->GetMesh() : nullptr;
     auto& collider = GetSceneObject().AddComponent<kest::MeshCollider>();
     if (!mesh || mesh->uvs.size() != mesh->positions.size()) {
-        kest::Log::Warning(kest::Str("PaintArea on \"", Name(),
-                                     "\" has no mesh with texture coordinates for its collider; brushes cannot find it"));
+        kest::Log::Warning(
+            kest::Str("PaintArea on \"", Name(),
+                      "\" has no mesh with texture coordinates for its collider; brushes cannot find it"));
         return;
     }
     collider.SetMesh(mesh->positions, mesh->uvs, mesh->indices);

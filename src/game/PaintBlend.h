@@ -25,7 +25,8 @@ inline constexpr std::array<float, 256> BYTE_TO_CHANNEL = [] {
 
 // True when every colour channel is a whole number of 1/255 steps in 0..1, so the integer form holds.
 inline bool IsByteExact(const kest::Color& c) {
-    return kest::ByteToChannel(kest::ChannelToByte(c.r)) == c.r && kest::ByteToChannel(kest::ChannelToByte(c.g)) == c.g &&
+    return kest::ByteToChannel(kest::ChannelToByte(c.r)) == c.r &&
+           kest::ByteToChannel(kest::ChannelToByte(c.g)) == c.g &&
            kest::ByteToChannel(kest::ChannelToByte(c.b)) == c.b;
 }
 

@@ -17,8 +17,12 @@ constexpr int32_t MAX_TEXTURE_SIZE = 8192;
 // Brushes remembered at once; a level has two (one per thrower), often the same texture.
 constexpr size_t MAX_REMEMBERED_BRUSHES = 8;
 
-bool IsFinite(const kest::Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-bool IsFinite(const Color& c) { return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b); }
+bool IsFinite(const kest::Vec2& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+bool IsFinite(const Color& c) {
+    return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b);
+}
 
 }  // namespace
 
@@ -79,8 +83,8 @@ PaintSurface::~PaintSurface() = default;
 
 void PaintSurface::Construct(int32_t _width, int32_t _height) {
     if (_width < 1 || _height < 1 || _width > MAX_TEXTURE_SIZE || _height > MAX_TEXTURE_SIZE) {
-        kest::Log::Error(kest::Str("PaintSurface.Construct needs sizes from 1 to ", MAX_TEXTURE_SIZE, ", got ", _width,
-                                   " x ", _height, "; the call is skipped"));
+        kest::Log::Error(kest::Str("PaintSurface.Construct needs sizes from 1 to ", MAX_TEXTURE_SIZE,
+                                   ", got ", _width, " x ", _height, "; the call is skipped"));
         return;
     }
     width = _width;
@@ -106,7 +110,8 @@ PaintSurface::Owner PaintSurface::OwnerAt(int x, int y) const {
 }
 
 const PaintSurface::BrushMask& PaintSurface::MaskFor(const Texture& brush) {
-    auto it = std::find_if(masks.begin(), masks.end(), [&](const BrushMask& m) { return m.id == brush.InstanceId(); });
+    auto it = std::find_if(masks.begin(), masks.end(),
+                           [&](const BrushMask& m) { return m.id == brush.InstanceId(); });
     if (it != masks.end() && it->revision == brush.Revision()) return *it;
     if (it == masks.end()) {
         if (masks.size() >= MAX_REMEMBERED_BRUSHES) masks.erase(masks.begin());
@@ -124,7 +129,8 @@ const PaintSurface::BrushMask& PaintSurface::MaskFor(const Texture& brush) {
 }
 
 const PaintSurface::DistanceTable& PaintSurface::DistancesTo(const Color& match, DistanceTable& table) {
-    if (table.valid && table.match.r == match.r && table.match.g == match.g && table.match.b == match.b) return table;
+    if (table.valid && table.match.r == match.r && table.match.g == match.g && table.match.b == match.b)
+        return table;
     const float m[3] = {match.r, match.g, match.b};
     for (size_t c = 0; c < 3; ++c) {
         for (size_t b = 0; b < 256; ++b) {
@@ -137,14 +143,17 @@ const PaintSurface::DistanceTable& PaintSurface::DistancesTo(const Color& match,
     return table;
 }
 
-void PaintSurface::PaintOn(kest::Vec2 textureCoord, const Texture* brushTexture, Color brushColor, bool player) {
+void PaintSurface::PaintOn(kest::Vec2 textureCoord, const Texture* brushTexture, Color brushColor,
+                           bool player) {
     if (!isEnabled || !m_texture) return;
     if (!brushTexture) {
         kest::Log::Error("PaintArea.PaintOn needs a brush texture; the stamp is skipped");
         return;
     }
     if (!IsFinite(textureCoord) || !IsFinite(brushColor)) {
-        kest::Log::Error("PaintArea.PaintOn got a texture coordinate or colour that is not a finite number; the stamp is skipped");
+        kest::Log::Error(
+            "PaintArea.PaintOn got a texture coordinate or colour that is not a finite number; the stamp is "
+            "skipped");
         return;
     }
     const BrushMask& mask = MaskFor(*brushTexture);
@@ -179,7 +188,8 @@ void PaintSurface::StampPixels(const StampArea& area, const BrushMask& mask, con
     for (int j = area.j0; j < area.j1; ++j) {
         const int y = area.y0 + (j - area.j0);
         uint8_t* px = m_texture->Row(y) + static_cast<size_t>(area.x0) * 4;
-        Owner* own = owners.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(area.x0);
+        Owner* own = owners.data() + static_cast<size_t>(y) * static_cast<size_t>(width) +
+                     static_cast<size_t>(area.x0);
         const uint8_t* alpha = mask.alpha.data() + static_cast<size_t>(j) * static_cast<size_t>(mask.width) +
                                static_cast<size_t>(area.i0);
         for (int k = 0; k < n; ++k, px += 4) {
@@ -228,7 +238,9 @@ void PaintSurface::RemoveOn(kest::Vec2 textureCoord, const Texture* brushTexture
         return;
     }
     if (!IsFinite(textureCoord)) {
-        kest::Log::Error("PaintArea.RemoveOn got a texture coordinate that is not a finite number; the erasure is skipped");
+        kest::Log::Error(
+            "PaintArea.RemoveOn got a texture coordinate that is not a finite number; the erasure is "
+            "skipped");
         return;
     }
     const BrushMask& mask = MaskFor(*brushTexture);
@@ -242,7 +254,8 @@ void PaintSurface::RemoveOn(kest::Vec2 textureCoord, const Texture* brushTexture
     for (int j = area.j0; j < area.j1; ++j) {
         const int y = area.y0 + (j - area.j0);
         uint8_t* px = m_texture->Row(y) + static_cast<size_t>(area.x0) * 4;
-        Owner* own = owners.data() + static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(area.x0);
+        Owner* own = owners.data() + static_cast<size_t>(y) * static_cast<size_t>(width) +
+                     static_cast<size_t>(area.x0);
         const uint8_t* alpha = mask.alpha.data() + static_cast<size_t>(j) * static_cast<size_t>(mask.width) +
                                static_cast<size_t>(area.i0);
         for (int k = 0; k < n; ++k, px += 4) {

@@ -48,7 +48,8 @@ public:
 
     // Stamps brushTexture's alpha centred at textureCoord (0..1 on both axes) in brushColor, for the
     // player's side when player is true, else the computer's. Ignored while isEnabled is false.
-    void PaintOn(kest::Vec2 textureCoord, const kest::Texture* brushTexture, kest::Color brushColor, bool player);
+    void PaintOn(kest::Vec2 textureCoord, const kest::Texture* brushTexture, kest::Color brushColor,
+                 bool player);
     // Sets every pixel under a brush pixel of alpha above 0 to c_color and releases it.
     void RemoveOn(kest::Vec2 textureCoord, const kest::Texture* brushTexture);
 

@@ -25,7 +25,9 @@ bool Painter::PaintFirstHit(bool t) {
     const kest::Texture* brush = brushTexture.Get();
     if (!brush) {
         // Logged once: the thrower calls every frame, and the fault is in its template.
-        if (!warnedNoBrush) kest::Log::Error(kest::Str("Painter on \"", Name(), "\" has no brush texture; it paints nothing"));
+        if (!warnedNoBrush)
+            kest::Log::Error(
+                kest::Str("Painter on \"", Name(), "\" has no brush texture; it paints nothing"));
         warnedNoBrush = true;
         return false;
     }
@@ -38,7 +40,8 @@ bool Painter::PaintFirstHit(bool t) {
 }
 
 void Painter::RegisterFields(kest::FieldRegistry& r) {
-    r.AddEnum<Painter::Type>("Painter.Type", {{"painter", Painter::Type::painter}, {"easer", Painter::Type::easer}});
+    r.AddEnum<Painter::Type>("Painter.Type",
+                             {{"painter", Painter::Type::painter}, {"easer", Painter::Type::easer}});
     r.AddComponentType<Painter>("Painter")
         .Field("type", &Painter::type)
         .Field("brushTexture", &Painter::brushTexture)

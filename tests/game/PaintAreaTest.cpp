@@ -7,6 +7,8 @@
 #include "game/PaintArea.h"
 #include "game/PaintTestSupport.h"
 #include "game/Painter.h"
+#include "runtime/assets/FieldRegistry.h"
+#include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
@@ -133,11 +135,15 @@ TEST(PaintArea, SurfaceWithoutRendererOrMeshStillPaintsAndSaysWhy) {
     LogCapture cap;
     SceneObject& o = rt.CreateObject("Bare");
     PaintArea& area = o.AddComponent<PaintArea>();
-    EXPECT_TRUE(cap.Contains(LogLevel::Warning, "PaintArea on \"Bare\" has no mesh renderer with a material; its paint is not drawn"));
+    EXPECT_TRUE(
+        cap.Contains(LogLevel::Warning,
+                     "PaintArea on \"Bare\" has no mesh renderer with a material; its paint is not drawn"));
+    EXPECT_TRUE(
+        cap.Contains(LogLevel::Warning,
+                     "PaintArea on \"Bare\" has no mesh with texture coordinates for its collider; brushes "
+                     "cannot find it"));
     EXPECT_TRUE(cap.Contains(LogLevel::Warning,
-                             "PaintArea on \"Bare\" has no mesh with texture coordinates for its collider; brushes "
-                             "cannot find it"));
-    EXPECT_TRUE(cap.Contains(LogLevel::Warning, "PaintArea on \"Bare\" is on layer 0; brushes only paint surfaces on layer 3"));
+                             "PaintArea on \"Bare\" is on layer 0; brushes only paint surfaces on layer 3"));
     auto brush = SolidBrush(4, 4, 255);
     area.PaintOn({0.5f, 0.5f}, brush.get(), RED, false);
     EXPECT_EQ(area.aiPixelCount(), 16);
@@ -164,3 +170,17 @@ TEST(PaintBrushAsset, IsASoftRoundStamp) {
 }
 
 }  // namespace
+
+// Templates can name both components and every field they register.
+TEST(PaintArea, FieldsRegisterCompletely) {
+    Runtime rt;
+    rt.RegisterTypes([](ResourceStore& store) {
+        PaintArea::RegisterFields(store.Registry());
+        Painter::RegisterFields(store.Registry());
+    });
+    const FieldRegistry& r = rt.Resources().Registry();
+    EXPECT_NE(r.Find("PaintArea"), nullptr);
+    EXPECT_NE(r.Find("Painter"), nullptr);
+    EXPECT_NE(r.Find("Painter.Type"), nullptr);
+    EXPECT_TRUE(r.CheckComplete());
+}

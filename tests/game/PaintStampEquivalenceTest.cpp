@@ -32,7 +32,8 @@ TEST(PaintBlend, IntegerFormMatchesFloatFormForEveryByteColour) {
 
 void ExpectSame(const PaintSurface& fast, ReferencePaintSurface& ref, int step) {
     const kest::Texture& t = *fast.DrawingTexture();
-    ASSERT_EQ(std::memcmp(t.Data(), ref.texture.Data(), t.ByteSize()), 0) << "bytes differ after step " << step;
+    ASSERT_EQ(std::memcmp(t.Data(), ref.texture.Data(), t.ByteSize()), 0)
+        << "bytes differ after step " << step;
     ASSERT_EQ(fast.paintedPixelCount(), ref.paintedPixelCount) << "step " << step;
     ASSERT_EQ(fast.playerPixelCount(), ref.playerPixelCount) << "step " << step;
     ASSERT_EQ(fast.aiPixelCount(), ref.aiPixelCount) << "step " << step;

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cmath>
-#include <ostream>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -21,7 +21,9 @@ constexpr Color RED{1, 0, 0, 1};
 constexpr Color GREEN{0, 1, 0, 1};
 constexpr Color BLUE{0, 0, 1, 1};
 constexpr Color BLACK{0, 0, 0, 1};
-constexpr Color Red(int byte) { return {static_cast<float>(byte) / 255.0f, 0, 0, 1}; }
+constexpr Color Red(int byte) {
+    return {static_cast<float>(byte) / 255.0f, 0, 0, 1};
+}
 
 struct Op {
     bool erase = false;
@@ -34,9 +36,15 @@ struct Op {
 Op Paint(float u, float v, int size, uint8_t alpha, Color colour, bool player) {
     return {false, u, v, size, size, alpha, colour, player};
 }
-Op PlayerDot(Color c, uint8_t alpha = 255) { return Paint(0.5f, 0.5f, 1, alpha, c, true); }
-Op AIDot(Color c) { return Paint(0.5f, 0.5f, 1, 255, c, false); }
-Op Erase(float u, float v, int size, uint8_t alpha = 255) { return {true, u, v, size, size, alpha, {}, false}; }
+Op PlayerDot(Color c, uint8_t alpha = 255) {
+    return Paint(0.5f, 0.5f, 1, alpha, c, true);
+}
+Op AIDot(Color c) {
+    return Paint(0.5f, 0.5f, 1, 255, c, false);
+}
+Op Erase(float u, float v, int size, uint8_t alpha = 255) {
+    return {true, u, v, size, size, alpha, {}, false};
+}
 
 struct StampCase {
     const char* name;
@@ -50,7 +58,9 @@ struct StampCase {
     Color aiColor = BLUE;
 };
 
-void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StampCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void Apply(PaintSurface& s, const Op& op) {
     auto brush = SolidBrush(op.bw, op.bh, op.alpha);
@@ -65,50 +75,213 @@ const float FAR = 1e30f;
 
 const StampCase STAMP_CASES[] = {
     // An 8 x 8 brush at the centre covers 124..131: the recorded rectangle is exactly that and all 64 count.
-    {"CentreCoversPixels124To131", {Paint(0.5f, 0.5f, 8, 255, RED, true)}, 64, 64, 0, 124, 131, {255, 0, 0, 255},
-     Owner::Player, {124, 124, 8, 8}},
-    {"RightEdgeAtUOneKeepsColumns252To255", {Paint(1.0f, 0.5f, 8, 255, RED, true)}, 32, 32, 0, 255, 124,
-     {255, 0, 0, 255}, Owner::Player, {252, 124, 4, 8}},
-    {"CornerClipsBothAxes", {Paint(0.0f, 0.0f, 8, 255, BLUE, false)}, 16, 0, 16, 0, 0, {0, 0, 255, 255},
-     Owner::Computer, {0, 0, 4, 4}},
-    {"FullyOutsidePaintsNothing", {Paint(-0.5f, 0.5f, 8, 255, RED, true)}, 0, 0, 0, 0, 128, {0, 0, 0, 0},
+    {"CentreCoversPixels124To131",
+     {Paint(0.5f, 0.5f, 8, 255, RED, true)},
+     64,
+     64,
+     0,
+     124,
+     131,
+     {255, 0, 0, 255},
+     Owner::Player,
+     {124, 124, 8, 8}},
+    {"RightEdgeAtUOneKeepsColumns252To255",
+     {Paint(1.0f, 0.5f, 8, 255, RED, true)},
+     32,
+     32,
+     0,
+     255,
+     124,
+     {255, 0, 0, 255},
+     Owner::Player,
+     {252, 124, 4, 8}},
+    {"CornerClipsBothAxes",
+     {Paint(0.0f, 0.0f, 8, 255, BLUE, false)},
+     16,
+     0,
+     16,
+     0,
+     0,
+     {0, 0, 255, 255},
+     Owner::Computer,
+     {0, 0, 4, 4}},
+    {"FullyOutsidePaintsNothing",
+     {Paint(-0.5f, 0.5f, 8, 255, RED, true)},
+     0,
+     0,
+     0,
+     0,
+     128,
+     {0, 0, 0, 0},
      Owner::None},
-    {"FarOffCoordinatePaintsNothing", {Paint(FAR, -FAR, 8, 255, RED, true)}, 0, 0, 0, 255, 0, {0, 0, 0, 0},
+    {"FarOffCoordinatePaintsNothing",
+     {Paint(FAR, -FAR, 8, 255, RED, true)},
+     0,
+     0,
+     0,
+     255,
+     0,
+     {0, 0, 0, 0},
      Owner::None},
     {"ZeroAlphaOverEmptyCountsNothing", {PlayerDot(RED, 0)}, 0, 0, 0, 128, 128, {0, 0, 0, 0}, Owner::None},
-    {"PartialAlphaOverEmptyPaints", {PlayerDot(RED, 128)}, 1, 1, 0, 128, 128, {128, 0, 0, 128}, Owner::Player,
+    {"PartialAlphaOverEmptyPaints",
+     {PlayerDot(RED, 128)},
+     1,
+     1,
+     0,
+     128,
+     128,
+     {128, 0, 0, 128},
+     Owner::Player,
      {128, 128, 1, 1}},
-    {"AlphaSaturatesAt255", {PlayerDot(RED, 200), PlayerDot(RED, 200)}, 1, 1, 0, 128, 128, {243, 0, 0, 255},
+    {"AlphaSaturatesAt255",
+     {PlayerDot(RED, 200), PlayerDot(RED, 200)},
+     1,
+     1,
+     0,
+     128,
+     128,
+     {243, 0, 0, 255},
      Owner::Player},
-    {"SameSideRepaintChangesColourOnly", {PlayerDot(RED), PlayerDot(GREEN)}, 1, 1, 0, 128, 128, {0, 255, 0, 255},
+    {"SameSideRepaintChangesColourOnly",
+     {PlayerDot(RED), PlayerDot(GREEN)},
+     1,
+     1,
+     0,
+     128,
+     128,
+     {0, 255, 0, 255},
      Owner::Player},
-    {"PlayerTakesPixelInAIColour", {AIDot(BLUE), PlayerDot(RED)}, 1, 1, 0, 128, 128, {255, 0, 0, 255}, Owner::Player},
+    {"PlayerTakesPixelInAIColour",
+     {AIDot(BLUE), PlayerDot(RED)},
+     1,
+     1,
+     0,
+     128,
+     128,
+     {255, 0, 0, 255},
+     Owner::Player},
     // Squared distances to black: 114 -> 0.1999, 115 -> 0.2034, 100 -> 0.1538, 80 -> 0.0984, 81 -> 0.1009.
-    {"PlayerTakesBelow0_2", {AIDot(Red(114)), PlayerDot(RED)}, 1, 1, 0, 128, 128, {255, 0, 0, 255}, Owner::Player,
-     {}, RED, BLACK},
-    {"PlayerLeavesAt0_2OrMoreButStillBlends", {AIDot(Red(115)), PlayerDot(RED)}, 1, 0, 1, 128, 128,
-     {255, 0, 0, 255}, Owner::Computer, {}, RED, BLACK},
-    {"PlayerTakesBetweenThresholds", {AIDot(Red(100)), PlayerDot(RED)}, 1, 1, 0, 128, 128, {255, 0, 0, 255},
-     Owner::Player, {}, RED, BLACK},
-    {"AILeavesBetweenThresholds", {PlayerDot(Red(100)), AIDot(BLUE)}, 1, 1, 0, 128, 128, {0, 0, 255, 255},
-     Owner::Player, {}, BLACK, BLUE},
-    {"AITakesBelow0_1", {PlayerDot(Red(80)), AIDot(BLUE)}, 1, 0, 1, 128, 128, {0, 0, 255, 255}, Owner::Computer, {},
-     BLACK, BLUE},
-    {"AILeavesAt0_1OrMore", {PlayerDot(Red(81)), AIDot(BLUE)}, 1, 1, 0, 128, 128, {0, 0, 255, 255}, Owner::Player,
-     {}, BLACK, BLUE},
+    {"PlayerTakesBelow0_2",
+     {AIDot(Red(114)), PlayerDot(RED)},
+     1,
+     1,
+     0,
+     128,
+     128,
+     {255, 0, 0, 255},
+     Owner::Player,
+     {},
+     RED,
+     BLACK},
+    {"PlayerLeavesAt0_2OrMoreButStillBlends",
+     {AIDot(Red(115)), PlayerDot(RED)},
+     1,
+     0,
+     1,
+     128,
+     128,
+     {255, 0, 0, 255},
+     Owner::Computer,
+     {},
+     RED,
+     BLACK},
+    {"PlayerTakesBetweenThresholds",
+     {AIDot(Red(100)), PlayerDot(RED)},
+     1,
+     1,
+     0,
+     128,
+     128,
+     {255, 0, 0, 255},
+     Owner::Player,
+     {},
+     RED,
+     BLACK},
+    {"AILeavesBetweenThresholds",
+     {PlayerDot(Red(100)), AIDot(BLUE)},
+     1,
+     1,
+     0,
+     128,
+     128,
+     {0, 0, 255, 255},
+     Owner::Player,
+     {},
+     BLACK,
+     BLUE},
+    {"AITakesBelow0_1",
+     {PlayerDot(Red(80)), AIDot(BLUE)},
+     1,
+     0,
+     1,
+     128,
+     128,
+     {0, 0, 255, 255},
+     Owner::Computer,
+     {},
+     BLACK,
+     BLUE},
+    {"AILeavesAt0_1OrMore",
+     {PlayerDot(Red(81)), AIDot(BLUE)},
+     1,
+     1,
+     0,
+     128,
+     128,
+     {0, 0, 255, 255},
+     Owner::Player,
+     {},
+     BLACK,
+     BLUE},
     // Partial alpha leaves the pixel near the computer's colour; repeating the take-over counts nothing more.
     {"RepeatedPartialTakeOverCountsOnce",
      {AIDot(BLUE), PlayerDot(RED, 64), PlayerDot(RED, 64), PlayerDot(RED, 64)},
-     1, 1, 0, 128, 128, {148, 0, 107, 255}, Owner::Player},
-    {"EraseReleasesPixels", {Paint(0.5f, 0.5f, 8, 255, RED, true), Erase(0.5f, 0.5f, 8)}, 0, 0, 0, 124, 124,
-     {0, 0, 0, 0}, Owner::None, {124, 124, 8, 8}},
-    {"PartialEraseReleasesOnlyCoveredPixels", {Paint(0.5f, 0.5f, 8, 255, BLUE, false), Erase(0.5f, 0.5f, 4)}, 48, 0,
-     48, 126, 126, {0, 0, 0, 0}, Owner::None, {126, 126, 4, 4}},
-    {"EraseSkipsZeroAlphaBrushPixels", {Paint(0.5f, 0.5f, 8, 255, RED, true), Erase(0.5f, 0.5f, 8, 0)}, 64, 64, 0,
-     124, 124, {255, 0, 0, 255}, Owner::Player},
+     1,
+     1,
+     0,
+     128,
+     128,
+     {148, 0, 107, 255},
+     Owner::Player},
+    {"EraseReleasesPixels",
+     {Paint(0.5f, 0.5f, 8, 255, RED, true), Erase(0.5f, 0.5f, 8)},
+     0,
+     0,
+     0,
+     124,
+     124,
+     {0, 0, 0, 0},
+     Owner::None,
+     {124, 124, 8, 8}},
+    {"PartialEraseReleasesOnlyCoveredPixels",
+     {Paint(0.5f, 0.5f, 8, 255, BLUE, false), Erase(0.5f, 0.5f, 4)},
+     48,
+     0,
+     48,
+     126,
+     126,
+     {0, 0, 0, 0},
+     Owner::None,
+     {126, 126, 4, 4}},
+    {"EraseSkipsZeroAlphaBrushPixels",
+     {Paint(0.5f, 0.5f, 8, 255, RED, true), Erase(0.5f, 0.5f, 8, 0)},
+     64,
+     64,
+     0,
+     124,
+     124,
+     {255, 0, 0, 255},
+     Owner::Player},
     {"ErasedPixelCountsAsEmptyAgain",
-     {Paint(0.5f, 0.5f, 8, 255, RED, true), Erase(0.5f, 0.5f, 8), Paint(0.5f, 0.5f, 8, 255, BLUE, false)}, 64, 0, 64,
-     124, 124, {0, 0, 255, 255}, Owner::Computer},
+     {Paint(0.5f, 0.5f, 8, 255, RED, true), Erase(0.5f, 0.5f, 8), Paint(0.5f, 0.5f, 8, 255, BLUE, false)},
+     64,
+     0,
+     64,
+     124,
+     124,
+     {0, 0, 255, 255},
+     Owner::Computer},
 };
 
 class StampTable : public ::testing::TestWithParam<StampCase> {};
@@ -182,8 +355,9 @@ TEST(PaintSurface, MisuseIsLoggedAndSkipped) {
     kest::LogCapture cap;
     PaintSurface s;
     s.Construct(0, 256);
-    EXPECT_TRUE(cap.Contains(kest::LogLevel::Error,
-                             "PaintSurface.Construct needs sizes from 1 to 8192, got 0 x 256; the call is skipped"));
+    EXPECT_TRUE(
+        cap.Contains(kest::LogLevel::Error,
+                     "PaintSurface.Construct needs sizes from 1 to 8192, got 0 x 256; the call is skipped"));
     EXPECT_FALSE(s.isEnabled);
 
     s.Construct(32, 32);
@@ -194,14 +368,18 @@ TEST(PaintSurface, MisuseIsLoggedAndSkipped) {
     s.PaintOn({0.5f, 0.5f}, brush.get(), {nan, 0, 0, 1}, true);
     s.RemoveOn({0.5f, 0.5f}, nullptr);
     s.RemoveOn({0.5f, std::numeric_limits<float>::infinity()}, brush.get());
-    EXPECT_TRUE(cap.Contains(kest::LogLevel::Error, "PaintArea.PaintOn needs a brush texture; the stamp is skipped"));
+    EXPECT_TRUE(
+        cap.Contains(kest::LogLevel::Error, "PaintArea.PaintOn needs a brush texture; the stamp is skipped"));
+    EXPECT_TRUE(
+        cap.Contains(kest::LogLevel::Error,
+                     "PaintArea.PaintOn got a texture coordinate or colour that is not a finite number; the "
+                     "stamp is skipped"));
     EXPECT_TRUE(cap.Contains(kest::LogLevel::Error,
-                             "PaintArea.PaintOn got a texture coordinate or colour that is not a finite number; the "
-                             "stamp is skipped"));
-    EXPECT_TRUE(cap.Contains(kest::LogLevel::Error, "PaintArea.RemoveOn needs a brush texture; the erasure is skipped"));
-    EXPECT_TRUE(cap.Contains(kest::LogLevel::Error,
-                             "PaintArea.RemoveOn got a texture coordinate that is not a finite number; the erasure "
-                             "is skipped"));
+                             "PaintArea.RemoveOn needs a brush texture; the erasure is skipped"));
+    EXPECT_TRUE(
+        cap.Contains(kest::LogLevel::Error,
+                     "PaintArea.RemoveOn got a texture coordinate that is not a finite number; the erasure "
+                     "is skipped"));
     EXPECT_EQ(cap.Count(kest::LogLevel::Error), 6u);
     EXPECT_EQ(s.paintedPixelCount(), 0);
 }
