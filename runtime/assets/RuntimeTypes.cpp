@@ -12,6 +12,7 @@
 #include "runtime/physics/SoftBody.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/LineRenderer.h"
+#include "runtime/render/MaterialFile.h"
 #include "runtime/render/ParticleEffect.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/TrailRenderer.h"
@@ -272,6 +273,7 @@ void AddFileLoaders(ResourceStore& store) {
         if (!std::filesystem::exists(file, ec)) return nullptr;
         return SoundClip::LoadFromFile(file);
     });
+    store.AddLoader("materials/", &LoadMaterialFile);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/KestTemplate.h"
 #include "gallery/GalleryConfiguration.h"
 #include "gallery/GalleryModule.h"
+#include "game/GameTypes.h"
 #include "kit/ObjectPool.h"
 #include "kit/ParticlesHolder.h"
 #include "runtime/assets/ObjectTemplate.h"
@@ -58,4 +59,5 @@ void RegisterTemplateTypes(kest::ResourceStore& store) {
     AdsConfiguration::RegisterFields(r);
     RegisterGalleryTypes(store);
     RegisterShopTypes(store);
+    RegisterGameTypes(store);
 }

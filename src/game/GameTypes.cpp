@@ -1,0 +1,33 @@
+#include "game/GameTypes.h"
+
+#include "game/AIController.h"
+#include "game/CameraController.h"
+#include "game/GridFloor.h"
+#include "game/InputController.h"
+#include "game/Level.h"
+#include "game/LevelManager.h"
+#include "game/PaintArea.h"
+#include "game/Painter.h"
+#include "game/Percent.h"
+#include "game/PlayerController.h"
+#include "game/PlayerControllerSoftbody.h"
+#include "game/SoftBodySkin.h"
+#include "game/UIManager.h"
+#include "runtime/assets/ResourceStore.h"
+
+void RegisterGameTypes(kest::ResourceStore& store) {
+    kest::FieldRegistry& r = store.Registry();
+    PaintArea::RegisterFields(r);
+    Painter::RegisterFields(r);
+    GridFloor::RegisterFields(r);
+    SoftBodySkin::RegisterFields(r);
+    LevelManager::RegisterFields(r);
+    Level::RegisterFields(r);
+    UIManager::RegisterFields(r);
+    Percent::RegisterFields(r);
+    InputController::RegisterFields(r);
+    PlayerControllerSoftbody::RegisterFields(r);
+    PlayerController::RegisterFields(r);
+    AIController::RegisterFields(r);
+    CameraController::RegisterFields(r);
+}

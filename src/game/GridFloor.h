@@ -1,0 +1,56 @@
+// GridFloor: builds a level's floor from a small picture instead of authored vertices. `layout` is a
+// list of rows, the first the farthest (+z), read left (-x) to right (+x); each character is one
+// square cell of `cellSize`:
+//   '#'  floor
+//   'o'  a hole, with a trigger volume tagged "Hole" below it
+//   ' ' or '.'  nothing (off the edge)
+// At creation (it must come before PaintArea on the object, so the surface finds its mesh) it makes the
+// floor mesh, centred on the object, with texture coordinates spanning the whole picture (u along +x,
+// v along +z), gives it to the object's MeshFilter and MeshCollider (adding them when missing), and
+// creates the hole triggers plus one wide "Hole" trigger below the whole level, which catches a blob
+// thrown off the edge.
+// Lifetime: the generated mesh is owned by the MeshFilter; the triggers are children of this object.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/Component.h"
+#include "runtime/core/Math.h"
+
+namespace kest {
+class FieldRegistry;
+class Mesh;
+}  // namespace kest
+
+class GridFloor : public kest::Component {
+public:
+    static constexpr const char* HOLE_TAG = "Hole";
+
+    std::vector<std::string> layout;
+    float cellSize = 1;
+    // The hole triggers: their top this far below the floor, this tall.
+    float holeDepth = 0.5f;
+    float holeHeight = 1.0f;
+    // The catch-all trigger's centre below the floor, and how far it reaches past the picture.
+    float catchDepth = 5.0f;
+    float catchMargin = 20.0f;
+
+    void Awake() override;
+
+    int Columns() const;
+    int Rows() const { return static_cast<int>(layout.size()); }
+    // The cell's character, ' ' outside the picture.
+    char CellAt(int column, int row) const;
+    // The centre of a cell in the object's local space.
+    kest::Vec3 CellCentre(int column, int row) const;
+    // The floor mesh of the picture (empty when it has no floor cell).
+    std::unique_ptr<kest::Mesh> BuildMesh() const;
+    int HoleCount() const;
+
+    static void RegisterFields(kest::FieldRegistry& r);
+
+private:
+    void MakeTrigger(const std::string& name, kest::Vec3 localCentre, kest::Vec3 size);
+};

@@ -1,0 +1,51 @@
+// InputController: the slingshot measurement of the game scene's full-screen input area. The UI event
+// system hands it the pointer down and up of every press that begins on that area; while the press
+// lasts it measures the pull-back (`delta` = where the press began minus where it was a frame ago) and
+// scales it into `input` (one unit per `maxDistance` pixels), which the throwers read. On release it
+// raises the swipe or tap events when the press qualifies, then `realese`, which the player's thrower
+// listens to. `input` is kept after the release, so a thrower reading it on release sees the last pull.
+// Lifetime: lives with the game scene; `instance` is a Ref, so the next scene's area takes its place.
+// `eventData` points at the event system's record for the pointer only between down and up.
+#pragma once
+
+#include <functional>
+
+#include "runtime/core/Component.h"
+#include "runtime/core/Math.h"
+#include "runtime/ui/PointerEvents.h"
+#include "runtime/ui/UIEvent.h"
+
+namespace kest {
+class FieldRegistry;
+}
+
+class InputController : public kest::Component, public kest::IPointerDownHandler, public kest::IPointerUpHandler {
+public:
+    static inline kest::Ref<InputController> instance;
+
+    kest::PointerEventData* eventData = nullptr;
+    float maxDistance = 100;
+    float precisionDistance = 100;
+    float tapTime = 0.2f;
+    float holdTime = 0.01f;
+    float time = 0;
+    bool swiped = false;
+    kest::Vec2 startedPos{0};
+    kest::Vec2 lastPos{0};
+    kest::Vec2 delta{0};
+    kest::Vec2 input{0};
+    kest::CallbackList<> swipeLeft, swipeRight, swipeUp, swipeDown, tap, realese;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+
+    void OnPointerDown(kest::PointerEventData& data) override;
+    void OnPointerUp(kest::PointerEventData& data) override;
+
+    // Runs onComplete after _waitTime seconds of game time, unless this component goes first.
+    kest::RoutineHandle Delay(float _waitTime, std::function<void()> onComplete);
+
+    static void RegisterFields(kest::FieldRegistry& r);
+};

@@ -1,0 +1,143 @@
+#include "game/Level.h"
+
+#include <algorithm>
+
+#include "game/AIController.h"
+#include "game/CameraController.h"
+#include "game/LevelFlow.h"
+#include "game/PaintArea.h"
+#include "game/PlayerControllerSoftbody.h"
+#include "game/UIManager.h"
+#include "runtime/assets/FieldRegistry.h"
+#include "runtime/assets/ObjectTemplate.h"
+#include "runtime/assets/ResourceStore.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/Runtime.h"
+#include "runtime/core/SceneObject.h"
+#include "runtime/core/Transform.h"
+#include "runtime/render/Camera.h"
+
+void Level::Awake() {
+    if (!instance) instance = kest::Ref<Level>(this);
+    area = kest::Ref<PaintArea>(GetComponentInChildren<PaintArea>());
+
+    if (kest::SceneObject* copy = SpawnThrower("ai/" + std::to_string(AIIndex), aiSpawnPosition))
+        ai = kest::Ref<AIController>(copy->GetComponentInChildren<AIController>());
+    if (kest::SceneObject* copy = SpawnThrower("player/" + std::to_string(playerIndex), playerSpawnPosition))
+        player = kest::Ref<PlayerControllerSoftbody>(copy->GetComponentInChildren<PlayerControllerSoftbody>());
+
+    if (kest::Camera* cam = kest::Camera::Main()) cam->fieldOfView = static_cast<float>(cameraFOV);
+    if (CameraController* rig = CameraController::instance.Get()) rig->SetOffset(cameraXDistance, 0, -1);
+}
+
+void Level::Start() {
+    ui = UIManager::instance;
+    ConstructColors();
+    kest::Ref<Level> self(this);
+    finishEvent.AddListener([self](bool value) {
+        if (Level* level = self.Get()) level->OnGameFinish(value);
+    });
+    LevelFlow::SubscribeGameStarted([self] {
+        if (Level* level = self.Get()) level->OnGameStarted();
+    });
+}
+
+void Level::Update() { UpdateFills(); }
+
+kest::SceneObject* Level::SpawnThrower(const std::string& resource, const kest::Ref<kest::Transform>& spawn) {
+    kest::Transform& root = GetTransform();
+    if (root.ChildCount() == 0) {
+        kest::Log::Error(kest::Str("Level \"", Name(), "\" has no child to hold its throwers; \"", resource,
+                                   "\" is not spawned"));
+        return nullptr;
+    }
+    const kest::Transform* at = spawn.Get();
+    if (!at) {
+        kest::Log::Error(kest::Str("Level \"", Name(), "\" has no spawn point for \"", resource, "\""));
+        return nullptr;
+    }
+    auto* source = kest::Runtime::Current().Resources().Load<kest::ObjectTemplate>(resource);
+    if (!source) {
+        kest::Log::Error(kest::Str("Level \"", Name(), "\": the thrower template \"", resource, "\" is missing"));
+        return nullptr;
+    }
+    return source->Instantiate(at->Position(), at->Rotation(), root.GetChild(0));
+}
+
+void Level::SpawnPlayer() {
+    kest::SceneObject* copy = SpawnThrower("player/" + std::to_string(playerIndex), playerSpawnPosition);
+    player = kest::Ref<PlayerControllerSoftbody>(copy ? copy->GetComponentInChildren<PlayerControllerSoftbody>()
+                                                      : nullptr);
+    if (PlayerControllerSoftbody* p = player.Get()) {
+        p->move = true;
+        p->SetColor(playerColor);
+    }
+}
+
+void Level::SpawnAI() {
+    kest::SceneObject* copy = SpawnThrower("ai/" + std::to_string(AIIndex), aiSpawnPosition);
+    ai = kest::Ref<AIController>(copy ? copy->GetComponentInChildren<AIController>() : nullptr);
+    if (AIController* a = ai.Get()) {
+        a->OnGameStarted();
+        a->SetColor(AIColor);
+    }
+}
+
+void Level::OnGameStarted() {
+    if (AIController* a = ai.Get()) a->OnGameStarted();
+    if (PlayerControllerSoftbody* p = player.Get()) p->move = true;
+}
+
+void Level::OnGameFinish(bool value) { LevelFlow::Finish(value, 1); }
+
+void Level::ConstructColors() {
+    PaintArea* surface = area.Get();
+    if (surface) surface->playerColor = playerColor;
+    if (PlayerControllerSoftbody* p = player.Get()) p->SetColor(playerColor);
+    if (surface) surface->aiColor = AIColor;
+    if (AIController* a = ai.Get()) a->SetColor(AIColor);
+    if (UIManager* hud = ui.Get()) {
+        if (kest::Image* fill = hud->AIFill.Get()) fill->color = AIColor;
+        if (kest::Image* fill = hud->playerFill.Get()) fill->color = playerColor;
+    }
+}
+
+void Level::UpdateFills() {
+    const PaintArea* surface = area.Get();
+    if (!surface || surface->totalPixelCount() <= 0) return;
+    const float T = static_cast<float>(surface->totalPixelCount());
+    const float p = static_cast<float>(surface->playerPixelCount());
+    const float a = static_cast<float>(surface->aiPixelCount());
+    const float playerShare = p / T + 0.5f - a / T;
+    const float aiShare = a / T + (0.5f - p / T);
+
+    // The decision reads the bars as shown, clamped to 0..1; without a HUD the same clamp applies.
+    float playerShown = std::clamp(playerShare, 0.0f, 1.0f);
+    float aiShown = std::clamp(aiShare, 0.0f, 1.0f);
+    if (UIManager* hud = ui.Get()) {
+        if (kest::Image* fill = hud->playerFill.Get()) {
+            fill->SetFillAmount(playerShare);
+            playerShown = fill->FillAmount();
+        }
+        if (kest::Image* fill = hud->AIFill.Get()) {
+            fill->SetFillAmount(aiShare);
+            aiShown = fill->FillAmount();
+        }
+        if (kest::Image* marker = hud->pointer.Get())
+            marker->GetRectTransform().SetAnchoredPosition({p / T * POINTER_RANGE - a / T * POINTER_RANGE, 0});
+    }
+    if (playerShown > FINISH_FILL) finishEvent.Invoke(true);
+    if (aiShown > FINISH_FILL) finishEvent.Invoke(false);
+}
+
+void Level::RegisterFields(kest::FieldRegistry& r) {
+    r.AddComponentType<Level>("Level")
+        .Field("AIIndex", &Level::AIIndex)
+        .Field("playerIndex", &Level::playerIndex)
+        .Field("AIColor", &Level::AIColor)
+        .Field("playerColor", &Level::playerColor)
+        .Field("playerSpawnPosition", &Level::playerSpawnPosition)
+        .Field("aiSpawnPosition", &Level::aiSpawnPosition)
+        .Field("cameraFOV", &Level::cameraFOV)
+        .Field("cameraXDistance", &Level::cameraXDistance);
+}

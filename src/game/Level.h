@@ -1,0 +1,73 @@
+// Level: the root component of every level object template ("level-N"). At creation it finds the
+// paint surface, spawns the computer's and the player's throwers ("ai/" + AIIndex, "player/" +
+// playerIndex) at the template's spawn points under the root's first child, and sets the main camera's
+// field of view and the camera rig's offsets. Before its first frame it colours the surface, both
+// throwers and the HUD bars, and subscribes to the level flow's start. Every frame it turns the
+// surface's pixel counts into the two fill bars and the pointer, and reports a winner through
+// `finishEvent` on every frame a bar is above FINISH_FILL (the level flow acts on the first report).
+// Throwers that fell into a hole call SpawnPlayer / SpawnAI for their replacement.
+// Lifetime: lives from the scene load that created it to the next; `instance` is a Ref, so it reads
+// none once this level is gone and the next level takes its place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/core/Component.h"
+#include "runtime/core/Math.h"
+#include "runtime/ui/UIEvent.h"
+
+namespace kest {
+class FieldRegistry;
+class SceneObject;
+class Transform;
+}  // namespace kest
+
+class PaintArea;
+class UIManager;
+class PlayerControllerSoftbody;
+class AIController;
+
+class Level : public kest::Component {
+public:
+    // A bar above this share of the surface decides the level.
+    static constexpr float FINISH_FILL = 0.85f;
+    // HUD units the pointer moves for a lead of the whole surface.
+    static constexpr float POINTER_RANGE = 430.0f;
+
+    static inline kest::Ref<Level> instance;
+
+    int32_t AIIndex = 0;
+    int32_t playerIndex = 0;
+    kest::Color AIColor{1, 0.55f, 0, 1};
+    kest::Color playerColor{0, 0.45f, 1, 1};
+    kest::Ref<kest::Transform> playerSpawnPosition;
+    kest::Ref<kest::Transform> aiSpawnPosition;
+    int32_t cameraFOV = 40;
+    float cameraXDistance = -0.15f;
+
+    kest::Ref<PaintArea> area;
+    kest::Ref<UIManager> ui;
+    kest::Ref<PlayerControllerSoftbody> player;
+    kest::Ref<AIController> ai;
+    // true: the player's bar passed FINISH_FILL; false: the computer's did.
+    kest::CallbackList<bool> finishEvent;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    void SpawnPlayer();
+    void SpawnAI();
+    void OnGameStarted();
+    void OnGameFinish(bool value);
+    void UpdateFills();
+    void ConstructColors();
+
+    static void RegisterFields(kest::FieldRegistry& r);
+
+private:
+    // A copy of the named thrower template at `spawn` under the root's first child; null (logged)
+    // when the template is missing or the level has no spawn point or container.
+    kest::SceneObject* SpawnThrower(const std::string& resource, const kest::Ref<kest::Transform>& spawn);
+};

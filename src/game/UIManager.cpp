@@ -1,0 +1,14 @@
+#include "game/UIManager.h"
+
+#include "runtime/assets/FieldRegistry.h"
+
+void UIManager::Awake() {
+    if (!instance) instance = kest::Ref<UIManager>(this);
+}
+
+void UIManager::RegisterFields(kest::FieldRegistry& r) {
+    r.AddComponentType<UIManager>("UIManager")
+        .Field("playerFill", &UIManager::playerFill)
+        .Field("AIFill", &UIManager::AIFill)
+        .Field("pointer", &UIManager::pointer);
+}
