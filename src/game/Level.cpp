@@ -19,18 +19,36 @@
 
 void Level::Awake() {
     if (!instance) instance = kest::Ref<Level>(this);
-    area = kest::Ref<PaintArea>(GetComponentInChildren<PaintArea>());
+    // Inside the level's own activation its children do not read as active yet.
+    area = kest::Ref<PaintArea>(GetComponentInChildren<PaintArea>(true));
 
     if (kest::SceneObject* copy = SpawnThrower("ai/" + std::to_string(AIIndex), aiSpawnPosition))
-        ai = kest::Ref<AIController>(copy->GetComponentInChildren<AIController>());
+        ai = kest::Ref<AIController>(copy->GetComponentInChildren<AIController>(true));
     if (kest::SceneObject* copy = SpawnThrower("player/" + std::to_string(playerIndex), playerSpawnPosition))
-        player = kest::Ref<PlayerControllerSoftbody>(copy->GetComponentInChildren<PlayerControllerSoftbody>());
+        player = kest::Ref<PlayerControllerSoftbody>(copy->GetComponentInChildren<PlayerControllerSoftbody>(true));
 
     if (kest::Camera* cam = kest::Camera::Main()) cam->fieldOfView = static_cast<float>(cameraFOV);
     if (CameraController* rig = CameraController::instance.Get()) rig->SetOffset(cameraXDistance, 0, -1);
 }
 
+void Level::WakeSpawnedThrowers() {
+    // A copy made under this level while the level itself was being activated is left out of that
+    // activation's walk: it reads inactive although it and its parents are active. Switching it off
+    // and on again runs the activation it missed.
+    for (kest::Component* thrower : {static_cast<kest::Component*>(player.Get()), static_cast<kest::Component*>(ai.Get())}) {
+        if (!thrower) continue;
+        kest::Transform* copy = thrower->GetTransform().Parent();
+        kest::SceneObject& object = copy ? copy->GetSceneObject() : thrower->GetSceneObject();
+        const kest::Transform* above = object.GetTransform().Parent();
+        const bool parentActive = !above || above->GetSceneObject().ActiveInHierarchy();
+        if (object.ActiveInHierarchy() || !object.ActiveSelf() || !parentActive) continue;
+        object.SetActive(false);
+        object.SetActive(true);
+    }
+}
+
 void Level::Start() {
+    WakeSpawnedThrowers();
     ui = UIManager::instance;
     ConstructColors();
     kest::Ref<Level> self(this);
@@ -66,7 +84,7 @@ kest::SceneObject* Level::SpawnThrower(const std::string& resource, const kest::
 
 void Level::SpawnPlayer() {
     kest::SceneObject* copy = SpawnThrower("player/" + std::to_string(playerIndex), playerSpawnPosition);
-    player = kest::Ref<PlayerControllerSoftbody>(copy ? copy->GetComponentInChildren<PlayerControllerSoftbody>()
+    player = kest::Ref<PlayerControllerSoftbody>(copy ? copy->GetComponentInChildren<PlayerControllerSoftbody>(true)
                                                       : nullptr);
     if (PlayerControllerSoftbody* p = player.Get()) {
         p->move = true;
@@ -76,7 +94,7 @@ void Level::SpawnPlayer() {
 
 void Level::SpawnAI() {
     kest::SceneObject* copy = SpawnThrower("ai/" + std::to_string(AIIndex), aiSpawnPosition);
-    ai = kest::Ref<AIController>(copy ? copy->GetComponentInChildren<AIController>() : nullptr);
+    ai = kest::Ref<AIController>(copy ? copy->GetComponentInChildren<AIController>(true) : nullptr);
     if (AIController* a = ai.Get()) {
         a->OnGameStarted();
         a->SetColor(AIColor);

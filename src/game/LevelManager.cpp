@@ -4,6 +4,7 @@
 
 #include "core/KestTemplate.h"
 #include "gallery/GalleryModule.h"
+#include "game/Level.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
@@ -24,7 +25,9 @@ kest::SceneObject* LevelManager::Construct() {
         kest::Log::Error(kest::Str("LevelManager: the level template \"", name, "\" is missing"));
         return nullptr;
     }
-    return source->Instantiate();
+    kest::SceneObject* root = source->Instantiate();
+    if (Level* level = root ? root->GetComponent<Level>() : nullptr) level->WakeSpawnedThrowers();
+    return root;
 }
 
 void LevelManager::RegisterFields(kest::FieldRegistry& r) {
