@@ -20,6 +20,10 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
         o.seedGiven = true;
     });
 
+    app.add_flag("--bot", o.bot, "Let the bot play the player's side (headless)");
+    app.add_option("--levels", o.levels, "With --headless --bot: play this many levels, print one line each, then exit")
+        ->check(CLI::PositiveNumber);
+
     CLI::App* save = app.add_subcommand("save", "Inspect or write save files (configuration.dat, levels.dat)");
     save->require_subcommand(1);
     CLI::App* dump = save->add_subcommand("dump", "Print a save file as JSON");

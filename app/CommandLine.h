@@ -17,6 +17,10 @@ struct AppOptions {
     std::filesystem::path assetDir;
     uint64_t seed = 12345;
     bool seedGiven = false;
+    // Headless batch play: the bot plays the player's side, `levels` levels one after another (-1: run
+    // `frames` frames as usual).
+    bool bot = false;
+    int levels = -1;
 
     // The save-file tool: `save dump FILE` and `save write shop|gallery JSON OUT`.
     bool saveDump = false;

@@ -4,6 +4,8 @@
 
 #include "app/Systems.h"
 #include "core/KestTemplate.h"
+#include "game/LevelRunMonitor.h"
+#include "game/PaintBot.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/storage/DataFolder.h"
@@ -11,6 +13,10 @@
 namespace kest {
 namespace {
 constexpr int kDefaultHeadlessFrames = 600;
+// A level that is still undecided after this much play is reported as such, so a batch run ends.
+constexpr int kMaxFramesPerLevel = 60 * 60 * 4;
+// After the last result: time for the level-end menu and its save to happen.
+constexpr int kFramesAfterLastLevel = 60 * 4;
 
 std::filesystem::path ResolveAssets(const AppOptions& o) {
     return o.assetDir.empty() ? std::filesystem::path(KEST_DEFAULT_ASSET_DIR) : o.assetDir;
@@ -28,6 +34,33 @@ bool CheckAssetFolder(const std::filesystem::path& dir) {
         return false;
     }
     return true;
+}
+// Runs until `levels` levels have been decided (or a level stays undecided too long, or `frameCap`
+// frames when given), printing one line per level.
+int PlayLevels(Runtime& rt, int levels, int frameCap) {
+    LevelRunMonitor monitor;
+    int64_t framesSinceResult = 0;
+    size_t reported = 0;
+    int64_t frames = 0;
+    while (reported < static_cast<size_t>(levels)) {
+        if (frameCap >= 0 && frames >= frameCap) break;
+        rt.Step();
+        monitor.Poll();
+        ++frames;
+        ++framesSinceResult;
+        for (; reported < monitor.Results().size() && reported < static_cast<size_t>(levels); ++reported) {
+            std::printf("%s\n", monitor.Results()[reported].Describe().c_str());
+            std::fflush(stdout);
+            framesSinceResult = 0;
+        }
+        if (framesSinceResult > kMaxFramesPerLevel) {
+            std::printf("level %zu: undecided after %d s of play; stopping\n", reported + 1, kMaxFramesPerLevel / 60);
+            return 1;
+        }
+    }
+    rt.RunFrames(kFramesAfterLastLevel);
+    Log::Info(Str("Played ", reported, " levels headless in ", rt.time.time, " s of game time"));
+    return reported == static_cast<size_t>(levels) ? 0 : 1;
 }
 }  // namespace
 
@@ -47,7 +80,9 @@ int RunHeadless(const AppOptions& o) {
     }
 
     Runtime rt(ro);
-    InstallRuntimeSystems(rt);
+    SystemBackends backends;
+    if (o.bot) backends.input = PaintBot::MakeSource(o.seed);
+    InstallRuntimeSystems(rt, std::move(backends));
     if (!rt.LoadBuildList()) return 2;
     if (rt.SceneCount() == 0) {
         Log::Error("The scene build list is empty; scene 0 is required");
@@ -61,6 +96,7 @@ int RunHeadless(const AppOptions& o) {
     }
     // Default configurations, after scene 0's objects exist and before any first frame.
     KestTemplateSetup::Setup();
+    if (o.levels > 0) return PlayLevels(rt, o.levels, o.frames);
     const int frames = o.frames >= 0 ? o.frames : kDefaultHeadlessFrames;
     rt.RunFrames(frames);
     Log::Info(Str("Ran ", frames, " frames headless; game time ", rt.time.time, " s"));

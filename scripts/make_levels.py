@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""Writes the paint game's content: the ten level templates (assets/resources/level-N.json), the
+thrower templates (player/N, ai/N) and their materials (assets/materials/). Each level is described
+here by a small picture of its floor (see GridFloor: '#' floor, 'o' hole, ' ' nothing), its two side
+colours, its thrower indexes and its camera values; run this script after changing them."""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+
+# Side colours chosen to differ in lightness as well as hue, so they stay apart for colour-blind
+# players; no red/green pair.
+LEVELS = [
+    dict(player=[0.05, 0.45, 0.95], ai=[1.0, 0.55, 0.0], ai_index=0, fov=44, xdist=-0.15, layout=[
+        "##########",
+        "##########",
+        "##########",
+        "###o######",
+        "##########",
+        "##########",
+        "######o###",
+        "##########",
+        "##########",
+        "##########"]),
+    dict(player=[0.55, 0.2, 0.8], ai=[1.0, 0.85, 0.1], ai_index=0, fov=44, xdist=-0.15, layout=[
+        "  ######  ",
+        " ######## ",
+        "##########",
+        "###oo#####",
+        "##########",
+        "##########",
+        "#####oo###",
+        "##########",
+        " ######## ",
+        "  ######  "]),
+    dict(player=[0.0, 0.65, 0.8], ai=[0.9, 0.2, 0.6], ai_index=0, fov=46, xdist=-0.1, layout=[
+        "###########",
+        "###########",
+        "##o#####o##",
+        "###########",
+        "###########",
+        "#####o#####",
+        "###########",
+        "###########",
+        "##o#####o##",
+        "###########",
+        "###########"]),
+    dict(player=[0.15, 0.25, 0.75], ai=[0.95, 0.7, 0.1], ai_index=1, fov=44, xdist=-0.15, layout=[
+        "####  ####",
+        "####  ####",
+        "##########",
+        "##o####o##",
+        "##########",
+        "##########",
+        "##o####o##",
+        "##########",
+        "####  ####",
+        "####  ####"]),
+    dict(player=[0.35, 0.7, 1.0], ai=[0.85, 0.3, 0.05], ai_index=1, fov=46, xdist=-0.2, layout=[
+        "    ###    ",
+        "  #######  ",
+        " ######### ",
+        " ###o#o### ",
+        "###########",
+        "#####o#####",
+        "###########",
+        " ###o#o### ",
+        " ######### ",
+        "  #######  ",
+        "    ###    "]),
+    dict(player=[0.45, 0.3, 0.9], ai=[1.0, 0.75, 0.2], ai_index=1, fov=44, xdist=-0.15, layout=[
+        "##########",
+        "##########",
+        "##oo##oo##",
+        "##oo##oo##",
+        "##########",
+        "##########",
+        "##oo##oo##",
+        "##oo##oo##",
+        "##########",
+        "##########"]),
+    dict(player=[0.1, 0.35, 0.85], ai=[1.0, 0.9, 0.3], ai_index=1, fov=46, xdist=-0.1, layout=[
+        "###########",
+        "###########",
+        "###     ###",
+        "###     ###",
+        "###########",
+        "####ooo####",
+        "###########",
+        "###     ###",
+        "###     ###",
+        "###########",
+        "###########"]),
+    dict(player=[0.0, 0.75, 0.85], ai=[0.95, 0.45, 0.0], ai_index=2, fov=44, xdist=-0.15, layout=[
+        "##########",
+        "#o######o#",
+        "##########",
+        "##########",
+        "####oo####",
+        "####oo####",
+        "##########",
+        "##########",
+        "#o######o#",
+        "##########"]),
+    dict(player=[0.3, 0.15, 0.6], ai=[1.0, 0.65, 0.45], ai_index=2, fov=46, xdist=-0.2, layout=[
+        " ######### ",
+        "###########",
+        "###o###o###",
+        "###########",
+        "#####o#####",
+        "####ooo####",
+        "#####o#####",
+        "###########",
+        "###o###o###",
+        "###########",
+        " ######### "]),
+    dict(player=[0.2, 0.4, 1.0], ai=[1.0, 0.8, 0.0], ai_index=2, fov=48, xdist=-0.15, layout=[
+        "############",
+        "############",
+        "##o######o##",
+        "####    ####",
+        "###      ###",
+        "####o##o####",
+        "####o##o####",
+        "###      ###",
+        "####    ####",
+        "##o######o##",
+        "############",
+        "############"]),
+]
+
+CELL = 0.9
+
+
+def level(n, d):
+    rows = len(d["layout"])
+    half = rows * CELL / 2
+    # Spawns on the floor's centre line, a third of the way in from the near and the far edge.
+    spawn_z = half / 2 + 0.2
+    return {"type": "ObjectTemplate", "root": {
+        "name": "Level %d" % n,
+        "components": [{"type": "Level", "fields": {
+            "AIIndex": d["ai_index"], "playerIndex": 0,
+            "AIColor": d["ai"] + [1], "playerColor": d["player"] + [1],
+            "playerSpawnPosition": {"ref": "Spawns/Player"},
+            "aiSpawnPosition": {"ref": "Spawns/AI"},
+            "cameraFOV": d["fov"], "cameraXDistance": d["xdist"]}}],
+        "children": [
+            {"name": "Throwers"},
+            {"name": "Floor", "layer": 3, "components": [
+                {"type": "GridFloor", "fields": {"layout": d["layout"], "cellSize": CELL}},
+                {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"resource": "materials/paint-floor"}]}},
+                {"type": "PaintArea"}]},
+            {"name": "Spawns", "children": [
+                {"name": "Player", "position": [0, 0.6, -spawn_z]},
+                {"name": "AI", "position": [0, 0.6, spawn_z]}]}]}}
+
+
+def blob(controller, material, extra_children):
+    return {"name": "Blob", "components": [
+        {"type": "SoftBody", "fields": {"nodeCount": 128, "radii": [0.4, 0.4, 0.4], "totalMass": 1,
+                                        "pressure": 5, "poseMatching": 0.2, "friction": 0.4}},
+        controller,
+        {"type": "Painter", "fields": {"brushTexture": {"resource": "textures/brush"}}},
+        {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"resource": material}]}},
+        {"type": "SoftBodySkin"},
+        {"type": "ParticleEffect", "fields": {"startLifetime": [0.3, 0.6], "startSpeed": [0.5, 1.5],
+                                              "startSize": [0.05, 0.12], "emissionRate": 12,
+                                              "gravityModifier": 0.5, "simulationSpace": "World",
+                                              "shape": "Sphere", "shapeRadius": 0.3, "maxParticles": 40}}]
+        + extra_children[0], "children": extra_children[1]}
+
+
+def player(max_input, duplicator):
+    controller = {"type": "PlayerControllerSoftbody",
+                  "fields": {"maxInputForce": max_input, "forceDuplicator": duplicator}}
+    line = [{"type": "LineRenderer", "fields": {"startWidth": 0.08, "endWidth": 0.02,
+                                                "startColor": [0, 1, 0, 1], "endColor": [0, 1, 0, 1]}}]
+    label = [{"name": "You", "components": [
+        {"type": "RectTransform", "fields": {"sizeDelta": [1.2, 0.4]}},
+        {"type": "Text", "fields": {"text": "you", "fontSize": 0.35, "raycastTarget": False,
+                                    "effect": "Outline"}}]}]
+    return {"type": "ObjectTemplate", "root": {"name": "Player",
+                                               "children": [blob(controller, "materials/blob-player", (line, label))]}}
+
+
+def ai(duplicator):
+    controller = {"type": "AIController", "fields": {"forceDuplicator": duplicator}}
+    return {"type": "ObjectTemplate", "root": {"name": "AI",
+                                               "children": [blob(controller, "materials/blob-ai", ([], []))]}}
+
+
+def write(relative, doc):
+    path = os.path.join(ROOT, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+def main():
+    for i, d in enumerate(LEVELS, start=1):
+        write("resources/level-%d.json" % i, level(i, d))
+    write("resources/player/0.json", player(3.0, 1.1))
+    # The computer grows stronger through the ten levels.
+    for index, duplicator in enumerate([0.45, 0.55, 0.65]):
+        write("resources/ai/%d.json" % index, ai(duplicator))
+    write("materials/paint-floor.json", {"shader": "PaintSurface"})
+    write("materials/blob-player.json", {"shader": "Lit", "color": [0.95, 0.95, 0.97, 1]})
+    write("materials/blob-ai.json", {"shader": "Lit", "color": [0.3, 0.3, 0.33, 1]})
+
+
+if __name__ == "__main__":
+    main()

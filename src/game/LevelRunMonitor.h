@@ -1,0 +1,38 @@
+// LevelRunMonitor: watches a run level by level for batch play (the headless bot run and its tests):
+// after every frame the host calls Poll, which notices each new level, when its play begins, and its
+// first decisive report, and keeps one result per level. It never changes the game.
+// Lifetime: lives in the host for the whole run; it holds only Refs, so scene reloads are harmless.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/core/Object.h"
+
+class Level;
+
+struct LevelResult {
+    int levelNumber = 0;    // the template's number: level-N
+    bool playerWon = false;
+    double gameSeconds = 0;  // from the start of play to the decisive frame, in game time
+    float playerFill = 0;    // both bars at the decisive frame, clamped to 0..1
+    float aiFill = 0;
+
+    // One line for the run's report.
+    std::string Describe() const;
+};
+
+class LevelRunMonitor {
+public:
+    void Poll();
+    const std::vector<LevelResult>& Results() const { return results; }
+
+private:
+    kest::Ref<Level> watched;
+    int listener = 0;
+    bool decided = false;
+    bool playing = false;
+    double startTime = 0;
+    LevelResult pending;
+    std::vector<LevelResult> results;
+};

@@ -1,0 +1,217 @@
+#include "game/PaintBot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "game/InputController.h"
+#include "game/Level.h"
+#include "game/PaintArea.h"
+#include "game/PlayerControllerSoftbody.h"
+#include "runtime/core/Runtime.h"
+#include "runtime/core/SceneObject.h"
+#include "runtime/core/Transform.h"
+#include "runtime/physics/PhysicsWorld.h"
+#include "runtime/physics/SoftBody.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/UIEventSystem.h"
+
+#if __has_include("ui/UIModule.h")
+#include "core/KestTemplate.h"
+#include "ui/UIModule.h"
+#define KEST_BOT_HAS_MENUS 1
+#else
+#define KEST_BOT_HAS_MENUS 0
+#endif
+
+namespace {
+
+// How fast the blob must leave to slide a distance: from v^2 = 2 a s with the sliding deceleration of
+// a blob on the floor, measured on the shipped blobs.
+constexpr float kSlideDeceleration = 3.2f;
+// Where on the screen the bot pulls from: the middle band, clear of the top bar and the menus' edges.
+constexpr float kPressMinY = 0.3f, kPressMaxY = 0.55f;
+
+// True when a downward ray at (x, z) meets the paint surface first.
+bool OnFloor(kest::PhysicsWorld& world, float x, float z) {
+    kest::RaycastHit hit;
+    if (!world.Raycast({x, 5, z}, {0, -1, 0}, hit, 20)) return false;
+    const kest::Collider* c = hit.GetCollider();
+    return c && hit.layer == PaintArea::PAINT_LAYER && c->GetComponent<PaintArea>();
+}
+
+bool SafeLanding(kest::PhysicsWorld& world, kest::Vec2 p) {
+    const float r = 0.55f;  // a blob's width of floor around the spot
+    return OnFloor(world, p.x, p.y) && OnFloor(world, p.x + r, p.y) && OnFloor(world, p.x - r, p.y) &&
+           OnFloor(world, p.x, p.y + r) && OnFloor(world, p.x, p.y - r);
+}
+
+bool SafePath(kest::PhysicsWorld& world, kest::Vec2 from, kest::Vec2 to) {
+    for (int i = 1; i <= 6; ++i) {
+        const kest::Vec2 p = glm::mix(from, to, static_cast<float>(i) / 6.0f);
+        if (!OnFloor(world, p.x, p.y)) return false;
+    }
+    return true;
+}
+
+// How much taking the pixels around a texture point is worth: unpainted 1, the computer's more.
+float Worth(const PaintArea& area, int px, int py) {
+    float sum = 0;
+    for (int dy = -8; dy <= 8; dy += 8)
+        for (int dx = -8; dx <= 8; dx += 8) {
+            const PaintSurface::Owner o = area.OwnerAt(px + dx, py + dy);
+            sum += o == PaintSurface::Owner::None ? 1.0f : (o == PaintSurface::Owner::Computer ? 1.4f : 0.0f);
+        }
+    return sum;
+}
+
+}  // namespace
+
+PaintBot::PaintBot(uint64_t seed) : rng(seed ^ 0x9e3779b97f4a7c15ull) {}
+
+std::unique_ptr<kest::BotInputSource> PaintBot::MakeSource(uint64_t seed) {
+    auto bot = std::make_shared<PaintBot>(seed);
+    return std::make_unique<kest::BotInputSource>(
+        [bot](const kest::InputClock& clock, kest::BotPointer& pointer) { bot->Drive(clock, pointer); });
+}
+
+bool PaintBot::FindMenuTap(kest::Vec2& at) const {
+#if KEST_BOT_HAS_MENUS
+    const KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get();
+    const kest::UIEventSystem* events = kest::UIEventSystem::Current();
+    if (!ui || !events) return false;
+    for (const kest::Ref<kest::Button>* ref :
+         {&ui->startLevelButton, &ui->levelFailedRestartButton, &ui->levelCompletedNextLevelButton}) {
+        const kest::Button* button = ref->Get();
+        if (!button || !button->GetSceneObject().ActiveInHierarchy() || !button->IsInteractable()) continue;
+        const kest::RectTransform* rect = kest::RectTransform::Of(button->GetSceneObject());
+        if (!rect || !rect->HasLayout()) continue;
+        const kest::Rect r = rect->ScreenRect();
+        const kest::Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+        // Only a button a finger would reach: the topmost thing under its centre is it or its child.
+        kest::UIRaycastHit hit;
+        if (!events->Raycast(centre, hit) || !hit.object) continue;
+        if (&hit.object->GetTransform() != &button->GetTransform() &&
+            !hit.object->GetTransform().IsChildOf(&button->GetTransform()))
+            continue;
+        at = centre;
+        return true;
+    }
+#else
+    (void)at;
+#endif
+    return false;
+}
+
+bool PaintBot::PlanPull(kest::Vec2& out) {
+    const Level* level = Level::instance.Get();
+    const PlayerControllerSoftbody* player = level ? level->player.Get() : nullptr;
+    const PaintArea* area = level ? level->area.Get() : nullptr;
+    const InputController* input = InputController::instance.Get();
+    kest::PhysicsWorld* world = kest::PhysicsWorld::Current();
+    if (!player || !player->move || !area || !input || !world || !player->softBody) return false;
+    const kest::SoftBody& body = *player->softBody.Get();
+    const kest::Vec3 at3 = player->GetTransform().Position();
+    const kest::Vec2 at{at3.x, at3.z};
+    if (at3.y < -0.2f) return false;  // falling already
+
+    // Texture coordinates map onto the floor mesh's bounds (the grid floors span them exactly).
+    const auto* filter = area->GetComponent<kest::MeshFilter>();
+    const kest::Mesh* mesh = filter ? filter->GetMesh() : nullptr;
+    if (!mesh) return false;
+    const kest::Bounds bounds = mesh->ComputeBounds();
+    const kest::Transform& floor = area->GetTransform();
+
+    float bestScore = -1e9f;
+    kest::Vec2 best = at;
+    for (int i = 0; i < 28; ++i) {
+        const float u = Uniform(0.02f, 0.98f), v = Uniform(0.02f, 0.98f);
+        const kest::Vec3 local(bounds.min.x + u * (bounds.max.x - bounds.min.x), 0,
+                               bounds.min.z + v * (bounds.max.z - bounds.min.z));
+        const kest::Vec3 w = floor.TransformPoint(local);
+        const kest::Vec2 spot{w.x, w.z};
+        const float distance = glm::length(spot - at);
+        if (distance < 0.6f || !SafeLanding(*world, spot) || !SafePath(*world, at, spot)) continue;
+        const int px = static_cast<int>(u * static_cast<float>(area->textureWidth()));
+        const int py = static_cast<int>(v * static_cast<float>(area->textureHeight()));
+        const float score = Worth(*area, px, py) - 0.35f * distance + Uniform(0, 0.8f);
+        if (score > bestScore) {
+            bestScore = score;
+            best = spot;
+        }
+    }
+    if (bestScore < -1e8f) {
+        // Nowhere safe found: nudge back toward the middle of the floor.
+        const kest::Vec3 c = floor.TransformPoint(bounds.Center());
+        best = at + 0.3f * (kest::Vec2(c.x, c.z) - at);
+    }
+
+    // The velocity that slides the blob there, less the one it already has, as an impulse.
+    kest::Vec2 d = best - at;
+    const float distance = glm::length(d);
+    if (distance < 1e-3f) return false;
+    const float angle = glm::radians(Uniform(-9, 9));
+    d = kest::Vec2(d.x * std::cos(angle) - d.y * std::sin(angle), d.x * std::sin(angle) + d.y * std::cos(angle));
+    const float speed = std::sqrt(2 * kSlideDeceleration * distance) * Uniform(0.85f, 1.1f);
+    const kest::Vec3 current = body.Velocity();
+    const kest::Vec2 impulse = (glm::normalize(d) * speed - kest::Vec2(current.x, current.z)) * body.totalMass;
+    kest::Vec2 wanted = impulse / std::max(player->forceDuplicator, 1e-3f);
+    wanted = glm::clamp(wanted, kest::Vec2(-player->maxInputForce), kest::Vec2(player->maxInputForce));
+    // input = (press - finger) / maxDistance, so the finger goes the other way.
+    out = -wanted * input->maxDistance;
+    return true;
+}
+
+void PaintBot::Drive(const kest::InputClock& clock, kest::BotPointer& pointer) {
+    const double now = clock.realTime;
+    switch (phase) {
+        case Phase::Tapping:
+            pointer.held = false;
+            phase = Phase::Idle;
+            nextAction = now + Uniform(0.4f, 0.8f);
+            return;
+        case Phase::Pulling:
+            ++step;
+            pointer.position = pressAt + pull * (static_cast<float>(step) / static_cast<float>(steps));
+            if (step >= steps) {
+                phase = Phase::Holding;
+                step = 0;
+            }
+            return;
+        case Phase::Holding:
+            // Still for a few frames, so the measured pull is the whole pull.
+            if (++step < 3) return;
+            pointer.held = false;
+            phase = Phase::Idle;
+            nextAction = now + Uniform(0.45f, 1.2f);
+            ++throws;
+            return;
+        case Phase::Idle:
+            break;
+    }
+    if (now < nextAction) return;
+    kest::Vec2 at;
+    if (FindMenuTap(at)) {
+        pointer.position = at;
+        pointer.held = true;
+        phase = Phase::Tapping;
+        ++taps;
+        return;
+    }
+    if (!PlanPull(pull)) {
+        nextAction = now + 0.1;
+        return;
+    }
+    const kest::ScreenState& screen = kest::Runtime::Current().screen;
+    const auto w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    pressAt = {Uniform(0.35f, 0.65f) * w, Uniform(kPressMinY, kPressMaxY) * h};
+    // Keep the whole pull on the screen by starting where it has room.
+    pressAt = glm::clamp(pressAt, -pull + kest::Vec2(20), kest::Vec2(w, h) - pull - kest::Vec2(20));
+    pressAt = glm::clamp(pressAt, kest::Vec2(20), kest::Vec2(w, h) - kest::Vec2(20));
+    pointer.position = pressAt;
+    pointer.held = true;
+    phase = Phase::Pulling;
+    step = 0;
+    steps = 6 + static_cast<int>(Uniform(0, 5));
+}
