@@ -132,11 +132,34 @@ LEVELS = [
 CELL = 0.9
 
 
+def cell_centre(layout, col, row):
+    cols = max(len(r) for r in layout)
+    return (-cols * CELL / 2 + (col + 0.5) * CELL, len(layout) * CELL / 2 - (row + 0.5) * CELL)
+
+
+def spawn(layout, near):
+    """The floor cell nearest the middle of the near (or far) half whose four neighbours are floor too, so a
+    blob never starts over a hole or an edge."""
+    cols = max(len(r) for r in layout)
+    rows = len(layout)
+    at = lambda c, r: layout[r][c] if 0 <= r < rows and 0 <= c < len(layout[r]) else " "
+    ideal = (0.0, (-1 if near else 1) * rows * CELL / 4)
+    best = None
+    for r in range(rows):
+        for c in range(cols):
+            if any(at(c + dc, r + dr) != "#" for dc, dr in ((0, 0), (1, 0), (-1, 0), (0, 1), (0, -1))):
+                continue
+            x, z = cell_centre(layout, c, r)
+            if (z < 0) != near:
+                continue
+            d = (x - ideal[0]) ** 2 + (z - ideal[1]) ** 2
+            if best is None or d < best[0]:
+                best = (d, x, z)
+    assert best, "no safe spawn cell in %s" % layout
+    return [round(best[1], 3), 0.6, round(best[2], 3)]
+
+
 def level(n, d):
-    rows = len(d["layout"])
-    half = rows * CELL / 2
-    # Spawns on the floor's centre line, a third of the way in from the near and the far edge.
-    spawn_z = half / 2 + 0.2
     return {"type": "ObjectTemplate", "root": {
         "name": "Level %d" % n,
         "components": [{"type": "Level", "fields": {
@@ -152,8 +175,8 @@ def level(n, d):
                 {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"resource": "materials/paint-floor"}]}},
                 {"type": "PaintArea"}]},
             {"name": "Spawns", "children": [
-                {"name": "Player", "position": [0, 0.6, -spawn_z]},
-                {"name": "AI", "position": [0, 0.6, spawn_z]}]}]}}
+                {"name": "Player", "position": spawn(d["layout"], True)},
+                {"name": "AI", "position": spawn(d["layout"], False)}]}]}}
 
 
 def blob(controller, material, extra_children):
@@ -203,7 +226,7 @@ def main():
         write("resources/level-%d.json" % i, level(i, d))
     write("resources/player/0.json", player(3.0, 1.1))
     # The computer grows stronger through the ten levels.
-    for index, duplicator in enumerate([0.45, 0.55, 0.65]):
+    for index, duplicator in enumerate([1.0, 1.2, 1.4]):
         write("resources/ai/%d.json" % index, ai(duplicator))
     write("materials/paint-floor.json", {"shader": "PaintSurface"})
     write("materials/blob-player.json", {"shader": "Lit", "color": [0.95, 0.95, 0.97, 1]})

@@ -213,5 +213,5 @@ void PaintBot::Drive(const kest::InputClock& clock, kest::BotPointer& pointer) {
     pointer.held = true;
     phase = Phase::Pulling;
     step = 0;
-    steps = 6 + static_cast<int>(Uniform(0, 5));
+    steps = 14 + static_cast<int>(Uniform(0, 12));  // a person takes a quarter to half a second
 }
