@@ -82,7 +82,9 @@ void PlayerControllerSoftbody::Update() {
         line->startColor = line->endColor = AimLineColor(input);
     }
     if (kest::Transform* label = youText.Get()) {
-        if (const kest::Camera* cam = kest::Camera::Main())
+        // The main camera is looked up by tag over the whole scene; keep it while it lives.
+        if (!mainCamera) mainCamera = kest::Ref<kest::Camera>(kest::Camera::Main());
+        if (const kest::Camera* cam = mainCamera.Get())
             label->LookAlong(label->Position() - cam->GetTransform().Position(), kest::Vec3(0, 1, 0));
         label->SetPosition(blob + kest::Vec3(0, 1, 0));
     }

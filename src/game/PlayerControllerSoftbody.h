@@ -15,6 +15,7 @@
 #include "runtime/core/Math.h"
 
 namespace kest {
+class Camera;
 class FieldRegistry;
 class LineRenderer;
 class SoftBody;
@@ -54,6 +55,7 @@ public:
 
 private:
     int realeseListener = 0;
+    kest::Ref<kest::Camera> mainCamera;
 };
 
 // Shared by both throwers: every particle effect on `object` or below takes the colour.

@@ -10,9 +10,7 @@
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/PaintArea.h"
-#include "game/AIController.h"
 #include "game/PaintBot.h"
-#include "runtime/core/Transform.h"
 #include "runtime/core/Runtime.h"
 
 using namespace kest;
@@ -91,21 +89,3 @@ TEST(ShippedLevels, BotWinsMostLevels) {
     EXPECT_GE(wins, 7);
 }
 
-TEST(ShippedLevels, DISABLED_TraceComputer) {
-    RuntimeOptions o;
-    Runtime rt(o);
-    InstallRuntimeSystems(rt, {});
-    rt.RegisterTypes(&RegisterGameTypes);
-    rt.LoadBuildList();
-    rt.LoadSceneNow(0);
-    rt.FindComponent<LevelManager>()->currentLevel = std::atoi(std::getenv("KEST_LEVEL"));
-    rt.Step();
-    Level::instance->OnGameStarted();
-    for (int s = 0; s < 30; ++s) {
-        rt.RunFrames(60);
-        const Level& l = *Level::instance.Get();
-        const Vec3 p = l.ai ? l.ai->GetTransform().Position() : Vec3(-99);
-        std::printf("t=%d ai=(%.2f %.2f %.2f) move=%d pixels=%d\n", s, p.x, p.y, p.z, l.ai ? (int)l.ai->move : -1,
-                    l.area->aiPixelCount());
-    }
-}
