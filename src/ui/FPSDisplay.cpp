@@ -30,7 +30,9 @@ void FPSDisplay::Step(float realDeltaTime) {
     // clamped into 32 bits first so the conversion is defined.
     int32_t fps = std::numeric_limits<int32_t>::min();
     if (realDeltaTime != 0) {
-        const double rate = std::trunc(1.0 / static_cast<double>(realDeltaTime));
+        // A frame time stored as the float nearest 1/60 s divides to 59.99999: the small allowance makes
+        // a steady 60 Hz read 60 rather than 59 before truncation.
+        const double rate = std::trunc(1.0 / static_cast<double>(realDeltaTime) + 1e-3);
         fps = static_cast<int32_t>(std::clamp(rate, double(std::numeric_limits<int32_t>::min()),
                                               double(std::numeric_limits<int32_t>::max())));
     }
