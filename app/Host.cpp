@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/Systems.h"
+#include "core/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/storage/DataFolder.h"
@@ -45,15 +47,20 @@ int RunHeadless(const AppOptions& o) {
     }
 
     Runtime rt(ro);
+    InstallRuntimeSystems(rt);
     if (!rt.LoadBuildList()) return 2;
     if (rt.SceneCount() == 0) {
         Log::Error("The scene build list is empty; scene 0 is required");
         return 2;
     }
+    // The template root exists before scene 0, so every scene object can reach the modules.
+    if (!KestTemplate::Initialize()) return 2;
     if (!rt.LoadSceneNow(0)) {
         Log::Error(Str("Scene 0 (\"", rt.ScenePaths()[0], "\") could not be loaded"));
         return 2;
     }
+    // Default configurations, after scene 0's objects exist and before any first frame.
+    KestTemplateSetup::Setup();
     const int frames = o.frames >= 0 ? o.frames : kDefaultHeadlessFrames;
     rt.RunFrames(frames);
     Log::Info(Str("Ran ", frames, " frames headless; game time ", rt.time.time, " s"));
