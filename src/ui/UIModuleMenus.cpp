@@ -95,7 +95,7 @@ void UIModule::RefreshSettingsImages() {
         image->color = ToggleColor(!haptics || haptics->VibrationEnabled());
     }
     if (kest::Image* image = settingsSoundImage.Get()) {
-        const AudioModule* audio = KestTemplate::Audio.Get();
+        AudioModule* audio = KestTemplate::Audio.Get();
         image->color = ToggleColor(!audio || audio->AudioEnabled());
     }
 }

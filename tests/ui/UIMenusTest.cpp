@@ -59,14 +59,14 @@ TEST_F(UIMenusTest, AStartTapIsCountedOnceAndARefusedOneLeavesTheButtonsUsable) 
     Tap(*ui->startLevelButton);
     EXPECT_EQ(starts, 1);
     EXPECT_TRUE(ui->startLevelButton->interactable);
-    EXPECT_TRUE(Audio().played.empty());
+    EXPECT_EQ(ClicksPlaying(), (std::array<int, 3>{0, 0, 0}));
 
     InstallCallbacks(true);
     Tap(*ui->startLevelButton);
     Tap(*ui->startLevelButton);
     EXPECT_EQ(starts, 2);
     EXPECT_FALSE(ui->startLevelButton->interactable);
-    EXPECT_EQ(Audio().played, std::vector{AudioModule::ButtonState::Positive});
+    EXPECT_EQ(ClicksPlaying(), (std::array<int, 3>{0, 1, 0}));
 
     // The main menu's show makes it usable again.
     ui->Hide(UIElementType::MainMenu, 0, 0);
@@ -86,7 +86,7 @@ TEST_F(UIMenusTest, ShowingTheMainMenuClosesAnOpenSettingsPopUpAtOnce) {
     Tap(*ui->settingsVibrationButton);
     EXPECT_FALSE(Haptics::Current()->VibrationEnabled());
     EXPECT_EQ(ui->settingsVibrationButton->GetSceneObject().GetComponent<Image>()->color, UIModule::ToggleColor(false));
-    EXPECT_EQ(Audio().played.back(), AudioModule::ButtonState::Negative);
+    EXPECT_EQ(ClicksPlaying()[2], 1);  // switching vibration off clicks negative
 
     ui->Show(UIElementType::MainMenu, 0, 0, 0);  // already visible: only the hook runs
     EXPECT_FALSE(ui->settingsPanelVisible);

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/KestTemplate.h"
+#include "runtime/audio/SoundClip.h"
+#include "runtime/audio/SoundSource.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/services/Haptics.h"
 #include "runtime/ui/Button.h"
@@ -29,7 +34,14 @@ protected:
         modules = &rt.CreateObject("Modules");
         rt.KeepAlive(*modules);
         KestTemplate::Animation = &modules->AddComponent<KestTemplateNamespace::AnimationModule>();
-        KestTemplate::Audio = &modules->AddComponent<KestTemplateNamespace::AudioModule>();
+        auto& audio = modules->AddComponent<KestTemplateNamespace::AudioModule>();
+        KestTemplate::Audio = &audio;
+        // Long clicks, so that what played is still playing when a test looks.
+        for (int i = 0; i < 3; ++i)
+            clicks[i] = std::make_unique<SoundClip>("click" + std::to_string(i), 1000, 1, std::vector<int16_t>(10000));
+        audio.neutralButtonClick = clicks[0].get();
+        audio.positiveButtonClick = clicks[1].get();
+        audio.negativeButtonClick = clicks[2].get();
         KestTemplate::Analytics = &modules->AddComponent<KestTemplateNamespace::AnalyticsModule>();
         KestTemplate::Ads = &modules->AddComponent<KestTemplateNamespace::AdsModule>();
     }
@@ -60,9 +72,17 @@ protected:
         rt.Step();
     }
 
-    KestTemplateNamespace::AudioModule& Audio() { return *KestTemplate::Audio; }
+    // The button clicks playing now, by kind (neutral, positive, negative).
+    std::array<int, 3> ClicksPlaying() {
+        std::array<int, 3> counts{};
+        for (SoundSource* s : rt.FindComponents<SoundSource>(true))
+            for (int i = 0; i < 3; ++i)
+                if (s->IsPlaying() && s->clip.Get() == clicks[i].get()) ++counts[i];
+        return counts;
+    }
 
     Runtime rt;
+    std::array<std::unique_ptr<SoundClip>, 3> clicks;
     UIEventSystem* events = nullptr;
     SceneObject* modules = nullptr;
 };
