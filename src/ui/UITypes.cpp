@@ -1,7 +1,6 @@
 #include "ui/UITypes.h"
 
 #include "game/GameManager.h"
-#include "kit/ParticlesHolder.h"
 #include "runtime/anim/AnimJson.h"
 #include "runtime/assets/ResourceStore.h"
 #include "ui/CurrencyIconHolder.h"
@@ -19,7 +18,6 @@ void RegisterUITypes(kest::ResourceStore& store) {
     r.AddRecordType<ColorRange>("ColorRange")
         .Field("startColor", &ColorRange::startColor)
         .Field("endColor", &ColorRange::endColor);
-    r.AddComponentType<ParticlesHolder>("ParticlesHolder").Field("particles", &ParticlesHolder::particles);
     UIElement::RegisterFields(r);
     UIModule::RegisterFields(r);
     SpawnedCoin::RegisterFields(r);

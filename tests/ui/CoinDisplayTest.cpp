@@ -5,6 +5,7 @@
 #include "runtime/assets/ResourceStore.h"
 #include "ui/IntegerTextLabel.h"
 #include "ui/SpawnedCoin.h"
+#include "core/TemplateTypes.h"
 #include "ui/UITypes.h"
 #include "UIModuleFixture.h"
 
@@ -16,6 +17,7 @@ namespace {
 class CoinDisplayTest : public test::UIModuleFixture {
 protected:
     CoinDisplayTest() {
+        rt.RegisterTypes(&RegisterTemplateTypes);
         rt.RegisterTypes(&RegisterUITypes);
         SceneObject* root = rt.Resources().Load<ObjectTemplate>("UI/UIModule")->Instantiate();
         rt.KeepAlive(*root);

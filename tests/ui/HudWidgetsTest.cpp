@@ -3,9 +3,11 @@
 
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
+#include "ui/BannerBackground.h"
 #include "ui/FPSDisplay.h"
 #include "ui/NotchCompensator.h"
 #include "ui/ProgressBar.h"
+#include "core/TemplateTypes.h"
 #include "ui/UITypes.h"
 #include "UIModuleFixture.h"
 
@@ -17,6 +19,7 @@ namespace {
 class StageBarTest : public test::UIModuleFixture {
 protected:
     StageBarTest() {
+        rt.RegisterTypes(&RegisterTemplateTypes);
         rt.RegisterTypes(&RegisterUITypes);
         SceneObject* root = rt.Resources().Load<ObjectTemplate>("UI/UIModule")->Instantiate();
         rt.KeepAlive(*root);
@@ -71,6 +74,16 @@ TEST_F(StageBarTest, LabelsAndTutorialPositions) {
                         .GetComponent<RectTransform>()->anchoredPosition.x, x);
 }
 
+// An ads module whose banner the test shows and hides, as an attached network would report it.
+class BannerAds : public AdsModule {
+public:
+    void Report(bool visible, float height, bool atBottom) {
+        calculatedBannerAdHeight = height;
+        bannerAdAtBottom = atBottom;
+        BannerAdVisibilityChanged(visible);
+    }
+};
+
 // Safe area of a 2400 px tall screen with an 80 px notch, reference 1080 (figures in canvas units).
 class NotchTest : public test::UIModuleFixture {
 protected:
@@ -93,20 +106,52 @@ protected:
     NotchCompensator* notch = nullptr;
 };
 
-TEST_F(NotchTest, PanelsClearTheNotchAndTheBannerAndNeverMoveBack) {
+TEST_F(NotchTest, PanelsClearTheNotchAndNeverMoveBack) {
     KestTemplate::Ads = nullptr;  // the safe area alone
     rt.Step();
-    EXPECT_EQ(notch->topPanels.size(), 2u);
+    EXPECT_EQ(notch->topPanels.size(), 2u);  // the missing entry is dropped
     EXPECT_FLOAT_EQ(top->anchoredPosition.y, -36);
-    EXPECT_EQ(lowTop->anchoredPosition, Vec2(5, -100));
+    EXPECT_EQ(lowTop->anchoredPosition, Vec2(5, -100));  // already further in
     EXPECT_EQ(bottom->anchoredPosition, Vec2(7, 0));
+}
 
-    notch->RefreshBottom(150);  // a visible 150 px bottom banner
-    EXPECT_FLOAT_EQ(bottom->anchoredPosition.y, 67.5f);
+TEST_F(NotchTest, BottomPanelsClearAVisibleBannerAndStayWhenItGoes) {
+    auto& ads = modules->AddComponent<BannerAds>();
+    KestTemplate::Ads = &ads;
+    rt.Step();
+    ads.Report(true, 150, true);
+    EXPECT_FLOAT_EQ(bottom->anchoredPosition.y, 67.5f);  // 1080 x 150 / 2400
     EXPECT_FLOAT_EQ(bottom->anchoredPosition.x, 7);
-    notch->Refresh();  // banner gone: nothing moves back
-    EXPECT_FLOAT_EQ(bottom->anchoredPosition.y, 67.5f);
     EXPECT_FLOAT_EQ(top->anchoredPosition.y, -36);
+    ads.Report(false, 150, true);
+    EXPECT_FLOAT_EQ(bottom->anchoredPosition.y, 67.5f);
+}
+
+TEST_F(NotchTest, BannerStripShowsOnlyWithTheBannerAndCoversItsEdge) {
+    auto& ads = modules->AddComponent<BannerAds>();
+    KestTemplate::Ads = &ads;
+    SceneObject& stripCanvas = rt.CreateObjectUnderConstruction("BannerCanvas");
+    stripCanvas.AddComponent<Canvas>();
+    Image& image = rt.CreateObjectUnderConstruction("Strip", &stripCanvas.GetTransform()).AddComponent<Image>();
+    auto& strip = stripCanvas.AddComponent<BannerBackground>();
+    strip.background = &image;
+    strip.canvas = stripCanvas.GetComponent<Canvas>();
+    rt.FinishConstruction(stripCanvas);
+    EXPECT_FALSE(image.Enabled());
+    rt.screen.safeArea = {0, 40, 1080, 2280};  // a 40 px strip at the bottom, 80 px at the top
+    ads.Report(true, 150, true);
+    EXPECT_TRUE(image.Enabled());
+    EXPECT_EQ(image.GetRectTransform().anchorMin.y, 0);
+    EXPECT_EQ(image.GetRectTransform().pivot.y, 0);
+    EXPECT_FLOAT_EQ(image.GetRectTransform().sizeDelta.y, 190);
+    ads.Report(true, 150, false);
+    EXPECT_EQ(image.GetRectTransform().anchorMax.y, 1);
+    EXPECT_FLOAT_EQ(image.GetRectTransform().sizeDelta.y, 230);
+    ads.Report(false, 150, false);
+    EXPECT_FALSE(image.Enabled());
+    ads.bannerAdBackground = &strip;
+    ads.HideBannerAdBackground();
+    EXPECT_FALSE(stripCanvas.ActiveSelf());
 }
 
 TEST(FPSDisplay, AveragesTheLastSixtyFramesWithTwoDigits) {

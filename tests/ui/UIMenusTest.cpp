@@ -5,6 +5,7 @@
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "services/AdsConfiguration.h"
+#include "core/TemplateTypes.h"
 #include "ui/UITypes.h"
 #include "UIModuleFixture.h"
 
@@ -16,6 +17,7 @@ namespace {
 class UIMenusTest : public test::UIModuleFixture {
 protected:
     UIMenusTest() {
+        rt.RegisterTypes(&RegisterTemplateTypes);
         rt.RegisterTypes(&RegisterUITypes);
         LogCapture cap;
         auto* tpl = rt.Resources().Load<ObjectTemplate>("UI/UIModule");
