@@ -117,26 +117,6 @@ Figure Cycle(Scenario& s) {
     return f;
 }
 
-// What switching the same element objects on and off costs in the runtime alone (its activation walk
-// collects the subtree into fresh lists), for telling the UI's own allocations from the runtime's.
-long long ActivationWalkAllocations(Scenario& s) {
-    long long total = 0;
-    for (UIElementType t : s.types) {
-        kest::SceneObject& o = s.ui->Find(t)->NavigationHandler()->GetSceneObject();
-        kest::SceneObject* canvas = &o;
-        while (canvas->GetTransform().Parent() && &canvas->GetTransform().Parent()->GetSceneObject() !=
-                                                      &s.ui->GetSceneObject())
-            canvas = &canvas->GetTransform().Parent()->GetSceneObject();
-        canvas->SetActive(true);
-        const long long before = allocations.load();
-        o.SetActive(true);
-        o.SetActive(false);
-        total += allocations.load() - before;
-        canvas->SetActive(false);
-    }
-    return total;
-}
-
 void BM_ShowHideEveryElement(benchmark::State& state) {
     Scenario s;
     Cycle(s);
@@ -164,11 +144,6 @@ void PrintGoals() {
                 first.allocations);
     std::printf("%-48s %10lld   exactly 0 -> %s\n", "allocations in the 10 cycles after it", later.allocations,
                 later.allocations == 0 ? "met" : "MISSED");
-    const long long walk = ActivationWalkAllocations(s) * 10;
-    std::printf("%-48s %10lld   (runtime/core: Activate and Deactivate collect into new vectors)\n",
-                "  of which the runtime's activation walk, about", walk);
-    std::printf("%-48s %10lld   (the root canvases' own activations are among them)\n",
-                "  not accounted for by the element objects", later.allocations - walk);
     std::printf("%-48s %8.2f us   at most %.0f us -> %s\n", "time per show or hide", later.microsecondsPerCall,
                 GoalMicrosecondsPerCall, later.microsecondsPerCall <= GoalMicrosecondsPerCall ? "met" : "MISSED");
 }
