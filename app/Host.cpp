@@ -7,7 +7,6 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/storage/DataFolder.h"
-#include "ui/UITypes.h"
 
 namespace kest {
 namespace {
@@ -54,8 +53,6 @@ int RunHeadless(const AppOptions& o) {
         Log::Error("The scene build list is empty; scene 0 is required");
         return 2;
     }
-    // The UI's types (and the level flow controller that scene 0 holds) before anything is loaded.
-    rt.RegisterTypes(&RegisterUITypes);
     // The template root exists before scene 0, so every scene object can reach the modules.
     if (!KestTemplate::Initialize()) return 2;
     if (!rt.LoadSceneNow(0)) {

@@ -32,16 +32,8 @@ TEST(LevelCycle, StartCompleteAndTheNextLevelsMainMenu) {
     Runtime rt;
     InstallRuntimeSystems(rt);
     ASSERT_TRUE(rt.LoadBuildList());
-    rt.RegisterTypes(&RegisterTemplateTypes);
-    rt.RegisterTypes(&RegisterUITypes);
     ASSERT_TRUE(KestTemplate::Initialize());
-    if (!KestTemplate::UI) {
-        // Until the root template places the UI module itself, it is placed here as the root would.
-        SceneObject* ui = rt.Resources().Load<ObjectTemplate>("UI/UIModule")->Instantiate();
-        ASSERT_NE(ui, nullptr);
-        rt.KeepAlive(*ui);
-        KestTemplate::UI = ui->GetComponent<UIModule>();
-    }
+    ASSERT_TRUE(KestTemplate::UI);  // placed by the shipped root template
     ASSERT_TRUE(rt.LoadSceneNow(0));
     KestTemplateSetup::Setup();
     rt.Step();
