@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <string_view>
+
 #include "runtime/core/Log.h"
 
 namespace kest {
@@ -67,7 +69,16 @@ PixelSize GlContext::DrawableSize() const {
 std::string GlContext::Description() const {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return Str(version ? version : "?", ", ", renderer ? renderer : "?");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return Str(version ? version : "?", ", ", renderer ? renderer : "?", " (SDL video driver ", driver ? driver : "?", ")");
+}
+
+bool GlContext::HasDisplay() const {
+    if (offscreen) return false;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return true;
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    return driver != "offscreen" && driver != "dummy";
 }
 
 void GlContext::SetFullscreen(bool on) {

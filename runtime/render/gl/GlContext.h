@@ -41,7 +41,10 @@ public:
     PixelSize WindowSize() const;
     PixelSize DrawableSize() const;
     bool Offscreen() const { return offscreen; }
-    // "GL_VERSION, GL_RENDERER" of the context.
+    // False when SDL fell back to a driver without a display (offscreen or dummy) on its own, that is
+    // without being asked through --offscreen or SDL_VIDEODRIVER.
+    bool HasDisplay() const;
+    // The context's GL_VERSION and GL_RENDERER, and SDL's video driver.
     std::string Description() const;
 
     void SetFullscreen(bool on);
