@@ -622,6 +622,9 @@ struct GlRenderBackend::Impl {
             float distance;
         };
         std::vector<Item> transparent;
+        // Opaque meshes skip blending: on a software rasteriser reading the framebuffer back costs as
+        // much as shading the floor.
+        glDisable(GL_BLEND);
         for (const MeshDraw& d : pass.meshes) {
             if (!d.mesh) continue;
             if (d.materials.empty()) DrawMesh(d, nullptr, view);
@@ -633,6 +636,7 @@ struct GlRenderBackend::Impl {
                 DrawMesh(d, m, view);
             }
         }
+        glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         std::stable_sort(transparent.begin(), transparent.end(),
                          [](const Item& a, const Item& b) { return a.distance > b.distance; });
@@ -865,8 +869,15 @@ struct GlRenderBackend::Impl {
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, frame.screenWidth, frame.screenHeight);
         glDepthMask(GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // Black where no camera draws; skipped when the first camera clears the whole screen anyway.
+        const bool firstClearsAll = !frame.passes.empty() && frame.passes.front().camera && !frame.passes.front().overlay &&
+                                    frame.passes.front().camera->clearFlags == CameraClear::SolidColor &&
+                                    PixelBox(frame.passes.front().pixelRect) ==
+                                        std::array<int, 4>{0, 0, frame.screenWidth, frame.screenHeight};
+        if (!firstClearsAll) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
