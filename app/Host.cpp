@@ -1,13 +1,10 @@
 #include "app/Host.h"
 
-#include "runtime/audio/AudioSystem.h"
+#include "app/Systems.h"
+#include "core/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
-#include "runtime/input/Input.h"
-#include "runtime/physics/PhysicsWorld.h"
-#include "runtime/render/RenderSystem.h"
 #include "runtime/storage/DataFolder.h"
-#include "runtime/ui/UIEventSystem.h"
 
 namespace kest {
 namespace {
@@ -30,29 +27,6 @@ bool CheckAssetFolder(const std::filesystem::path& dir) {
     }
     return true;
 }
-
-// The frame systems, in the order the frame runs them: input, then the UI's layout and pointer events
-// (which read the input just polled), physics, sound (late, positions final), effects, rendering.
-void InstallSystems(Runtime& rt, HostBackends& b) {
-    Input::Install(rt, std::move(b.input));
-    UIEventSystem& ui = rt.AddSystem(std::make_unique<UIEventSystem>());
-    // The primary pointer of the input layer is the UI's pointer 0.
-    ui.SetPointerSource([](std::vector<PointerState>& out) {
-        const Input& in = Input::Current();
-        out.push_back({0, in.PointerPosition(), in.PointerDown(), in.PointerHeld(), in.PointerUp()});
-    });
-    rt.AddSystem(std::make_unique<PhysicsWorld>());
-    AudioSystem::Install(rt, std::move(b.audio));
-    RenderSystem::Install(rt, std::move(b.render));
-}
-
-// Start-up of the template and the game that must run before scene 0 is built (registration lists,
-// services, configuration). Nothing yet.
-void BeforeSceneZero(Runtime&, const AppOptions&) {}
-
-// Start-up that needs scene 0's objects to exist, before the first frame runs. Nothing yet.
-void AfterSceneZero(Runtime&, const AppOptions&) {}
-
 }  // namespace
 
 std::unique_ptr<Runtime> BootRuntime(const AppOptions& o, HostBackends backends, int& exitCode) {
@@ -61,7 +35,7 @@ std::unique_ptr<Runtime> BootRuntime(const AppOptions& o, HostBackends backends,
     if (!CheckAssetFolder(assets)) return nullptr;
 
     RuntimeOptions ro;
-    ro.headless = !backends.render;
+    ro.headless = !backends.systems.render;
     ro.seed = o.seed;
     ro.assetDir = assets;
     ro.dataDir = ResolveDataFolder(o.dataDir);
@@ -72,19 +46,22 @@ std::unique_ptr<Runtime> BootRuntime(const AppOptions& o, HostBackends backends,
     }
 
     auto rt = std::make_unique<Runtime>(ro);
+    // The screen is known before anything is built, so scene 0 lays out for the real window.
     rt->screen.SetSize(backends.screenWidth, backends.screenHeight);
-    InstallSystems(*rt, backends);
+    InstallRuntimeSystems(*rt, std::move(backends.systems));
     if (!rt->LoadBuildList()) return nullptr;
     if (rt->SceneCount() == 0) {
         Log::Error("The scene build list is empty; scene 0 is required");
         return nullptr;
     }
-    BeforeSceneZero(*rt, o);
+    // Before scene 0 loads: the template root exists first, so every scene object can reach the modules.
+    if (!KestTemplate::Initialize()) return nullptr;
     if (!rt->LoadSceneNow(0)) {
         Log::Error(Str("Scene 0 (\"", rt->ScenePaths()[0], "\") could not be loaded"));
         return nullptr;
     }
-    AfterSceneZero(*rt, o);
+    // After scene 0's objects exist, before the first frame: default configurations.
+    KestTemplateSetup::Setup();
     exitCode = 0;
     return rt;
 }

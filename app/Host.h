@@ -9,26 +9,22 @@
 #include <memory>
 
 #include "app/CommandLine.h"
+#include "app/Systems.h"
 
 namespace kest {
 
 class Runtime;
-class InputSource;
-class RenderBackend;
-class AudioBackend;
 
-// What a host plugs into the runtime; empty members mean the null/idle ones.
+// What a host plugs into the runtime (empty backends mean the null/idle ones) and the screen size.
 struct HostBackends {
-    std::unique_ptr<InputSource> input;
-    std::unique_ptr<RenderBackend> render;
-    std::unique_ptr<AudioBackend> audio;
+    SystemBackends systems;
     int screenWidth = 1080;  // pixels, set before scene 0 loads
     int screenHeight = 1920;
 };
 
-// The start-up every host shares: asset folder check, data folder, the runtime with its frame systems
-// (input, UI events, physics, sound, effects and rendering, in that frame order), the build list,
-// then scene 0. nullptr with `exitCode` set (the reason logged) when the game cannot start.
+// The start-up every host shares: asset folder check, data folder, the runtime with its systems
+// (InstallRuntimeSystems), the build list, the template root, scene 0, then the default
+// configurations. nullptr with `exitCode` set (the reason logged) when the game cannot start.
 std::unique_ptr<Runtime> BootRuntime(const AppOptions& options, HostBackends backends, int& exitCode);
 
 // Answers the process exit code.

@@ -122,9 +122,9 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
     run.renderer = renderer.get();
 
     HostBackends backends;
-    backends.input = std::move(input);
-    backends.render = std::move(renderer);
-    backends.audio = std::move(audio);
+    backends.systems.input = std::move(input);
+    backends.systems.render = std::move(renderer);
+    backends.systems.audio = std::move(audio);
     const PixelSize drawable = context->DrawableSize();
     backends.screenWidth = drawable.width;
     backends.screenHeight = drawable.height;

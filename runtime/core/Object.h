@@ -59,6 +59,8 @@ public:
     }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
+    // The target as a plain Object; usable where T is only declared.
+    Object* GetObject() const { return generation == 0 ? nullptr : detail::LookUpSlot(slot, generation); }
     explicit operator bool() const { return Get() != nullptr; }
     bool IsNone() const { return Get() == nullptr; }
     void Reset() { slot = 0, generation = 0; }

@@ -98,7 +98,15 @@ private:
     static kest::Ref<EventManager> instance;
 };
 
+namespace kest {
+class Button;
+}
+
 namespace ExtensionFunctions {
+// Flashes a button that refuses a click: red and 1.2 times larger, there and back twice over 0.24 s;
+// a second call during a flash first snaps the button back to where the flash started.
+void ButtonNotFunctionalFeedback(kest::Button& button);
+
 // Removes without keeping order: the last element moves into `index`.
 template <typename T>
 void RemoveAtFast(std::vector<T>& list, int index) {

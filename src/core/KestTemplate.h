@@ -56,6 +56,12 @@ public:
     void Awake() override;
     void Start() override;
     void OnLevelClosed() override;
+
+    // Resets the published accessors (tests that build several roots in one process).
+    static void ResetAccessors();
+
+private:
+    void ClearCelebration();
 };
 
 // Hands the default configuration assets to the gallery, ads and shop modules, once, after the first

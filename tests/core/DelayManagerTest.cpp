@@ -3,6 +3,8 @@
 #include "core/DelayManager.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Image.h"
 
 using namespace kest;
 
@@ -101,4 +103,23 @@ TEST(ExtensionFunctions, RemoveAtFastMovesTheLastElement) {
     std::vector<char> v{'a', 'b', 'c', 'd'};
     ExtensionFunctions::RemoveAtFast(v, 1);
     EXPECT_EQ(v, (std::vector<char>{'a', 'd', 'c'}));
+}
+
+TEST(ExtensionFunctions, RefusedButtonFlashesAndEndsWhereItStarted) {
+    Runtime rt;
+    auto& o = rt.CreateObject("button");
+    auto& image = o.AddComponent<Image>();
+    auto& button = o.AddComponent<Button>();
+    image.color = Color(0.2f, 0.4f, 0.6f, 1);
+    ExtensionFunctions::ButtonNotFunctionalFeedback(button);
+    for (int i = 0; i < 6; ++i) rt.Frame(0.02f);  // 0.12 s: at the far end
+    EXPECT_NEAR(image.color.g, 0.0f, 1e-3);
+    EXPECT_NEAR(o.GetTransform().LocalScale().x, 1.2f, 1e-3);
+    // A second flash mid-way snaps back first, so the button never drifts.
+    rt.Frame(0.03f);
+    ExtensionFunctions::ButtonNotFunctionalFeedback(button);
+    EXPECT_NEAR(o.GetTransform().LocalScale().x, 1.0f, 1e-5);
+    for (int i = 0; i < 20; ++i) rt.Frame(0.02f);
+    EXPECT_NEAR(image.color.b, 0.6f, 1e-4);
+    EXPECT_NEAR(o.GetTransform().LocalScale().x, 1.0f, 1e-5);
 }

@@ -1,0 +1,61 @@
+#include "core/TemplateTypes.h"
+
+#include "core/KestTemplate.h"
+#include "gallery/GalleryConfiguration.h"
+#include "gallery/GalleryModule.h"
+#include "kit/ObjectPool.h"
+#include "kit/ParticlesHolder.h"
+#include "runtime/assets/ObjectTemplate.h"
+#include "runtime/assets/ResourceStore.h"
+#include "services/AdsConfiguration.h"
+#include "services/AdsModule.h"
+#include "services/AnalyticsModule.h"
+#include "services/AudioModule.h"
+#include "shop/CustomizationItem.h"
+#include "shop/ShopConfiguration.h"
+#include "shop/ShopModule.h"
+#include "ui/AnimationModule.h"
+#include "ui/BannerBackground.h"
+
+using namespace KestTemplateNamespace;
+
+namespace {
+void RegisterModules(kest::FieldRegistry& r) {
+    r.AddComponentType<KestTemplate>("KestTemplate")
+        .Field("adsModule", &KestTemplate::adsModule)
+        .Field("analyticsModule", &KestTemplate::analyticsModule)
+        .Field("animationModule", &KestTemplate::animationModule)
+        .Field("audioModule", &KestTemplate::audioModule)
+        .Field("galleryModule", &KestTemplate::galleryModule)
+        .Field("shopModule", &KestTemplate::shopModule);
+    r.AddComponentType<AdsModule>("AdsModule").Field("bannerAdBackground", &AdsModule::bannerAdBackground);
+    r.AddComponentType<AnalyticsModule>("AnalyticsModule");
+    r.AddComponentType<AnimationModule>("AnimationModule");
+    r.AddComponentType<AudioModule>("AudioModule")
+        .Field("ButtonClickSoundEnabled", &AudioModule::ButtonClickSoundEnabled)
+        .Field("neutralButtonClick", &AudioModule::neutralButtonClick)
+        .Field("positiveButtonClick", &AudioModule::positiveButtonClick)
+        .Field("negativeButtonClick", &AudioModule::negativeButtonClick);
+    r.AddComponentType<GalleryModule>("GalleryModule");
+    r.AddComponentType<ShopModule>("ShopModule");
+    r.AddComponentType<BannerBackground>("BannerBackground").Field("color", &BannerBackground::color);
+}
+
+void RegisterKit(kest::FieldRegistry& r) {
+    r.AddComponentType<ParticlesHolder>("ParticlesHolder").Field("particles", &ParticlesHolder::particles);
+    // Pools copy object templates through the asset layer.
+    ObjectPool::TemplateInstantiator = [](kest::Object& source) -> kest::SceneObject* {
+        auto* objectTemplate = dynamic_cast<kest::ObjectTemplate*>(&source);
+        return objectTemplate ? objectTemplate->Instantiate() : nullptr;
+    };
+}
+}  // namespace
+
+void RegisterTemplateTypes(kest::ResourceStore& store) {
+    kest::FieldRegistry& r = store.Registry();
+    RegisterModules(r);
+    RegisterKit(r);
+    AdsConfiguration::RegisterFields(r);
+    RegisterGalleryTypes(store);
+    RegisterShopTypes(store);
+}

@@ -1,0 +1,114 @@
+// GalleryModule: the template's single source for the current level and the player's progress
+// through the level list (passed levels, best scores, the checkpoint cycle). One instance lives on its
+// own kept-alive object under the template root and is reached as KestTemplate::Gallery.
+//
+// Order: the record is loaded in Awake ("levels.dat" in the data folder, or a fresh record), before
+// any configuration exists; the root then installs a GalleryConfiguration with SetConfiguration, which
+// always runs SetActiveLevel and so writes the file once per installed configuration. Every change to
+// the record is saved at once, synchronously; a failed save is logged and the in-memory record keeps
+// the change for the next save.
+//
+// This file holds the progression state; the gallery menu (the grid of level cells, the highlight,
+// the play button) belongs to the same component and builds on the fields marked as the menu's.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "gallery/GalleryConfiguration.h"
+#include "persistence/SaveRecords.h"
+#include "runtime/core/Component.h"
+#include "runtime/core/Object.h"
+
+namespace KestTemplateNamespace {
+
+class GalleryModule : public kest::Component {
+public:
+    using SaveData = GallerySaveData;
+    using LevelHolder = GalleryConfiguration::LevelHolder;
+    // The play button's hook: takes the chosen level, answers true when the game accepted it.
+    using PlayButtonClickedDelegate = std::function<bool(const LevelHolder&)>;
+
+    static constexpr const char* SAVE_FILE_NAME = "levels.dat";
+
+    void Awake() override;
+
+    // ---- read-only properties ----------------------------------------------------------------
+    GalleryConfiguration* Configuration() const { return configuration.Get(); }
+    int NumberOfLevels() const;
+    // The active level's Index with a configuration installed, otherwise 0.
+    int ActiveLevelIndex() const;
+    // The holder at the record's activeLevelIndex; none without a configuration.
+    const LevelHolder* ActiveLevel() const;
+    // The holder at a position, or none outside the list.
+    const LevelHolder* operator[](int index) const;
+    // The first holder with exactly this ID, or none.
+    const LevelHolder* operator[](std::string_view levelID) const;
+    int CompletedLevelCount() const { return completedLevelCount; }
+    int TotalPlayedLevelCount() const { return saveData.totalPlayedLevelCount; }
+    int CheckpointsPerStage() const;
+    bool PlayingBonusLevel() const;
+    bool PlayingRandomLevels() const { return playingRandomLevels; }
+    const SaveData& GetSaveData() const { return saveData; }
+    static std::filesystem::path SavePath();
+
+    // ---- operations --------------------------------------------------------------------------
+    // Installs a level list. A configuration that fails GalleryConfiguration::Validate is refused with
+    // an error naming the asset and the field, and the previous configuration stays.
+    void SetConfiguration(kest::Ref<GalleryConfiguration> configuration);
+    // Makes the level with this ID active (an unknown ID keeps the stored index, clamped); saves.
+    void SetActiveLevel(std::string_view levelID);
+    // Advances the checkpoint cycle and the active level (in order, or at random once every level
+    // has been passed); saves.
+    void IncrementActiveLevel();
+
+    void GetCurrentProgress(int& stage, int& checkpoint) const;
+    void GetCurrentProgress(int& level) const;
+    void GetNextProgress(int& stage, int& checkpoint) const;
+    void GetNextProgress(int& level) const;
+
+    // The best score of a passed level, or -1.
+    int GetHighscore(std::string_view levelID) const;
+    // Records a pass and a best score; saves unless the score does not beat the stored one.
+    void SubmitScore(std::string_view levelID, int score);
+    // Marks every configured level passed with score 100; saves. The derived counts follow at the
+    // next SetConfiguration.
+    void UnlockAllLevels();
+
+    void SaveSettings();
+    void LoadSettings();
+    // Deletes the save file and loads again (a fresh record).
+    void ResetSettings();
+    // False (logged) when the file could not be written; the previous file is then left whole.
+    static bool SaveSettingsInternal(const SaveData& saveData);
+    static SaveData LoadSettingsInternal();
+
+    // Menu hook (set by a game built on the template).
+    PlayButtonClickedDelegate OnGalleryPlayButtonClicked;
+
+private:
+    // Applies SetActiveLevel's rules; `levelID` none means "no ID" (a fresh record).
+    void ActivateLevel(const std::string* levelID);
+    int NextRandomIndex() const;
+    bool CanDrawOtherIndex() const;
+    void DestroyMenuItems();
+
+    // Menu state: the cells are built by the menu at its first opening.
+    bool initialized = false;
+    float itemAspectRatio = 1;
+    int32_t completedLevelCount = 0;
+    bool playingRandomLevels = false;
+    kest::Ref<GalleryConfiguration> configuration;
+    // Menu state: one cell per level (none until built) and the selected cell.
+    std::vector<kest::Ref<kest::Component>> galleryItems;
+    kest::Ref<kest::Component> selectedItem;
+    SaveData saveData;
+    std::unordered_map<std::string, int32_t> levelHighscores;
+};
+
+}  // namespace KestTemplateNamespace

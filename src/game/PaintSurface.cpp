@@ -1,0 +1,274 @@
+#include "game/PaintSurface.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "game/PaintBlend.h"
+#include "runtime/core/Log.h"
+
+using kest::Color;
+using kest::Texture;
+
+namespace {
+
+// Keeps the surface's size product inside 32 bits and its memory sane.
+constexpr int32_t MAX_TEXTURE_SIZE = 8192;
+// Brushes remembered at once; a level has two (one per thrower), often the same texture.
+constexpr size_t MAX_REMEMBERED_BRUSHES = 8;
+
+bool IsFinite(const kest::Vec2& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+bool IsFinite(const Color& c) {
+    return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b);
+}
+
+}  // namespace
+
+// The brush's alpha channel, row by row, read once per brush texture (and again after it changes).
+struct PaintSurface::BrushMask {
+    uint64_t id = 0;
+    uint64_t revision = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> alpha;
+};
+
+// Per channel and stored byte, the squared difference to one side's colour, so the take-over test is
+// three loads and two adds. The sum runs in the same order as GetDistance, so the test answers as
+// GetDistance on the stored colour would, to the last bit.
+struct PaintSurface::DistanceTable {
+    Color match;
+    bool valid = false;
+    std::array<std::array<float, 256>, 3> channel{};
+};
+
+// The part of a stamp that falls inside the texture: brush columns [i0, i1) and rows [j0, j1), with
+// brush pixel (i0, j0) on texture pixel (x0, y0).
+struct PaintSurface::StampArea {
+    int x0 = 0, y0 = 0;
+    int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+    kest::PixelRect Rect() const { return {x0, y0, i1 - i0, j1 - j0}; }
+};
+
+namespace {
+
+// The stamp's corner and its clipping against a texture; false when nothing of it is inside.
+// The corner is trunc(u * W) - bw / 2, computed in 64 bits so far-off coordinates cannot overflow.
+template <typename Area>
+bool ClipStamp(kest::Vec2 uv, int bw, int bh, int W, int H, Area& area) {
+    constexpr float FAR = 1.0e9f;  // beyond any texture; keeps the float-to-integer cast defined
+    const int64_t cx = static_cast<int64_t>(std::clamp(uv.x * static_cast<float>(W), -FAR, FAR));
+    const int64_t cy = static_cast<int64_t>(std::clamp(uv.y * static_cast<float>(H), -FAR, FAR));
+    const int64_t x0 = cx - bw / 2;
+    const int64_t y0 = cy - bh / 2;
+    const int64_t i0 = std::max<int64_t>(0, -x0), i1 = std::min<int64_t>(bw, W - x0);
+    const int64_t j0 = std::max<int64_t>(0, -y0), j1 = std::min<int64_t>(bh, H - y0);
+    if (i0 >= i1 || j0 >= j1) return false;
+    // The first pixel inside the texture fits in int; the corner itself may not.
+    area.x0 = static_cast<int>(x0 + i0);
+    area.y0 = static_cast<int>(y0 + j0);
+    area.i0 = static_cast<int>(i0);
+    area.i1 = static_cast<int>(i1);
+    area.j0 = static_cast<int>(j0);
+    area.j1 = static_cast<int>(j1);
+    return true;
+}
+
+}  // namespace
+
+PaintSurface::PaintSurface() = default;
+PaintSurface::~PaintSurface() = default;
+
+void PaintSurface::Construct(int32_t _width, int32_t _height) {
+    if (_width < 1 || _height < 1 || _width > MAX_TEXTURE_SIZE || _height > MAX_TEXTURE_SIZE) {
+        kest::Log::Error(kest::Str("PaintSurface.Construct needs sizes from 1 to ", MAX_TEXTURE_SIZE,
+                                   ", got ", _width, " x ", _height, "; the call is skipped"));
+        return;
+    }
+    width = _width;
+    height = _height;
+    m_texture = std::make_unique<Texture>(width, height, "DrawingTexture");
+    m_texture->Fill(c_color);
+    m_texture->Apply();
+    owners.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Owner::None);
+    paintedCount = playerCount = aiCount = 0;
+    isEnabled = true;
+}
+
+float PaintSurface::GetDistance(const Color& current, const Color& match) {
+    const float dr = current.r - match.r;
+    const float dg = current.g - match.g;
+    const float db = current.b - match.b;
+    return dr * dr + dg * dg + db * db;
+}
+
+PaintSurface::Owner PaintSurface::OwnerAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return Owner::None;
+    return owners[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+}
+
+const PaintSurface::BrushMask& PaintSurface::MaskFor(const Texture& brush) {
+    auto it = std::find_if(masks.begin(), masks.end(),
+                           [&](const BrushMask& m) { return m.id == brush.InstanceId(); });
+    if (it != masks.end() && it->revision == brush.Revision()) return *it;
+    if (it == masks.end()) {
+        if (masks.size() >= MAX_REMEMBERED_BRUSHES) masks.erase(masks.begin());
+        it = masks.emplace(masks.end());
+    }
+    it->id = brush.InstanceId();
+    it->revision = brush.Revision();
+    it->width = brush.Width();
+    it->height = brush.Height();
+    const size_t count = static_cast<size_t>(brush.Width()) * static_cast<size_t>(brush.Height());
+    it->alpha.resize(count);
+    const uint8_t* rgba = brush.Data();
+    for (size_t k = 0; k < count; ++k) it->alpha[k] = rgba[k * 4 + 3];
+    return *it;
+}
+
+const PaintSurface::DistanceTable& PaintSurface::DistancesTo(const Color& match, DistanceTable& table) {
+    if (table.valid && table.match.r == match.r && table.match.g == match.g && table.match.b == match.b)
+        return table;
+    const float m[3] = {match.r, match.g, match.b};
+    for (size_t c = 0; c < 3; ++c) {
+        for (size_t b = 0; b < 256; ++b) {
+            const float d = BYTE_TO_CHANNEL[b] - m[c];
+            table.channel[c][b] = d * d;
+        }
+    }
+    table.match = match;
+    table.valid = true;
+    return table;
+}
+
+void PaintSurface::PaintOn(kest::Vec2 textureCoord, const Texture* brushTexture, Color brushColor,
+                           bool player) {
+    if (!isEnabled || !m_texture) return;
+    if (!brushTexture) {
+        kest::Log::Error("PaintArea.PaintOn needs a brush texture; the stamp is skipped");
+        return;
+    }
+    if (!IsFinite(textureCoord) || !IsFinite(brushColor)) {
+        kest::Log::Error(
+            "PaintArea.PaintOn got a texture coordinate or colour that is not a finite number; the stamp is "
+            "skipped");
+        return;
+    }
+    const BrushMask& mask = MaskFor(*brushTexture);
+    StampArea area;
+    if (!ClipStamp(textureCoord, mask.width, mask.height, width, height, area)) return;
+
+    if (!toPlayer) toPlayer = std::make_unique<DistanceTable>();
+    if (!toAI) toAI = std::make_unique<DistanceTable>();
+    const Owner side = player ? Owner::Player : Owner::Computer;
+    const DistanceTable& other = player ? DistancesTo(aiColor, *toAI) : DistancesTo(playerColor, *toPlayer);
+    const float threshold = player ? PLAYER_TAKE_OVER_DISTANCE : AI_TAKE_OVER_DISTANCE;
+    if (IsByteExact(brushColor)) {
+        StampPixels<true>(area, mask, brushColor, side, other, threshold);
+    } else {
+        StampPixels<false>(area, mask, brushColor, side, other, threshold);
+    }
+    m_texture->MarkChanged(area.Rect());
+    m_texture->Apply();
+}
+
+template <bool ByteExactColour>
+void PaintSurface::StampPixels(const StampArea& area, const BrushMask& mask, const Color& colour, Owner side,
+                               const DistanceTable& other, float threshold) {
+    const float colourF[3] = {colour.r, colour.g, colour.b};
+    const unsigned colourB[3] = {kest::ChannelToByte(colour.r), kest::ChannelToByte(colour.g),
+                                 kest::ChannelToByte(colour.b)};
+    const auto& d = other.channel;
+    const Owner otherSide = side == Owner::Player ? Owner::Computer : Owner::Player;
+    int32_t painted = 0;  // unheld pixels now held by the side
+    int32_t taken = 0;    // pixels moved from the other side
+    const int n = area.i1 - area.i0;
+    for (int j = area.j0; j < area.j1; ++j) {
+        const int y = area.y0 + (j - area.j0);
+        uint8_t* px = m_texture->Row(y) + static_cast<size_t>(area.x0) * 4;
+        Owner* own = owners.data() + static_cast<size_t>(y) * static_cast<size_t>(width) +
+                     static_cast<size_t>(area.x0);
+        const uint8_t* alpha = mask.alpha.data() + static_cast<size_t>(j) * static_cast<size_t>(mask.width) +
+                               static_cast<size_t>(area.i0);
+        for (int k = 0; k < n; ++k, px += 4) {
+            const unsigned a = alpha[k];
+            const unsigned oldAlpha = px[3];
+            if (a == 0) {
+                // Nothing added: a painted pixel keeps its colour exactly, an empty one reads (0, 0, 0, 0).
+                if (oldAlpha == 0) px[0] = px[1] = px[2] = 0;
+                continue;
+            }
+            // Ownership is decided on the stored colour, before this stamp blends it. Without branches:
+            // which side holds a pixel changes from stamp to stamp, so branches on it mispredict.
+            const Owner o = own[k];
+            const bool unheld = o == Owner::None;
+            const bool take = o == otherSide && d[0][px[0]] + d[1][px[1]] + d[2][px[2]] < threshold;
+            own[k] = (unheld || take) ? side : o;
+            painted += unheld;
+            taken += take;
+            if constexpr (ByteExactColour) {
+                px[0] = BlendChannelBytes(px[0], colourB[0], a);
+                px[1] = BlendChannelBytes(px[1], colourB[1], a);
+                px[2] = BlendChannelBytes(px[2], colourB[2], a);
+            } else {
+                const float f = BYTE_TO_CHANNEL[a];
+                px[0] = BlendChannelFloat(px[0], colourF[0], f);
+                px[1] = BlendChannelFloat(px[1], colourF[1], f);
+                px[2] = BlendChannelFloat(px[2], colourF[2], f);
+            }
+            px[3] = static_cast<uint8_t>(std::min(oldAlpha + a, 255u));
+        }
+    }
+    paintedCount += painted;
+    if (side == Owner::Player) {
+        playerCount += painted + taken;
+        aiCount -= taken;
+    } else {
+        aiCount += painted + taken;
+        playerCount -= taken;
+    }
+}
+
+void PaintSurface::RemoveOn(kest::Vec2 textureCoord, const Texture* brushTexture) {
+    if (!isEnabled || !m_texture) return;
+    if (!brushTexture) {
+        kest::Log::Error("PaintArea.RemoveOn needs a brush texture; the erasure is skipped");
+        return;
+    }
+    if (!IsFinite(textureCoord)) {
+        kest::Log::Error(
+            "PaintArea.RemoveOn got a texture coordinate that is not a finite number; the erasure is "
+            "skipped");
+        return;
+    }
+    const BrushMask& mask = MaskFor(*brushTexture);
+    StampArea area;
+    if (!ClipStamp(textureCoord, mask.width, mask.height, width, height, area)) return;
+
+    const uint8_t clear[4] = {kest::ChannelToByte(c_color.r), kest::ChannelToByte(c_color.g),
+                              kest::ChannelToByte(c_color.b), kest::ChannelToByte(c_color.a)};
+    int32_t releasedPlayer = 0, releasedAI = 0;
+    const int n = area.i1 - area.i0;
+    for (int j = area.j0; j < area.j1; ++j) {
+        const int y = area.y0 + (j - area.j0);
+        uint8_t* px = m_texture->Row(y) + static_cast<size_t>(area.x0) * 4;
+        Owner* own = owners.data() + static_cast<size_t>(y) * static_cast<size_t>(width) +
+                     static_cast<size_t>(area.x0);
+        const uint8_t* alpha = mask.alpha.data() + static_cast<size_t>(j) * static_cast<size_t>(mask.width) +
+                               static_cast<size_t>(area.i0);
+        for (int k = 0; k < n; ++k, px += 4) {
+            if (alpha[k] == 0) continue;
+            std::copy(clear, clear + 4, px);
+            releasedPlayer += own[k] == Owner::Player;
+            releasedAI += own[k] == Owner::Computer;
+            own[k] = Owner::None;
+        }
+    }
+    playerCount -= releasedPlayer;
+    aiCount -= releasedAI;
+    paintedCount -= releasedPlayer + releasedAI;
+    m_texture->MarkChanged(area.Rect());
+    m_texture->Apply();
+}

@@ -1,0 +1,123 @@
+#include "services/AdsModule.h"
+
+#include <exception>
+
+#include "runtime/core/Log.h"
+#include "runtime/core/Runtime.h"
+#include "ui/BannerBackground.h"
+
+namespace KestTemplateNamespace {
+
+int AdsModule::BannerAdVisibilityChangedEvent::Subscribe(BannerAdVisibilityChangeCallback callback) {
+    if (!callback) return 0;
+    subscribers.emplace_back(nextId, std::move(callback));
+    return nextId++;
+}
+
+void AdsModule::BannerAdVisibilityChangedEvent::Unsubscribe(int id) {
+    std::erase_if(subscribers, [id](const auto& s) { return s.first == id; });
+}
+
+void AdsModule::BannerAdVisibilityChangedEvent::Invoke(bool isVisible) {
+    // Subscribers may subscribe or unsubscribe while being told: walk a copy (changes are rare).
+    const auto copy = subscribers;
+    for (const auto& [id, callback] : copy) {
+        try {
+            callback(isVisible);
+        } catch (const std::exception& e) {
+            kest::Log::Error(kest::Str("AdsModule: a banner visibility subscriber threw: ", e.what()));
+            return;
+        }
+    }
+}
+
+void AdsModule::Start() {
+    calculatedBannerAdHeight = 0;
+}
+
+void AdsModule::Update() {
+    DeliverPendingReward();
+}
+
+void AdsModule::DeliverPendingReward() {
+    if (!pendingRewardedAdReward) return;
+    RewardedAdReward reward = std::move(*pendingRewardedAdReward);
+    pendingRewardedAdReward.reset();
+    if (!rewardedAdCallback) return;  // nobody is waiting for it: dropped
+    // Clear before calling, so a callback that asks for another rewarded ad keeps its new request.
+    RewardedAdCallback callback = std::move(rewardedAdCallback);
+    rewardedAdCallback = nullptr;
+    try {
+        callback(reward);
+    } catch (const std::exception& e) {
+        kest::Log::Error(kest::Str("AdsModule: the rewarded ad callback threw: ", e.what()));
+    }
+}
+
+void AdsModule::SetConfiguration(AdsConfiguration* value) {
+    if (!value || value == configuration.Get()) return;
+    if (std::string error = value->Validate(); !error.empty()) {
+        kest::Log::Error(kest::Str(error, "; keeping the previous ads configuration"));
+        return;
+    }
+    configuration = kest::Ref<AdsConfiguration>(value);
+}
+
+bool AdsModule::HasConfigurationOrLog() const {
+    if (configuration) return true;
+    kest::Log::Error(GUARD_ERROR);
+    return false;
+}
+
+bool AdsModule::IsInterstitialAdAvailable() {
+    HasConfigurationOrLog();
+    return false;
+}
+
+bool AdsModule::IsRewardedAdAvailable() {
+    HasConfigurationOrLog();
+    return false;
+}
+
+void AdsModule::ShowBannerAd(bool /*bottomBanner*/) {
+    HasConfigurationOrLog();
+}
+
+void AdsModule::HideBannerAd() {
+    HasConfigurationOrLog();
+}
+
+void AdsModule::ShowInterstitialAd(std::string_view /*identifier*/) {
+    if (!HasConfigurationOrLog()) return;
+    if (skipNextInterstitialAd) {
+        skipNextInterstitialAd = false;
+        return;
+    }
+    if (kest::Runtime::Current().time.unscaledTime < nextInterstitialAdShowTime) return;
+    if (!IsInterstitialAdAvailable()) return;
+    // An attached network shows the interstitial here and moves nextInterstitialAdShowTime on.
+}
+
+void AdsModule::ShowRewardedAd(RewardedAdCallback callback, std::string_view /*identifier*/) {
+    if (!HasConfigurationOrLog()) return;
+    rewardedAdCallback = std::move(callback);
+}
+
+void AdsModule::BannerAdVisibilityChanged(bool isVisible) {
+    bannerAdVisible = isVisible;
+    bannerAdHeightInPixels = isVisible ? calculatedBannerAdHeight : 0;
+    OnBannerAdVisibilityChanged.Invoke(isVisible);
+}
+
+void AdsModule::ShowBannerAdBackground(kest::Color backgroundColor) {
+    BannerBackground* background = bannerAdBackground.Get();
+    if (!background) return;
+    background->SetBackgroundActive(true);
+    background->SetColor(backgroundColor);
+}
+
+void AdsModule::HideBannerAdBackground() {
+    if (BannerBackground* background = bannerAdBackground.Get()) background->SetBackgroundActive(false);
+}
+
+}  // namespace KestTemplateNamespace

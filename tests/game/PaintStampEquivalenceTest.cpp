@@ -1,0 +1,75 @@
+// The byte stamp of PaintSurface against the plain per-pixel float stamp it replaces.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "bench/PaintStampReference.h"
+#include "game/PaintBlend.h"
+#include "game/PaintSurface.h"
+#include "game/PaintTestSupport.h"
+
+using kest::Color;
+
+namespace {
+
+// The integer blend rounds every (stored byte, colour byte, brush alpha) exactly as the float
+// expression through the colour accessors does.
+TEST(PaintBlend, IntegerFormMatchesFloatFormForEveryByteColour) {
+    int mismatches = 0;
+    for (unsigned c = 0; c < 256; ++c) {
+        const float colour = kest::ByteToChannel(static_cast<uint8_t>(c));
+        for (unsigned a = 0; a < 256; ++a) {
+            const float f = kest::ByteToChannel(static_cast<uint8_t>(a));
+            for (unsigned r = 0; r < 256; ++r) {
+                const float old = kest::ByteToChannel(static_cast<uint8_t>(r));
+                mismatches += BlendChannelBytes(r, c, a) != kest::ChannelToByte(old + (colour - old) * f);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+void ExpectSame(const PaintSurface& fast, ReferencePaintSurface& ref, int step) {
+    const kest::Texture& t = *fast.DrawingTexture();
+    ASSERT_EQ(std::memcmp(t.Data(), ref.texture.Data(), t.ByteSize()), 0)
+        << "bytes differ after step " << step;
+    ASSERT_EQ(fast.paintedPixelCount(), ref.paintedPixelCount) << "step " << step;
+    ASSERT_EQ(fast.playerPixelCount(), ref.playerPixelCount) << "step " << step;
+    ASSERT_EQ(fast.aiPixelCount(), ref.aiPixelCount) << "step " << step;
+    for (int y = 0; y < t.Height(); ++y)
+        for (int x = 0; x < t.Width(); ++x) ASSERT_EQ(fast.OwnerAt(x, y), ref.OwnerAt(x, y)) << x << "," << y;
+}
+
+// Random stamps and erasures with random brushes, in the side colours (whole 1/255 steps, the integer
+// path), in colours between the steps (the float path) and in colours outside 0..1.
+TEST(PaintStampEquivalence, SameBytesOwnersAndCountsAsThePlainStamp) {
+    std::mt19937 rng(77);
+    const Color clear{0, 0, 0, 0};
+    PaintSurface fast;
+    fast.c_color = clear;
+    fast.Construct(40, 32);
+    ReferencePaintSurface ref(40, 32, clear);
+    fast.playerColor = ref.playerColor = {0.8f, 0.4f, 0.2f, 1};
+    fast.aiColor = ref.aiColor = {0.6f, 0.4f, 0.4f, 1};
+    std::uniform_real_distribution<float> coord(-0.2f, 1.2f), channel(-0.2f, 1.2f);
+    std::uniform_int_distribution<int> action(0, 11);
+    for (int step = 0; step < 3000; ++step) {
+        auto brush = RandomBrush(rng);
+        const kest::Vec2 uv{coord(rng), coord(rng)};
+        const int a = action(rng);
+        const bool player = a % 2 == 0;
+        Color colour = player ? fast.playerColor : fast.aiColor;
+        if (a >= 8) colour = {channel(rng), channel(rng), channel(rng), 1};
+        if (a == 0) {
+            fast.RemoveOn(uv, brush.get());
+            ref.RemoveOn(uv, *brush);
+        } else {
+            fast.PaintOn(uv, brush.get(), colour, player);
+            ref.PaintOn(uv, *brush, colour, player);
+        }
+        ExpectSame(fast, ref, step);
+    }
+}
+
+}  // namespace

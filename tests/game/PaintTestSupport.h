@@ -1,0 +1,45 @@
+// Brushes and surface checks shared by the paint tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+
+#include "game/PaintSurface.h"
+#include "runtime/render/Texture.h"
+
+// A w x h brush whose every pixel has the given alpha byte (its colour is white and never read).
+inline std::unique_ptr<kest::Texture> SolidBrush(int w, int h, uint8_t alpha) {
+    auto brush = std::make_unique<kest::Texture>(w, h, "brush");
+    uint8_t* p = brush->Data();
+    for (size_t k = 0; k < brush->ByteSize(); k += 4) p[k] = p[k + 1] = p[k + 2] = 255, p[k + 3] = alpha;
+    return brush;
+}
+
+// A brush of random size and random alpha bytes, a quarter of them 0 and a quarter full.
+inline std::unique_ptr<kest::Texture> RandomBrush(std::mt19937& rng) {
+    std::uniform_int_distribution<int> size(1, 12), byte(0, 255), kind(0, 3);
+    auto brush = SolidBrush(size(rng), size(rng), 0);
+    uint8_t* p = brush->Data();
+    for (size_t k = 3; k < brush->ByteSize(); k += 4) {
+        const int choice = kind(rng);
+        p[k] = choice == 0 ? 0 : (choice == 1 ? 255 : static_cast<uint8_t>(byte(rng)));
+    }
+    return brush;
+}
+
+// The counts agree with each other and with the owner map.
+inline void ExpectCountsMatchOwners(const PaintSurface& s) {
+    int32_t player = 0, ai = 0;
+    for (int y = 0; y < s.textureHeight(); ++y) {
+        for (int x = 0; x < s.textureWidth(); ++x) {
+            player += s.OwnerAt(x, y) == PaintSurface::Owner::Player;
+            ai += s.OwnerAt(x, y) == PaintSurface::Owner::Computer;
+        }
+    }
+    EXPECT_EQ(s.playerPixelCount(), player);
+    EXPECT_EQ(s.aiPixelCount(), ai);
+    EXPECT_EQ(s.paintedPixelCount(), player + ai);
+}

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "core/KestTemplate.h"
+#include "runtime/audio/AudioSystem.h"
+#include "runtime/core/Runtime.h"
+#include "services/AudioModule.h"
+#include "ui/AnimationModule.h"
+
+using namespace kest;
+using KestTemplateNamespace::AudioModule;
+
+namespace {
+class AudioModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AudioSystem::Install(rt);
+        KestTemplate::Animation = Ref<KestTemplateNamespace::AnimationModule>(
+            &rt.CreateObject("Animation").AddComponent<KestTemplateNamespace::AnimationModule>());
+    }
+    AudioModule& MakeModule() {
+        auto& m = rt.CreateObject("Audio").AddComponent<AudioModule>();
+        KestTemplate::Audio = Ref<AudioModule>(&m);
+        return m;
+    }
+    void TearDown() override {
+        KestTemplate::Audio.Reset();
+        KestTemplate::Animation.Reset();
+    }
+    float Master() { return AudioSystem::Current()->MasterVolume(); }
+    static std::unique_ptr<SoundClip> Clip(float seconds) {
+        return std::make_unique<SoundClip>("tone", 1000, 1, std::vector<int16_t>(static_cast<size_t>(seconds * 1000)));
+    }
+    Runtime rt;
+};
+}  // namespace
+
+TEST_F(AudioModuleTest, SoundChoiceIsRememberedAndForcesSilence) {
+    AudioModule& audio = MakeModule();
+    EXPECT_TRUE(audio.AudioEnabled());  // first start: no preference yet
+    EXPECT_EQ(Master(), 1.0f);
+    audio.SetAudioEnabled(false);
+    EXPECT_EQ(Master(), 0.0f);
+    audio.SetVolume(0.8f);
+    EXPECT_EQ(Master(), 0.0f);
+    PreferenceStore reread(rt.DataDir());
+    EXPECT_EQ(reread.GetInt(AudioModule::AUDIO_ENABLED_KEY, -1), 0);
+}
+
+TEST_F(AudioModuleTest, ASetVolumeAtOnceStopsARunningFade) {
+    AudioModule& audio = MakeModule();
+    audio.SetVolume(0.5f, 2);
+    rt.time.timeScale = 0;  // fades run in real time
+    rt.RunFrames(30);
+    EXPECT_LT(Master(), 1.0f);
+    EXPECT_GT(Master(), 0.5f);
+    audio.SetVolume(1, 0);
+    EXPECT_EQ(Master(), 1.0f);
+    rt.RunFrames(200);
+    EXPECT_EQ(Master(), 1.0f);
+}
+
+TEST_F(AudioModuleTest, OneShotSourceReturnsAfterItsClipInRealTime) {
+    AudioModule& audio = MakeModule();
+    auto clip = Clip(1.5f);
+    rt.time.timeScale = 0;
+    const size_t pooled = audio.PooledCount();
+    SoundSource* s = audio.Play2DClip(clip.get());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(audio.PooledCount(), pooled - 1);
+    rt.RunFrames(80);  // 1.33 s
+    EXPECT_EQ(audio.PooledCount(), pooled - 1);
+    rt.RunFrames(15);  // 1.58 s
+    EXPECT_EQ(audio.PooledCount(), pooled);
+    EXPECT_EQ(audio.Play2DClip(nullptr), nullptr);
+}
+
+TEST_F(AudioModuleTest, ClicksRespectBothSwitches) {
+    AudioModule& audio = MakeModule();
+    auto clip = Clip(0.05f);
+    audio.positiveButtonClick = Ref<SoundClip>(clip.get());
+    const size_t pooled = audio.PooledCount();
+    audio.ButtonClickSoundEnabled = false;
+    audio.PlayButtonClickAudio(AudioModule::ButtonState::Positive);
+    EXPECT_EQ(audio.PooledCount(), pooled);
+    audio.ButtonClickSoundEnabled = true;
+    audio.PlayButtonClickAudio(AudioModule::ButtonState::Neutral);  // no neutral clip set
+    EXPECT_EQ(audio.PooledCount(), pooled);
+    audio.PlayButtonClickAudio(AudioModule::ButtonState::Positive);
+    EXPECT_EQ(audio.PooledCount(), pooled - 1);
+}
