@@ -88,7 +88,8 @@ struct WindowRun {
         if (input) input->SetSizes(window.width, window.height, drawable.width, drawable.height);
         if (drawable.width != rt.screen.width || drawable.height != rt.screen.height)
             rt.screen.SetSize(drawable.width, drawable.height);
-        rt.screen.dpi = 96.0f * static_cast<float>(drawable.width) / static_cast<float>(std::max(window.width, 1));
+        rt.screen.dpi =
+            96.0f * static_cast<float>(drawable.width) / static_cast<float>(std::max(window.width, 1));
     }
 };
 
@@ -174,11 +175,12 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
             const auto budget = std::chrono::duration<double>(1.0 / target);
             const auto spent = Clock::now() - start;
             if (spent < budget)
-                SDL_Delay(static_cast<Uint32>(std::chrono::duration<double, std::milli>(budget - spent).count()));
+                SDL_Delay(
+                    static_cast<Uint32>(std::chrono::duration<double, std::milli>(budget - spent).count()));
         }
     }
-    Log::Info(Str("Ran ", ran, offscreen ? " frames offscreen" : " frames in a window", "; game time ", rt->time.time,
-                  " s"));
+    Log::Info(Str("Ran ", ran, offscreen ? " frames offscreen" : " frames in a window", "; game time ",
+                  rt->time.time, " s"));
     rt.reset();  // GPU objects go while the context is still current
     return 0;
 }

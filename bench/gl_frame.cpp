@@ -3,12 +3,15 @@
 // every frame, a particle effect, and a UI canvas of 30 elements standing in for the menu and the HUD.
 // The frame is finished (glFinish) inside the measurement, so the rasterisation counts too.
 // Goals: at most 4 ms per frame and at most 40 draw calls; both are printed beside their goals.
+// --png=FILE writes one more frame after the measurement, to look at what was measured.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
@@ -38,6 +41,7 @@ constexpr int goalDrawCalls = 40;
 double measuredMilliseconds = 0;
 int measuredDrawCalls = 0;
 int uiElements = 0;
+std::string pngPath;  // --png=FILE: the last measured frame is written there, to look at
 
 struct Scene {
     Texture drawing{512, 512, "Drawing"};
@@ -129,7 +133,8 @@ void BuildUi(Runtime& rt, Scene& s) {
     panel.type = ImageType::Sliced;
     add(menu.GetTransform(), {20, 610}, {380, 60}).AddComponent<Text>().SetText("Shop");
     for (int b = 0; b < 8; ++b) {
-        SceneObject& button = add(menu.GetTransform(), {20 + float(b % 2) * 195, 20 + float(b / 2) * 145}, {185, 135});
+        SceneObject& button =
+            add(menu.GetTransform(), {20 + float(b % 2) * 195, 20 + float(b / 2) * 145}, {185, 135});
         Image& img = button.AddComponent<Image>();
         img.sprite = s.buttonSprite.get();
         img.type = ImageType::Sliced;
@@ -147,7 +152,8 @@ void Animate(Scene& s, int frame) {
     s.drawing.Apply();
     const float wobble = 1 + 0.05f * std::sin(float(frame) * 0.3f);
     for (Mesh* m : s.blobs) {
-        for (size_t i = 0; i < m->positions.size(); ++i) m->positions[i] = s.restPositions[i] * Vec3(wobble, 1 / wobble, wobble);
+        for (size_t i = 0; i < m->positions.size(); ++i)
+            m->positions[i] = s.restPositions[i] * Vec3(wobble, 1 / wobble, wobble);
         m->RecalculateNormals();
         m->MarkChanged();
     }
@@ -184,6 +190,13 @@ void BM_GlFrame(benchmark::State& state) {
             context->Swap();
         }
         measuredDrawCalls = backend->LastFrame().drawCalls;
+        if (!pngPath.empty()) {
+            Animate(scene, frame);
+            rt.Step();
+            std::string writeError;
+            if (!backend->ReadScreen(kWidth, kHeight).WritePng(pngPath, &writeError))
+                std::fprintf(stderr, "gl_frame: %s\n", writeError.c_str());
+        }
         state.counters["draw_calls"] = measuredDrawCalls;
         state.counters["ui_elements"] = uiElements;
     }
@@ -202,6 +215,13 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--png=")) {
+            pngPath = argv[i] + 6;
+            for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+            --argc;
+            break;
+        }
     benchmark::Initialize(&argc, argv);
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -43,8 +43,10 @@ bool WindowInputSource::HandleEvent(const SDL_Event& e) {
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             if (down == mouseHeld) return false;  // a repeated edge (focus came back mid-press)
             mouseHeld = down;
-            if (down) queued.PointerDown(lastMouse);
-            else queued.PointerUp(lastMouse);
+            if (down)
+                queued.PointerDown(lastMouse);
+            else
+                queued.PointerUp(lastMouse);
             return true;
         }
         case SDL_MOUSEMOTION:

@@ -2,11 +2,12 @@
 
 #include <stb/stb_image.h>
 
+#include "TempDir.h"
 #include "app/CommandLine.h"
 #include "app/Host.h"
+#include "render/gl/LeakCheck.h"
 #include "runtime/core/Log.h"
 #include "runtime/render/gl/GlContext.h"
-#include "TempDir.h"
 
 using namespace kest;
 
@@ -17,7 +18,9 @@ TEST(WindowHost, OffscreenRunWritesTheLastFrameAsAPng) {
         GlContextOptions probe;
         probe.offscreen = true;
         std::string error;
-        if (!GlContext::Create(probe, &error)) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << error;
+        const auto context = GlContext::Create(probe, &error);
+        if (!context) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << error;
+        test::PinGlDriver();
     }
     TempDir dir;
     AppOptions o;
@@ -54,8 +57,8 @@ TEST(CommandLine, WindowSizeIsWidthByHeightWithinLimits) {
         bool ok;
         int w, h;
     } cases[] = {{"540x960", true, 540, 960}, {"1920X1080", true, 1920, 1080}, {"64x16384", true, 64, 16384},
-                 {"63x100", false, 0, 0},     {"100x", false, 0, 0},          {"x100", false, 0, 0},
-                 {"10ax20", false, 0, 0},     {"-100x200", false, 0, 0},      {"99999999x100", false, 0, 0}};
+                 {"63x100", false, 0, 0},     {"100x", false, 0, 0},           {"x100", false, 0, 0},
+                 {"10ax20", false, 0, 0},     {"-100x200", false, 0, 0},       {"99999999x100", false, 0, 0}};
     for (const auto& c : cases) {
         int w = 0, h = 0;
         EXPECT_EQ(ParseWindowSize(c.text, w, h), c.ok) << c.text;
@@ -64,7 +67,8 @@ TEST(CommandLine, WindowSizeIsWidthByHeightWithinLimits) {
         }
     }
     AppOptions o;
-    const char* argv[] = {"kest-paint", "--offscreen", "--window", "300x400", "--mute", "--screenshot", "s.png"};
+    const char* argv[] = {"kest-paint", "--offscreen",  "--window", "300x400",
+                          "--mute",     "--screenshot", "s.png"};
     ASSERT_TRUE(ParseCommandLine(7, const_cast<char**>(argv), o).run);
     EXPECT_TRUE(o.offscreen && o.mute);
     EXPECT_EQ(o.windowWidth, 300);

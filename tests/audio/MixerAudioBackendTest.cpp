@@ -27,7 +27,8 @@ protected:
     // A mono 22050 Hz tone of `seconds`.
     static std::unique_ptr<SoundClip> Tone(float seconds) {
         std::vector<int16_t> samples(static_cast<size_t>(22050 * seconds));
-        for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(8000 * std::sin(0.05 * double(i)));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<int16_t>(8000 * std::sin(0.05 * double(i)));
         return std::make_unique<SoundClip>("tone", 22050, 1, std::move(samples));
     }
 

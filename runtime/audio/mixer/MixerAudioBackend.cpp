@@ -60,9 +60,10 @@ MixerAudioBackend::Chunk* MixerAudioBackend::ChunkFor(const SoundClip& clip) {
     if (clip.Samples().empty()) return nullptr;
 
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.Channels()), clip.SampleRate(), deviceFormat,
-                          static_cast<Uint8>(deviceChannels), deviceRate) < 0) {
-        Log::Warning(Str("Sound '", clip.Name(), "' cannot be converted for the audio device: ", SDL_GetError()));
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.Channels()), clip.SampleRate(),
+                          deviceFormat, static_cast<Uint8>(deviceChannels), deviceRate) < 0) {
+        Log::Warning(
+            Str("Sound '", clip.Name(), "' cannot be converted for the audio device: ", SDL_GetError()));
         return nullptr;
     }
     Chunk c;
@@ -73,7 +74,8 @@ MixerAudioBackend::Chunk* MixerAudioBackend::ChunkFor(const SoundClip& clip) {
     std::memcpy(c.data.data(), clip.Samples().data(), bytes);
     cvt.buf = c.data.data();
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
-        Log::Warning(Str("Sound '", clip.Name(), "' cannot be converted for the audio device: ", SDL_GetError()));
+        Log::Warning(
+            Str("Sound '", clip.Name(), "' cannot be converted for the audio device: ", SDL_GetError()));
         return nullptr;
     }
     c.data.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
@@ -108,12 +110,14 @@ void MixerAudioBackend::Started(SoundSource& s) {
     for (int ch = 0; ch < Channels && channel < 0; ++ch)
         if (!Mix_Playing(ch)) channel = ch;
     if (channel < 0) {
-        if (!warnedNoChannel) Log::Warning(Str("No free sound channel for '", clip->Name(), "'; it plays silent"));
+        if (!warnedNoChannel)
+            Log::Warning(Str("No free sound channel for '", clip->Name(), "'; it plays silent"));
         warnedNoChannel = true;
         return;
     }
     const AudioSystem* audio = AudioSystem::Current();
-    Mix_Volume(channel, ToMixerVolume(s.Gain(AudioSystem::ListenerPosition(), audio ? audio->MasterVolume() : 1)));
+    Mix_Volume(channel,
+               ToMixerVolume(s.Gain(AudioSystem::ListenerPosition(), audio ? audio->MasterVolume() : 1)));
     const uint32_t endsSeen = channelEnds[static_cast<size_t>(channel)].load();
     if (Mix_PlayChannel(channel, c->chunk, s.loop ? -1 : 0) < 0) {
         Log::Warning(Str("Sound '", clip->Name(), "' cannot be played: ", Mix_GetError()));
@@ -122,7 +126,9 @@ void MixerAudioBackend::Started(SoundSource& s) {
     voices[s.InstanceId()] = {Ref<SoundSource>(&s), channel, endsSeen};
 }
 
-void MixerAudioBackend::Stopped(SoundSource& s) { Halt(s.InstanceId()); }
+void MixerAudioBackend::Stopped(SoundSource& s) {
+    Halt(s.InstanceId());
+}
 
 void MixerAudioBackend::Paused(SoundSource& s) {
     auto it = voices.find(s.InstanceId());
@@ -145,7 +151,8 @@ void MixerAudioBackend::Update(const std::vector<SoundSource*>& playing, Vec3 li
             s->Stop();
             continue;
         }
-        if (it != voices.end()) Mix_Volume(it->second.channel, ToMixerVolume(s->Gain(listener, masterVolume)));
+        if (it != voices.end())
+            Mix_Volume(it->second.channel, ToMixerVolume(s->Gain(listener, masterVolume)));
         s->Advance(realDelta * std::max(s->pitch, 0.0f));
     }
 }
@@ -169,8 +176,10 @@ void MixerAudioBackend::Sweep() {
 }
 
 void MixerAudioBackend::PauseAll(bool paused) {
-    if (paused) Mix_Pause(-1);
-    else Mix_Resume(-1);
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 int MixerAudioBackend::ChannelOf(const SoundSource& s) const {
@@ -178,6 +187,8 @@ int MixerAudioBackend::ChannelOf(const SoundSource& s) const {
     return it != voices.end() && Owns(it->second) ? it->second.channel : -1;
 }
 
-int MixerAudioBackend::ChannelVolume(int channel) const { return Mix_Volume(channel, -1); }
+int MixerAudioBackend::ChannelVolume(int channel) const {
+    return Mix_Volume(channel, -1);
+}
 
 }  // namespace kest

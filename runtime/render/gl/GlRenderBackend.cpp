@@ -41,7 +41,9 @@ struct Rgba8 {
     uint8_t r = 255, g = 255, b = 255, a = 255;
 };
 
-Rgba8 Pack(const Color& c) { return {ChannelToByte(c.r), ChannelToByte(c.g), ChannelToByte(c.b), ChannelToByte(c.a)}; }
+Rgba8 Pack(const Color& c) {
+    return {ChannelToByte(c.r), ChannelToByte(c.g), ChannelToByte(c.b), ChannelToByte(c.a)};
+}
 
 struct ColoredVertex {
     Vec3 position;
@@ -123,11 +125,13 @@ StreamBuffer MakeStream() {
     glBindVertexArray(s.vao);
     glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, PositionSize, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, position)));
+    glVertexAttribPointer(0, PositionSize, GL_FLOAT, GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(offsetof(V, color)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, color)));
     glBindVertexArray(0);
     return s;
 }
@@ -138,7 +142,9 @@ std::array<int, 4> PixelBox(const Rect& r) {
     return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
-std::string ObjectName(const Component* c) { return c ? c->GetSceneObject().Name() : std::string("?"); }
+std::string ObjectName(const Component* c) {
+    return c ? c->GetSceneObject().Name() : std::string("?");
+}
 
 }  // namespace
 
@@ -236,7 +242,8 @@ struct GlRenderBackend::Impl {
         const std::filesystem::path file = GlyphAtlas::FindFont(options.fontFile);
         std::string error;
         if (file.empty()) {
-            Log::Warning("No UI font found (DejaVu Sans at /usr/share/fonts/truetype/dejavu); text will not be drawn");
+            Log::Warning(
+                "No UI font found (DejaVu Sans at /usr/share/fonts/truetype/dejavu); text will not be drawn");
         } else if (!font.Load(file, &error)) {
             Log::Warning(Str("The UI font cannot be used (", error, "); text will not be drawn"));
         }
@@ -262,7 +269,8 @@ struct GlRenderBackend::Impl {
         if (!e.id) glGenTextures(1, &e.id);
         glBindTexture(GL_TEXTURE_2D, e.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.Data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t.Data());
         e.width = t.Width();
         e.height = t.Height();
         e.source = Ref<Texture>(const_cast<Texture*>(&t));  // a handle for liveness only
@@ -349,11 +357,14 @@ struct GlRenderBackend::Impl {
             glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ibo);
             glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, position)));
             glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
             glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
         } else {
             glBindVertexArray(e.vao);
             glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
@@ -381,7 +392,8 @@ struct GlRenderBackend::Impl {
             skinned = std::any_of(weights.begin(), weights.end(), [](float w) { return w != 0; });
         }
         GpuMesh& e = skinned ? skinnedMeshes[d.skinned->InstanceId()] : meshes[m.InstanceId()];
-        const bool current = e.revision == m.Revision() && e.source.Get() == &m && (!skinned || e.weights == weights);
+        const bool current =
+            e.revision == m.Revision() && e.source.Get() == &m && (!skinned || e.weights == weights);
         if (current) return e.valid ? &e : nullptr;
         std::string error;
         if (!m.Validate(&error)) {
@@ -481,7 +493,8 @@ struct GlRenderBackend::Impl {
     // A camera-facing ribbon through `points`, `width(f)` and `color(f)` for f from 0 at the first point
     // to 1 at the last (by length along the ribbon).
     template <typename WidthFn, typename ColorFn>
-    void AppendRibbon(const std::vector<Vec3>& points, const PassView& view, WidthFn&& width, ColorFn&& color) {
+    void AppendRibbon(const std::vector<Vec3>& points, const PassView& view, WidthFn&& width,
+                      ColorFn&& color) {
         const size_t n = points.size();
         if (n < 2) return;
         std::vector<float> along(n, 0);
@@ -534,8 +547,8 @@ struct GlRenderBackend::Impl {
         glBindTexture(GL_TEXTURE_2D, texture);
         glBindVertexArray(coloredStream.vao);
         glBindBuffer(GL_ARRAY_BUFFER, coloredStream.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(colored.size() * sizeof(ColoredVertex)), colored.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(colored.size() * sizeof(ColoredVertex)),
+                     colored.data(), GL_STREAM_DRAW);
         DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(colored.size()));
         colored.clear();
     }
@@ -560,7 +573,8 @@ struct GlRenderBackend::Impl {
             const Color tint = begin(FirstMaterial(*t));
             // Newest point last; the ribbon runs from the object (f = 0) to the oldest point.
             std::vector<Vec3> points;
-            for (auto it = t->Points().rbegin(); it != t->Points().rend(); ++it) points.push_back(it->position);
+            for (auto it = t->Points().rbegin(); it != t->Points().rend(); ++it)
+                points.push_back(it->position);
             AppendRibbon(
                 points, view, [&](float f) { return t->startWidth + (t->endWidth - t->startWidth) * f; },
                 [&](float f) { return LerpUnclamped(t->startColor, t->endColor, f) * tint; });
@@ -676,7 +690,8 @@ struct GlRenderBackend::Impl {
         Vertex(m, {hi.x, lo.y}, {uvHi.x, uvLo.y}, c);
     }
 
-    void SlicedQuads(const Mat4& m, const Rect& r, const Sprite& s, Vec2 uvLo, Vec2 uvHi, Vec2 texel, Rgba8 c) {
+    void SlicedQuads(const Mat4& m, const Rect& r, const Sprite& s, Vec2 uvLo, Vec2 uvHi, Vec2 texel,
+                     Rgba8 c) {
         float left = std::max(s.border.x, 0.0f), bottom = std::max(s.border.y, 0.0f);
         float right = std::max(s.border.z, 0.0f), top = std::max(s.border.w, 0.0f);
         // Borders wider than the rectangle shrink together, so the corners never overlap.
@@ -735,8 +750,9 @@ struct GlRenderBackend::Impl {
             if (t && rs) rs->UploadIfPending(*t);
             texture = t ? TextureFor(t, white) : magenta;
             if (!t)
-                ReportOnce(Str("sprite:", sprite->InstanceId()),
-                           Str("Sprite '", sprite->Name(), "' has no texture; drawing a magenta placeholder"));
+                ReportOnce(
+                    Str("sprite:", sprite->InstanceId()),
+                    Str("Sprite '", sprite->Name(), "' has no texture; drawing a magenta placeholder"));
             if (t && texture != magenta) {
                 const Rect region = sprite->Region();
                 texel = {1.0f / static_cast<float>(t->Width()), 1.0f / static_cast<float>(t->Height())};
@@ -759,8 +775,10 @@ struct GlRenderBackend::Impl {
             const Rect f = img.FilledRect(drawRect);
             if (drawRect.width <= 0 || drawRect.height <= 0) return;
             const Vec2 t0((f.x - drawRect.x) / drawRect.width, (f.y - drawRect.y) / drawRect.height);
-            const Vec2 t1((f.xMax() - drawRect.x) / drawRect.width, (f.yMax() - drawRect.y) / drawRect.height);
-            Quad(m, {f.x, f.y}, {f.xMax(), f.yMax()}, uvLo + (uvHi - uvLo) * t0, uvLo + (uvHi - uvLo) * t1, c);
+            const Vec2 t1((f.xMax() - drawRect.x) / drawRect.width,
+                          (f.yMax() - drawRect.y) / drawRect.height);
+            Quad(m, {f.x, f.y}, {f.xMax(), f.yMax()}, uvLo + (uvHi - uvLo) * t0, uvLo + (uvHi - uvLo) * t1,
+                 c);
         }
         uiBatches.back().count = static_cast<GLsizei>(uiVertices.size()) - uiBatches.back().first;
     }
@@ -788,7 +806,8 @@ struct GlRenderBackend::Impl {
             if (text.effect == TextEffect::Shadow) {
                 AppendGlyphs(m, d, e);
             } else {
-                for (Vec2 o : {Vec2(d.x, d.y), Vec2(-d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, -d.y)}) AppendGlyphs(m, o, e);
+                for (Vec2 o : {Vec2(d.x, d.y), Vec2(-d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, -d.y)})
+                    AppendGlyphs(m, o, e);
             }
         }
         AppendGlyphs(m, Vec2(0), c);
@@ -809,8 +828,10 @@ struct GlRenderBackend::Impl {
             if (color.a <= 0) continue;
             if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) continue;
             const Mat4& m = r->LocalToScreen();
-            if (const auto* img = dynamic_cast<const Image*>(g)) AppendImage(*img, item, m, Pack(color), rs);
-            else if (const auto* text = dynamic_cast<const Text*>(g)) AppendText(*text, item, m, Pack(color), item.alpha);
+            if (const auto* img = dynamic_cast<const Image*>(g))
+                AppendImage(*img, item, m, Pack(color), rs);
+            else if (const auto* text = dynamic_cast<const Text*>(g))
+                AppendText(*text, item, m, Pack(color), item.alpha);
         }
         std::erase_if(uiBatches, [](const UiBatch& b) { return b.count <= 0; });
         if (uiBatches.empty()) return;
@@ -824,8 +845,8 @@ struct GlRenderBackend::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(uiStream.vao);
         glBindBuffer(GL_ARRAY_BUFFER, uiStream.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)), uiVertices.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)),
+                     uiVertices.data(), GL_STREAM_DRAW);
         for (const UiBatch& b : uiBatches) {
             if (b.clipped) {
                 glEnable(GL_SCISSOR_TEST);
@@ -870,7 +891,8 @@ struct GlRenderBackend::Impl {
         glViewport(0, 0, frame.screenWidth, frame.screenHeight);
         glDepthMask(GL_TRUE);
         // Black where no camera draws; skipped when the first camera clears the whole screen anyway.
-        const bool firstClearsAll = !frame.passes.empty() && frame.passes.front().camera && !frame.passes.front().overlay &&
+        const bool firstClearsAll = !frame.passes.empty() && frame.passes.front().camera &&
+                                    !frame.passes.front().overlay &&
                                     frame.passes.front().camera->clearFlags == CameraClear::SolidColor &&
                                     PixelBox(frame.passes.front().pixelRect) ==
                                         std::array<int, 4>{0, 0, frame.screenWidth, frame.screenHeight};
@@ -895,7 +917,8 @@ struct GlRenderBackend::Impl {
 GlRenderBackend::GlRenderBackend() : impl(std::make_unique<Impl>(*this)) {}
 GlRenderBackend::~GlRenderBackend() = default;
 
-std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const GlBackendOptions& options, std::string* error) {
+std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const GlBackendOptions& options,
+                                                         std::string* error) {
     std::unique_ptr<GlRenderBackend> b(new GlRenderBackend);
     std::string message;
     if (!b->impl->Compile(&message)) {
@@ -907,13 +930,21 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const GlBackendOptions&
     return b;
 }
 
-void GlRenderBackend::UploadTexture(const Texture& texture, PixelRect changed) { impl->Upload(texture, changed); }
+void GlRenderBackend::UploadTexture(const Texture& texture, PixelRect changed) {
+    impl->Upload(texture, changed);
+}
 
-void GlRenderBackend::Draw(const RenderFrame& frame) { impl->Draw(frame); }
+void GlRenderBackend::Draw(const RenderFrame& frame) {
+    impl->Draw(frame);
+}
 
-const GlFrameStats& GlRenderBackend::LastFrame() const { return impl->stats; }
+const GlFrameStats& GlRenderBackend::LastFrame() const {
+    return impl->stats;
+}
 
-bool GlRenderBackend::HasFont() const { return impl->font.Loaded(); }
+bool GlRenderBackend::HasFont() const {
+    return impl->font.Loaded();
+}
 
 Screenshot GlRenderBackend::ReadScreen(int width, int height) const {
     Screenshot s;

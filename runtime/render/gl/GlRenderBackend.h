@@ -46,7 +46,8 @@ class GlRenderBackend : public RenderBackend {
 public:
     // nullptr when a built-in shader does not compile; the error (the shader's name and the driver's
     // log) is logged and written to `error`.
-    static std::unique_ptr<GlRenderBackend> Create(const GlBackendOptions& options = {}, std::string* error = nullptr);
+    static std::unique_ptr<GlRenderBackend> Create(const GlBackendOptions& options = {},
+                                                   std::string* error = nullptr);
     ~GlRenderBackend() override;
 
     std::string_view Name() const override { return "gl"; }

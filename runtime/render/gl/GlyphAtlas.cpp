@@ -19,7 +19,8 @@ constexpr int kWhiteBlock = 4;  // texels of the opaque block in the top-left co
 struct Range {
     int first, count;
 };
-constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2013, 2}, {0x2018, 2}, {0x201C, 2}, {0x2026, 1}, {0x2605, 2}};
+constexpr Range kRanges[] = {{32, 95},    {160, 96},   {0x2013, 2}, {0x2018, 2},
+                             {0x201C, 2}, {0x2026, 1}, {0x2605, 2}};
 
 // Decodes one UTF-8 sequence at `i`, advancing it; malformed bytes read as '?'.
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
@@ -55,7 +56,8 @@ bool GlyphAtlas::Load(const std::filesystem::path& file, std::string* error) {
         if (error) *error = Str("cannot open the font file ", file.string());
         return false;
     }
-    const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
     stbtt_fontinfo info;
     if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
         if (error) *error = Str("the font file ", file.string(), " is not a TrueType font");
@@ -69,8 +71,8 @@ bool GlyphAtlas::Load(const std::filesystem::path& file, std::string* error) {
     // Glyphs are packed below the opaque block's rows, so the packer cannot cover it.
     constexpr int kPackTop = kWhiteBlock * 2;
     stbtt_pack_context pack;
-    if (!stbtt_PackBegin(&pack, atlas.data() + static_cast<std::ptrdiff_t>(kPackTop) * kAtlasWidth, kAtlasWidth,
-                         kAtlasHeight - kPackTop, kAtlasWidth, 2, nullptr)) {
+    if (!stbtt_PackBegin(&pack, atlas.data() + static_cast<std::ptrdiff_t>(kPackTop) * kAtlasWidth,
+                         kAtlasWidth, kAtlasHeight - kPackTop, kAtlasWidth, 2, nullptr)) {
         if (error) *error = "cannot start packing the glyph atlas";
         return false;
     }
@@ -84,9 +86,9 @@ bool GlyphAtlas::Load(const std::filesystem::path& file, std::string* error) {
         for (int k = 0; k < r.count; ++k) {
             const stbtt_packedchar& c = chars[static_cast<size_t>(k)];
             if (stbtt_FindGlyphIndex(&info, r.first + k) == 0) continue;
-            baked.push_back({static_cast<uint32_t>(r.first + k), float(c.x0), float(c.y0 + kPackTop), float(c.x1),
-                             float(c.y1 + kPackTop),
-                             c.xoff, c.yoff, c.xoff2, c.yoff2, c.xadvance});
+            baked.push_back({static_cast<uint32_t>(r.first + k), float(c.x0), float(c.y0 + kPackTop),
+                             float(c.x1), float(c.y1 + kPackTop), c.xoff, c.yoff, c.xoff2, c.yoff2,
+                             c.xadvance});
         }
     }
     stbtt_PackEnd(&pack);
@@ -98,7 +100,8 @@ bool GlyphAtlas::Load(const std::filesystem::path& file, std::string* error) {
     descent = static_cast<float>(d) * scale;
     lineGap = static_cast<float>(g) * scale;
 
-    std::sort(baked.begin(), baked.end(), [](const Glyph& x, const Glyph& y) { return x.codepoint < y.codepoint; });
+    std::sort(baked.begin(), baked.end(),
+              [](const Glyph& x, const Glyph& y) { return x.codepoint < y.codepoint; });
     glyphs = std::move(baked);
     pixels = std::move(atlas);
     width = kAtlasWidth;
@@ -154,7 +157,7 @@ void GlyphAtlas::Layout(std::string_view text, float fontSize, TextAlignment ali
     const float lineHeight = (ascent - descent + lineGap) * scale;
     const float blockHeight = static_cast<float>(lines.size()) * lineHeight - lineGap * scale;
     const int column = static_cast<int>(alignment) % 3;  // 0 left, 1 centre, 2 right
-    const int row = static_cast<int>(alignment) / 3;      // 0 upper, 1 middle, 2 lower
+    const int row = static_cast<int>(alignment) / 3;     // 0 upper, 1 middle, 2 lower
     float top = rect.yMax();
     if (row == 1) top = rect.y + (rect.height + blockHeight) * 0.5f;
     if (row == 2) top = rect.y + blockHeight;

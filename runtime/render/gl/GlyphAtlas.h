@@ -52,7 +52,7 @@ public:
 private:
     struct Glyph {
         uint32_t codepoint = 0;
-        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // atlas texels
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;                         // atlas texels
         float xoff = 0, yoff = 0, xoff2 = 0, yoff2 = 0, advance = 0;  // bake pixels, y down
     };
     const Glyph* Find(uint32_t codepoint) const;
@@ -60,7 +60,7 @@ private:
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;
-    std::vector<Glyph> glyphs;  // sorted by codepoint
+    std::vector<Glyph> glyphs;                   // sorted by codepoint
     float ascent = 0, descent = 0, lineGap = 0;  // bake pixels
     Vec2 whiteUv{0};
 };

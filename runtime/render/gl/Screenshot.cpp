@@ -9,7 +9,8 @@ namespace kest {
 
 Color Screenshot::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
-    const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    const uint8_t* p =
+        rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     return {ByteToChannel(p[0]), ByteToChannel(p[1]), ByteToChannel(p[2]), ByteToChannel(p[3])};
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "LeakCheck.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
@@ -33,6 +34,7 @@ protected:
         o.height = Height;
         o.offscreen = true;
         context() = GlContext::Create(o, &contextError());
+        if (context()) PinGlDriver();
     }
     static void TearDownTestSuite() { context().reset(); }
 
@@ -54,7 +56,8 @@ protected:
         return backend->ReadScreen(Width, Height);
     }
 
-    Camera& MakeCamera(const std::string& name, Vec3 position, Vec3 target, Color background = Color::Black()) {
+    Camera& MakeCamera(const std::string& name, Vec3 position, Vec3 target,
+                       Color background = Color::Black()) {
         SceneObject& o = rt->CreateObject(name);
         o.GetTransform().SetPosition(position);
         o.GetTransform().LookAt(target, Vec3(0, 0, 1));

@@ -58,8 +58,8 @@ TEST_F(GlScene, PaintShowsTheSideColourWhereItWasWrittenAndWhiteElsewhere) {
         const Vec2 p = TexelOnScreen(cam, drawing, x, y);
         ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x < Width && p.y < Height);
         const Color c = shot.At(int(p.x), int(p.y));
-        EXPECT_TRUE(Near(c, Color::White())) << "texel " << x << ", " << y << " at " << p.x << ", " << p.y << ": "
-                                             << c.r << " " << c.g << " " << c.b;
+        EXPECT_TRUE(Near(c, Color::White())) << "texel " << x << ", " << y << " at " << p.x << ", " << p.y
+                                             << ": " << c.r << " " << c.g << " " << c.b;
     }
 }
 
@@ -101,13 +101,15 @@ TEST_F(GlScene, MissingPiecesDrawMagentaAndAreReportedOnce) {
     Screenshot shot = Frame();
     shot = Frame();
     EXPECT_TRUE(Near(shot.At(Width / 2, Height / 2), {1, 0, 1, 1}));
-    EXPECT_TRUE(cap.Contains(LogLevel::Warning, "Texture 'Broken' has no pixels; drawing a magenta placeholder"));
+    EXPECT_TRUE(
+        cap.Contains(LogLevel::Warning, "Texture 'Broken' has no pixels; drawing a magenta placeholder"));
     EXPECT_EQ(cap.Count(LogLevel::Warning), 1u);
 }
 
 TEST_F(GlScene, ShaderThatDoesNotCompileIsNamedWithTheDriversLog) {
     std::string error;
-    const GLuint p = CompileProgram("Broken", shaders::MeshVertex, "#version 330 core\nvoid main() { oops; }\n", &error);
+    const GLuint p =
+        CompileProgram("Broken", shaders::MeshVertex, "#version 330 core\nvoid main() { oops; }\n", &error);
     EXPECT_EQ(p, 0u);
     EXPECT_NE(error.find("Shader 'Broken' (fragment stage) does not compile: "), std::string::npos) << error;
     EXPECT_NE(error.find("oops"), std::string::npos) << error;
