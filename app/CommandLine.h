@@ -13,6 +13,15 @@ namespace kest {
 struct AppOptions {
     bool headless = false;
     int frames = -1;  // -1: run until quit (windowed) or one level set (headless bot); headless default 600
+    // The window: its size in window units, desktop fullscreen, or GL without a window (SDL's
+    // offscreen driver) for screenshots in CI.
+    int windowWidth = 540;
+    int windowHeight = 960;
+    bool fullscreen = false;
+    bool offscreen = false;
+    std::filesystem::path screenshot;  // written from the last frame; needs GL (a window or --offscreen)
+    bool mute = false;                 // start with the silent audio backend
+    std::filesystem::path fontFile;    // the UI font; empty: DejaVu Sans Bold from its system path
     std::filesystem::path dataDir;
     std::filesystem::path assetDir;
     uint64_t seed = 12345;
@@ -36,5 +45,8 @@ struct ParseOutcome {
 };
 
 ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& options);
+
+// Reads "WIDTHxHEIGHT" (each 64..16384); false for anything else.
+bool ParseWindowSize(const std::string& text, int& width, int& height);
 
 }  // namespace kest

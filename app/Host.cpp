@@ -64,12 +64,13 @@ int PlayLevels(Runtime& rt, int levels, int frameCap) {
 }
 }  // namespace
 
-int RunHeadless(const AppOptions& o) {
+std::unique_ptr<Runtime> BootRuntime(const AppOptions& o, HostBackends backends, int& exitCode) {
+    exitCode = 2;
     const std::filesystem::path assets = ResolveAssets(o);
-    if (!CheckAssetFolder(assets)) return 2;
+    if (!CheckAssetFolder(assets)) return nullptr;
 
     RuntimeOptions ro;
-    ro.headless = true;
+    ro.headless = !backends.systems.render;
     ro.seed = o.seed;
     ro.assetDir = assets;
     ro.dataDir = ResolveDataFolder(o.dataDir);
@@ -79,35 +80,44 @@ int RunHeadless(const AppOptions& o) {
         Log::Warning("Running without a usable data folder; progress will not be saved");
     }
 
-    Runtime rt(ro);
-    SystemBackends backends;
-    if (o.bot) backends.input = PaintBot::MakeSource(o.seed);
-    InstallRuntimeSystems(rt, std::move(backends));
-    if (!rt.LoadBuildList()) return 2;
-    if (rt.SceneCount() == 0) {
+    auto rt = std::make_unique<Runtime>(ro);
+    // The screen is known before anything is built, so scene 0 lays out for the real window.
+    rt->screen.SetSize(backends.screenWidth, backends.screenHeight);
+    InstallRuntimeSystems(*rt, std::move(backends.systems));
+    if (!rt->LoadBuildList()) return nullptr;
+    if (rt->SceneCount() == 0) {
         Log::Error("The scene build list is empty; scene 0 is required");
-        return 2;
+        return nullptr;
     }
-    // The template root exists before scene 0, so every scene object can reach the modules.
-    if (!KestTemplate::Initialize()) return 2;
-    if (!rt.LoadSceneNow(0)) {
-        Log::Error(Str("Scene 0 (\"", rt.ScenePaths()[0], "\") could not be loaded"));
-        return 2;
+    // Before scene 0 loads: the template root exists first, so every scene object can reach the modules.
+    if (!KestTemplate::Initialize()) return nullptr;
+    if (!rt->LoadSceneNow(0)) {
+        Log::Error(Str("Scene 0 (\"", rt->ScenePaths()[0], "\") could not be loaded"));
+        return nullptr;
     }
-    // Default configurations, after scene 0's objects exist and before any first frame.
+    // After scene 0's objects exist, before the first frame: default configurations.
     KestTemplateSetup::Setup();
-    if (o.levels > 0) return PlayLevels(rt, o.levels, o.frames);
-    const int frames = o.frames >= 0 ? o.frames : kDefaultHeadlessFrames;
-    rt.RunFrames(frames);
-    Log::Info(Str("Ran ", frames, " frames headless; game time ", rt.time.time, " s"));
-    return 0;
+    exitCode = 0;
+    return rt;
 }
 
-int RunWindowed(const AppOptions&) {
-    std::fprintf(stderr,
-                 "kest-paint: the window is not built yet in this version; run with --headless "
-                 "(see --help)\n");
-    return 3;
+int RunHeadless(const AppOptions& o) {
+    if (!o.screenshot.empty()) {
+        // Asked-for output that cannot be made is a failure, not a silent success.
+        Log::Error(Str("--screenshot needs the OpenGL renderer; run with --offscreen to write ",
+                       o.screenshot.string()));
+        return 1;
+    }
+    int exitCode = 0;
+    HostBackends backends;
+    if (o.bot) backends.systems.input = PaintBot::MakeSource(o.seed);
+    auto rt = BootRuntime(o, std::move(backends), exitCode);
+    if (!rt) return exitCode;
+    if (o.levels > 0) return PlayLevels(*rt, o.levels, o.frames);
+    const int frames = o.frames >= 0 ? o.frames : kDefaultHeadlessFrames;
+    rt->RunFrames(frames);
+    Log::Info(Str("Ran ", frames, " frames headless; game time ", rt->time.time, " s"));
+    return 0;
 }
 
 }  // namespace kest

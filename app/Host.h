@@ -1,11 +1,31 @@
-// The host of a run: boots the runtime in the order the game needs, drives the frame loop and shuts
+// The hosts of a run: boot the runtime in the order the game needs, drive the frame loop and shut
 // down. `RunHeadless` is the windowless host (null renderer, null audio, fixed time step) used by
-// tests, screenshots and batch simulation; the windowed host lives beside it once the window exists.
+// tests, screenshots and batch simulation; `RunWindowed` (WindowHost.cpp) opens the SDL window with
+// the GL renderer, sound and mouse and touch input, or renders offscreen with --offscreen, and falls
+// back to the headless host when there is no display.
+// Both boot through BootRuntime, so they start the game the same way.
 #pragma once
 
+#include <memory>
+
 #include "app/CommandLine.h"
+#include "app/Systems.h"
 
 namespace kest {
+
+class Runtime;
+
+// What a host plugs into the runtime (empty backends mean the null/idle ones) and the screen size.
+struct HostBackends {
+    SystemBackends systems;
+    int screenWidth = 1080;  // pixels, set before scene 0 loads
+    int screenHeight = 1920;
+};
+
+// The start-up every host shares: asset folder check, data folder, the runtime with its systems
+// (InstallRuntimeSystems), the build list, the template root, scene 0, then the default
+// configurations. nullptr with `exitCode` set (the reason logged) when the game cannot start.
+std::unique_ptr<Runtime> BootRuntime(const AppOptions& options, HostBackends backends, int& exitCode);
 
 // Answers the process exit code.
 int RunHeadless(const AppOptions& options);

@@ -110,9 +110,10 @@ int Animator::LayerCount() const {
 
 void Animator::Request(int32_t hash, std::string_view name, int layer, float normalizedTime, bool fade,
                        float duration) {
-    const std::string label = name.empty() ? Str("#", hash) : std::string(name);
+    // Built only for a report: playing a state is on the UI's per-show path and must not allocate.
+    auto label = [&] { return name.empty() ? Str("#", hash) : std::string(name); };
     if (!Bind()) {
-        ReportOnce(hash, Str("Animator on '", Name(), "': no controller to play state '", label, "'"));
+        ReportOnce(hash, Str("Animator on '", Name(), "': no controller to play state '", label(), "'"));
         return;
     }
     int state = -1;
@@ -123,7 +124,7 @@ void Animator::Request(int32_t hash, std::string_view name, int layer, float nor
         state = bound->layers[static_cast<size_t>(layer)].FindState(hash);
     }
     if (state < 0) {
-        ReportOnce(hash, Str("Animator on '", Name(), "': no state '", label, "'",
+        ReportOnce(hash, Str("Animator on '", Name(), "': no state '", label(), "'",
                              layer >= 0 ? Str(" on layer ", layer) : std::string()));
         return;
     }

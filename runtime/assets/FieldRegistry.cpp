@@ -427,8 +427,11 @@ Setter DecodeResourceReference(const json& name, DecodeContext& ctx, const RefTy
     }
     Asset* asset = ctx.Store()->LoadAsset(name.get<std::string>());
     if (!asset) {
-        ctx.Fail(Str("the name of an existing resource of type ", ctx.Registry().NameOf(test.type)), name);
-        return {};
+        // A missing or unreadable picture, sound or configuration must not take the whole template down
+        // with it: the reference reads as none and the owner copes, as it does with an unset field.
+        Log::Error(Str("Missing resource '", name.get<std::string>(), "' (a ", ctx.Registry().NameOf(test.type),
+                       ") named in '", ctx.File(), "' at ", ctx.Path(), "; the reference reads as none"));
+        return Assigning(nullptr, assign);
     }
     if (!test.resource(*asset)) {
         ctx.Fail(Str("a resource of type ", ctx.Registry().NameOf(test.type), "; '", name.get<std::string>(),

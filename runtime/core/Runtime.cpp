@@ -118,7 +118,8 @@ void Runtime::CollectSubtree(SceneObject& root, std::vector<Ref<SceneObject>>& o
 }
 
 void Runtime::FinishConstruction(SceneObject& root) {
-    std::vector<Ref<SceneObject>> all;
+    Scratch<Ref<SceneObject>> scratch(objectScratch);
+    std::vector<Ref<SceneObject>>& all = *scratch;
     CollectSubtree(root, all);
     for (auto& r : all) r->constructing = false;
     RefreshHierarchyState(root);
@@ -137,7 +138,8 @@ void Runtime::RefreshHierarchyState(SceneObject& root) {
 
 void Runtime::Activate(SceneObject& root) {
     // Snapshot first: Awake may create, re-parent or destroy objects of this subtree.
-    std::vector<Ref<SceneObject>> all;
+    Scratch<Ref<SceneObject>> scratch(objectScratch);
+    std::vector<Ref<SceneObject>>& all = *scratch;
     CollectSubtree(root, all);
     for (auto& ref : all) {
         SceneObject* o = ref.Get();
@@ -146,7 +148,8 @@ void Runtime::Activate(SceneObject& root) {
         const bool active = o->activeSelf && (!p || p->GetSceneObject().activeInHierarchy);
         if (!active || o->activeInHierarchy) continue;
         o->activeInHierarchy = true;
-        std::vector<Ref<Component>> comps;
+        Scratch<Ref<Component>> compScratch(componentScratch);
+        std::vector<Ref<Component>>& comps = *compScratch;
         for (const auto& c : o->components) comps.emplace_back(c.get());
         for (auto& cref : comps)
             if (Component* c = cref.Get(); c && o->activeInHierarchy) AwakeAndEnable(*c);
@@ -154,7 +157,8 @@ void Runtime::Activate(SceneObject& root) {
 }
 
 void Runtime::Deactivate(SceneObject& root) {
-    std::vector<Ref<SceneObject>> all;
+    Scratch<Ref<SceneObject>> scratch(objectScratch);
+    std::vector<Ref<SceneObject>>& all = *scratch;
     CollectSubtree(root, all);
     for (auto& ref : all) {
         SceneObject* o = ref.Get();
@@ -211,7 +215,8 @@ void Runtime::RemoveFromUpdates(Component& c) {
 
 void Runtime::Destroy(SceneObject& object) {
     if (object.destroying) return;
-    std::vector<Ref<SceneObject>> all;
+    Scratch<Ref<SceneObject>> scratch(objectScratch);
+    std::vector<Ref<SceneObject>>& all = *scratch;
     CollectSubtree(object, all);
     for (auto& r : all) r->destroying = true;
     // Stop callbacks at once: a destroyed object takes no further updates this frame.
@@ -249,7 +254,8 @@ void Runtime::DestroyComponentNow(Component& c) {
 }
 
 void Runtime::DestroyNow(SceneObject& object) {
-    std::vector<Ref<SceneObject>> all;
+    Scratch<Ref<SceneObject>> scratch(objectScratch);
+    std::vector<Ref<SceneObject>>& all = *scratch;
     CollectSubtree(object, all);
     for (auto& r : all) r->destroying = true;
     // Lifecycle first, parents before children, while the whole subtree is still intact.
@@ -276,7 +282,8 @@ void Runtime::DestroyNow(SceneObject& object) {
 void Runtime::DestroyImmediate(SceneObject& object) { DestroyNow(object); }
 
 void Runtime::MoveSubtree(SceneObject& root, Scene& to) {
-    std::vector<Ref<SceneObject>> all;
+    Scratch<Ref<SceneObject>> scratch(objectScratch);
+    std::vector<Ref<SceneObject>>& all = *scratch;
     CollectSubtree(root, all);
     for (auto& r : all)
         if (Scene* from = r->scene; from && from != &to) to.Adopt(from->Release(r.Get()));

@@ -182,6 +182,38 @@ private:
     void CollectSubtree(SceneObject& root, std::vector<Ref<SceneObject>>& out);
     void MoveSubtree(SceneObject& root, Scene& to);
 
+    // Scratch lists for the hierarchy walks, reused so that activating, deactivating and destroying
+    // objects does not allocate in steady state. Walks nest (an Awake may activate another object), so
+    // each walk borrows its own list for its duration.
+    template <typename T>
+    struct ScratchPool {
+        std::vector<std::unique_ptr<std::vector<T>>> lists;
+        size_t depth = 0;
+    };
+    template <typename T>
+    class Scratch {
+    public:
+        explicit Scratch(ScratchPool<T>& p) : pool(p) {
+            if (pool.depth == pool.lists.size()) pool.lists.push_back(std::make_unique<std::vector<T>>());
+            list = pool.lists[pool.depth++].get();
+            list->clear();
+        }
+        ~Scratch() {
+            list->clear();
+            --pool.depth;
+        }
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        std::vector<T>& operator*() { return *list; }
+        std::vector<T>* operator->() { return list; }
+
+    private:
+        ScratchPool<T>& pool;
+        std::vector<T>* list;
+    };
+    ScratchPool<Ref<SceneObject>> objectScratch;
+    ScratchPool<Ref<Component>> componentScratch;
+
     RuntimeOptions options;
     std::filesystem::path assetDir;
     std::filesystem::path dataDir;

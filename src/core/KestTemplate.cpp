@@ -14,6 +14,7 @@
 #include "services/AudioModule.h"
 #include "shop/ShopModule.h"
 #include "ui/AnimationModule.h"
+#include "ui/UIModule.h"
 
 using namespace KestTemplateNamespace;
 
@@ -136,7 +137,7 @@ void KestTemplateSetup::Setup() {
 }
 
 void KestTemplate::ClearCelebration() {
-    // The UI module owns the celebration effect; it is cleared through it once the module exists.
+    if (UI) UI->ClearCelebrationParticles();
 }
 
 void KestTemplate::ResetAccessors() {

@@ -17,6 +17,8 @@
 #include "shop/ShopModule.h"
 #include "ui/AnimationModule.h"
 #include "ui/BannerBackground.h"
+#include "ui/UIModule.h"
+#include "ui/UITypes.h"
 
 using namespace KestTemplateNamespace;
 
@@ -28,7 +30,8 @@ void RegisterModules(kest::FieldRegistry& r) {
         .Field("animationModule", &KestTemplate::animationModule)
         .Field("audioModule", &KestTemplate::audioModule)
         .Field("galleryModule", &KestTemplate::galleryModule)
-        .Field("shopModule", &KestTemplate::shopModule);
+        .Field("shopModule", &KestTemplate::shopModule)
+        .Field("uiModule", &KestTemplate::uiModule);
     r.AddComponentType<AdsModule>("AdsModule").Field("bannerAdBackground", &AdsModule::bannerAdBackground);
     r.AddComponentType<AnalyticsModule>("AnalyticsModule");
     r.AddComponentType<AnimationModule>("AnimationModule");
@@ -39,7 +42,10 @@ void RegisterModules(kest::FieldRegistry& r) {
         .Field("negativeButtonClick", &AudioModule::negativeButtonClick);
     r.AddComponentType<GalleryModule>("GalleryModule");
     r.AddComponentType<ShopModule>("ShopModule");
-    r.AddComponentType<BannerBackground>("BannerBackground").Field("color", &BannerBackground::color);
+    r.AddComponentType<BannerBackground>("BannerBackground")
+        .Field("color", &BannerBackground::color)
+        .Field("background", &BannerBackground::background)
+        .Field("canvas", &BannerBackground::canvas);
 }
 
 void RegisterKit(kest::FieldRegistry& r) {
@@ -59,5 +65,6 @@ void RegisterTemplateTypes(kest::ResourceStore& store) {
     AdsConfiguration::RegisterFields(r);
     RegisterGalleryTypes(store);
     RegisterShopTypes(store);
+    RegisterUITypes(store);
     RegisterGameTypes(store);
 }

@@ -2,18 +2,10 @@
 
 #include "runtime/core/Log.h"
 
-// The controller comes from the UI branch of the game; until it is part of the build the level runs
-// on its own (started and finished by whoever calls Level's operations).
-#if __has_include("game/GameManager.h")
 #include "game/GameManager.h"
-#define KEST_HAS_GAME_MANAGER 1
-#else
-#define KEST_HAS_GAME_MANAGER 0
-#endif
 
 namespace LevelFlow {
 
-#if KEST_HAS_GAME_MANAGER
 bool SubscribeGameStarted(std::function<void()> callback) {
     GameManager* gm = GameManager::Instance();
     if (!gm) return false;
@@ -42,11 +34,5 @@ bool IsPlaying() {
 }
 
 bool HasController() { return GameManager::Instance() != nullptr; }
-#else
-bool SubscribeGameStarted(std::function<void()>) { return false; }
-void Finish(bool, float) {}
-bool IsPlaying() { return false; }
-bool HasController() { return false; }
-#endif
 
 }  // namespace LevelFlow

@@ -17,13 +17,8 @@
 #include "runtime/ui/Button.h"
 #include "runtime/ui/UIEventSystem.h"
 
-#if __has_include("ui/UIModule.h")
 #include "core/KestTemplate.h"
 #include "ui/UIModule.h"
-#define KEST_BOT_HAS_MENUS 1
-#else
-#define KEST_BOT_HAS_MENUS 0
-#endif
 
 namespace {
 
@@ -77,7 +72,6 @@ std::unique_ptr<kest::BotInputSource> PaintBot::MakeSource(uint64_t seed) {
 }
 
 bool PaintBot::FindMenuTap(kest::Vec2& at) const {
-#if KEST_BOT_HAS_MENUS
     const KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get();
     const kest::UIEventSystem* events = kest::UIEventSystem::Current();
     if (!ui || !events) return false;
@@ -98,9 +92,6 @@ bool PaintBot::FindMenuTap(kest::Vec2& at) const {
         at = centre;
         return true;
     }
-#else
-    (void)at;
-#endif
     return false;
 }
 

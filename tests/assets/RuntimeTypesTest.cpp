@@ -54,3 +54,21 @@ TEST(RuntimeTypes, TemplateWithRuntimeComponentsInstantiates) {
     EXPECT_EQ(image->type, ImageType::Filled);
     EXPECT_EQ(image->color, Color(1, 0, 0, 1));
 }
+
+TEST(RuntimeTypes, MissingPictureNamedByATemplateReadsAsNoneAndIsReported) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path / "resources");
+    std::ofstream(dir.path / "resources" / "icon.json") << R"({"type": "ObjectTemplate", "root": {"components": [
+        {"type": "RectTransform"}, {"type": "Image", "fields": {"sprite": {"resource": "sprites/nope"}}}]}})";
+    RuntimeOptions o;
+    o.assetDir = dir.path;
+    Runtime rt(o);
+    LogCapture cap;
+    auto* icon = rt.Resources().Load<ObjectTemplate>("icon");
+    ASSERT_NE(icon, nullptr);
+    SceneObject* copy = icon->Instantiate();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetComponent<Image>()->sprite.Get(), nullptr);
+    EXPECT_TRUE(cap.ContainsFragment(LogLevel::Error, "Missing resource 'sprites/nope' (a "));
+    EXPECT_TRUE(cap.ContainsFragment(LogLevel::Error, "icon.json' at /root/components/1/fields/sprite/resource"));
+}

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/Systems.h"
-#include "game/GameTypes.h"
+#include "core/TemplateTypes.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/PaintArea.h"
@@ -31,7 +31,7 @@ Outcome PlayShippedLevel(int number, uint64_t seed, bool withBot, float maxSecon
     SystemBackends backends;
     if (withBot) backends.input = PaintBot::MakeSource(seed);
     InstallRuntimeSystems(rt, std::move(backends));
-    rt.RegisterTypes(&RegisterGameTypes);
+    rt.RegisterTypes(&RegisterTemplateTypes);
     EXPECT_TRUE(rt.LoadBuildList());
     EXPECT_TRUE(rt.LoadSceneNow(0));
     rt.FindComponent<LevelManager>()->currentLevel = number;

@@ -80,7 +80,7 @@ TEST_F(ShippedConfigurationTest, DefaultShopHasTabsItemsAndRanks) {
     EXPECT_EQ(cap.Count(kest::LogLevel::Error), 0u);
 }
 
-TEST(ShopItemResourceTest, MissingIconFailsTheLoadNamingFileAndField) {
+TEST(ShopItemResourceTest, MissingIconReadsAsNoneNamingFileAndField) {
     TempDir assets;
     std::filesystem::create_directories(assets.path / "resources");
     std::ofstream(assets.path / "resources" / "item.json")
@@ -90,7 +90,10 @@ TEST(ShopItemResourceTest, MissingIconFailsTheLoadNamingFileAndField) {
     kest::Runtime rt(options);
     rt.RegisterTypes(&RegisterShopTypes);
     kest::LogCapture cap;
-    EXPECT_EQ(rt.Resources().Load<CustomizationItem>("item"), nullptr);
+    // The item stays usable without its picture; the author is told which file and field.
+    CustomizationItem* item = rt.Resources().Load<CustomizationItem>("item");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_Icon.Get(), nullptr);
     EXPECT_TRUE(cap.ContainsFragment(kest::LogLevel::Error, "item.json' at /fields/m_Icon"));
 }
 

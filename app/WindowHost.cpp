@@ -1,0 +1,214 @@
+// The windowed host (and its offscreen variant): an SDL window with the GL renderer, SDL_mixer sound
+// and the window's mouse and touch input, booted like the headless host. Keys: Esc quits, F11 toggles
+// desktop fullscreen, F12 writes a screenshot into the data folder. While the window is minimised no
+// frame runs and the sound is paused. Frames are paced by vsync and a sleeping limiter at the
+// runtime's target frame rate; offscreen runs advance by the fixed headless step instead, so their
+// screenshots repeat exactly.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+
+#include "app/Host.h"
+#include "runtime/audio/AudioSystem.h"
+#include "runtime/audio/mixer/MixerAudioBackend.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/Runtime.h"
+#include "runtime/input/WindowInputSource.h"
+#include "runtime/render/RenderSystem.h"
+#include "runtime/render/gl/GlContext.h"
+#include "runtime/render/gl/GlRenderBackend.h"
+
+namespace kest {
+namespace {
+
+constexpr int kDefaultOffscreenFrames = 600;
+constexpr float kLongestFrame = 0.25f;  // real seconds; a longer stall (a drag of the window) counts as this
+
+std::filesystem::path ScreenshotName(const std::filesystem::path& dataDir) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::ostringstream name;
+    name << "kest-paint-" << std::put_time(&local, "%Y%m%d-%H%M%S") << ".png";
+    return dataDir / "screenshots" / name.str();
+}
+
+bool WriteScreenshot(GlRenderBackend& backend, const Runtime& rt, const std::filesystem::path& file) {
+    const Screenshot shot = backend.ReadScreen(rt.screen.width, rt.screen.height);
+    std::string error;
+    if (!shot.WritePng(file, &error)) {
+        Log::Error(Str("Screenshot not written: ", error));
+        return false;
+    }
+    Log::Info(Str("Screenshot written to ", file.string()));
+    return true;
+}
+
+struct WindowRun {
+    const AppOptions& options;
+    GlContext& context;
+    WindowInputSource* input = nullptr;
+    MixerAudioBackend* mixer = nullptr;
+    GlRenderBackend* renderer = nullptr;
+    bool quit = false;
+    bool minimised = false;
+    bool screenshotRequested = false;
+
+    void PollEvents() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (input) input->HandleEvent(e);
+            if (e.type == SDL_QUIT) quit = true;
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                if (e.key.keysym.sym == SDLK_ESCAPE) quit = true;
+                if (e.key.keysym.sym == SDLK_F11) context.SetFullscreen(!context.IsFullscreen());
+                if (e.key.keysym.sym == SDLK_F12) screenshotRequested = true;
+            }
+            if (e.type == SDL_WINDOWEVENT) {
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) SetMinimised(true);
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+                    SetMinimised(false);
+            }
+        }
+    }
+
+    void SetMinimised(bool value) {
+        if (value == minimised) return;
+        minimised = value;
+        if (mixer) mixer->PauseAll(value);
+    }
+
+    // The screen record follows the drawable (pixels); the input source maps window units onto it.
+    void UpdateScreen(Runtime& rt) {
+        const PixelSize window = context.WindowSize(), drawable = context.DrawableSize();
+        if (input) input->SetSizes(window.width, window.height, drawable.width, drawable.height);
+        if (drawable.width != rt.screen.width || drawable.height != rt.screen.height)
+            rt.screen.SetSize(drawable.width, drawable.height);
+        rt.screen.dpi =
+            96.0f * static_cast<float>(drawable.width) / static_cast<float>(std::max(window.width, 1));
+    }
+};
+
+int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
+    std::string error;
+    GlBackendOptions go;
+    go.fontFile = o.fontFile;
+    auto renderer = GlRenderBackend::Create(go, &error);
+    if (!renderer) {
+        std::fprintf(stderr, "kest-paint: %s\n", error.c_str());
+        return 5;
+    }
+    Log::Info(Str("OpenGL: ", context->Description()));
+
+    std::unique_ptr<AudioBackend> audio;
+    MixerAudioBackend* mixer = nullptr;
+    if (!o.mute) {
+        auto m = MixerAudioBackend::Create(&error);
+        if (m) {
+            mixer = m.get();
+            audio = std::move(m);
+        } else {
+            Log::Warning(Str("No sound: ", error, "; running silent"));
+        }
+    }
+
+    WindowRun run{o, *context};
+    auto input = std::make_unique<WindowInputSource>();
+    run.input = input.get();
+    run.mixer = mixer;
+    run.renderer = renderer.get();
+
+    HostBackends backends;
+    backends.systems.input = std::move(input);
+    backends.systems.render = std::move(renderer);
+    backends.systems.audio = std::move(audio);
+    const PixelSize drawable = context->DrawableSize();
+    backends.screenWidth = drawable.width;
+    backends.screenHeight = drawable.height;
+    int exitCode = 0;
+    auto rt = BootRuntime(o, std::move(backends), exitCode);
+    if (!rt) return exitCode;
+
+    const bool offscreen = context->Offscreen();
+    const int frames = o.frames >= 0 ? o.frames : (offscreen ? kDefaultOffscreenFrames : -1);
+    bool screenshotWritten = o.screenshot.empty();
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    int ran = 0;
+    while (frames < 0 || ran < frames) {
+        run.PollEvents();
+        // The frame after a quit request is the last: it is drawn so a --screenshot can be taken of it.
+        const bool lastFrame = run.quit || (frames >= 0 && ran + 1 == frames);
+        if (run.quit && screenshotWritten) break;
+        if (run.minimised && !run.quit) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = Clock::now();  // the pause is not game time
+            continue;
+        }
+        const Clock::time_point start = Clock::now();
+        run.UpdateScreen(*rt);
+        if (offscreen) {
+            rt->Step();
+        } else {
+            const float delta = std::chrono::duration<float>(start - last).count();
+            rt->Frame(std::min(delta, kLongestFrame));
+        }
+        last = start;
+        ++ran;
+        if (lastFrame && !screenshotWritten) {
+            if (!WriteScreenshot(*run.renderer, *rt, o.screenshot)) return 1;
+            screenshotWritten = true;
+        }
+        if (run.screenshotRequested) {
+            WriteScreenshot(*run.renderer, *rt, ScreenshotName(rt->DataDir()));
+            run.screenshotRequested = false;
+        }
+        context->Swap();
+        if (run.quit) break;
+        // Sleep off what is left of the frame at the target rate (vsync may already have paced it).
+        const int target = rt->time.targetFrameRate;
+        if (!offscreen && target > 0) {
+            const auto budget = std::chrono::duration<double>(1.0 / target);
+            const auto spent = Clock::now() - start;
+            if (spent < budget)
+                SDL_Delay(
+                    static_cast<Uint32>(std::chrono::duration<double, std::milli>(budget - spent).count()));
+        }
+    }
+    Log::Info(Str("Ran ", ran, offscreen ? " frames offscreen" : " frames in a window", "; game time ",
+                  rt->time.time, " s"));
+    rt.reset();  // GPU objects go while the context is still current
+    return 0;
+}
+
+}  // namespace
+
+int RunWindowed(const AppOptions& o) {
+    GlContextOptions co;
+    co.width = o.windowWidth;
+    co.height = o.windowHeight;
+    co.fullscreen = o.fullscreen;
+    co.offscreen = o.offscreen;
+    std::string error;
+    auto context = GlContext::Create(co, &error);
+    if (!context) {
+        if (o.offscreen) {
+            Log::Error(Str("Cannot render offscreen: ", error));
+            return 4;
+        }
+        Log::Warning(Str("No display (", error, "); running headless"));
+        return RunHeadless(o);
+    }
+    if (!o.offscreen && !context->HasDisplay()) {
+        context.reset();
+        Log::Warning("No display; running headless");
+        return RunHeadless(o);
+    }
+    return RunGl(o, std::move(context));
+}
+
+}  // namespace kest

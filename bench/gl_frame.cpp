@@ -1,0 +1,234 @@
+// One full frame of the GL renderer at 540 x 960 on SDL's offscreen driver (llvmpipe here): a paint
+// floor whose drawing texture takes a stroke every frame, two soft blobs whose surfaces are rewritten
+// every frame, a particle effect, and a UI canvas of 30 elements standing in for the menu and the HUD.
+// The frame is finished (glFinish) inside the measurement, so the rasterisation counts too.
+// Goals: at most 4 ms per frame and at most 40 draw calls; both are printed beside their goals.
+// --png=FILE writes one more frame after the measurement, to look at what was measured.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/core/Runtime.h"
+#include "runtime/core/SceneObject.h"
+#include "runtime/core/Transform.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/Material.h"
+#include "runtime/render/Mesh.h"
+#include "runtime/render/ParticleEffect.h"
+#include "runtime/render/RenderSystem.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/render/gl/GlContext.h"
+#include "runtime/render/gl/GlRenderBackend.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/Text.h"
+#include "runtime/ui/UIEventSystem.h"
+
+using namespace kest;
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+constexpr double goalMilliseconds = 4;
+constexpr int goalDrawCalls = 40;
+double measuredMilliseconds = 0;
+int measuredDrawCalls = 0;
+int uiElements = 0;
+std::string pngPath;  // --png=FILE: the last measured frame is written there, to look at
+
+struct Scene {
+    Texture drawing{512, 512, "Drawing"};
+    Texture sprite{64, 64, "Button"};
+    Material floor{"PaintSurface", "Floor"};
+    Material player{"Lit", "Player"};
+    Material ai{"Lit", "AI"};
+    Material confetti{"Particles", "Confetti"};
+    std::unique_ptr<Sprite> buttonSprite;
+    std::vector<Mesh*> blobs;
+    std::vector<Vec3> restPositions;
+};
+
+RectTransform& Place(SceneObject& o, Vec2 pos, Vec2 size) {
+    RectTransform& r = o.AddComponent<RectTransform>();
+    r.anchorMin = r.anchorMax = r.pivot = Vec2(0);
+    r.anchoredPosition = pos;
+    r.sizeDelta = size;
+    return r;
+}
+
+void BuildWorld(Runtime& rt, Scene& s) {
+    SceneObject& cam = rt.CreateObject("Main Camera");
+    cam.SetTag(Camera::MainCameraTag);
+    cam.GetTransform().SetPosition({0, 14, -9});
+    cam.GetTransform().LookAt({0, 0, 0});
+    cam.AddComponent<Camera>();
+
+    s.drawing.Fill(Color::Clear());
+    s.floor.SetTexture("_DrawingTexture", &s.drawing);
+    SceneObject& floor = rt.CreateObject("Floor");
+    floor.AddComponent<MeshFilter>().SetOwnedMesh(Mesh::CreatePlane(20, 20, 8, 8));
+    floor.AddComponent<MeshRenderer>().SetSharedMaterial(&s.floor);
+
+    s.player.color = {0.95f, 0.3f, 0.2f, 1};
+    s.ai.color = {0.2f, 0.5f, 0.95f, 1};
+    int i = 0;
+    for (Material* m : {&s.player, &s.ai}) {
+        SceneObject& blob = rt.CreateObject("Blob");
+        blob.GetTransform().SetPosition({i == 0 ? -3.0f : 3.0f, 1, 0});
+        Mesh& mesh = blob.AddComponent<MeshFilter>().SetOwnedMesh(Mesh::CreateSphere(1, 16, 12));
+        mesh.dynamic = true;
+        s.blobs.push_back(&mesh);
+        s.restPositions = mesh.positions;
+        blob.AddComponent<MeshRenderer>().SetSharedMaterial(m);
+        ++i;
+    }
+
+    SceneObject& fx = rt.CreateObject("Confetti");
+    fx.GetTransform().SetPosition({0, 2, 0});
+    ParticleEffect& p = fx.AddComponent<ParticleEffect>();
+    p.material = &s.confetti;
+    p.emissionRate = 100;
+    p.startLifetime = {2, 2};
+    p.startSize = {0.2f, 0.3f};
+    p.startSpeed = {3, 5};
+    p.gravityModifier = 0.5f;
+}
+
+// A HUD (progress bar, two counters, a pause button) and a menu panel of 8 buttons with labels.
+void BuildUi(Runtime& rt, Scene& s) {
+    s.sprite.Fill(Color::White());
+    s.buttonSprite = std::make_unique<Sprite>(s.sprite);
+    s.buttonSprite->border = Vec4(16);
+    SceneObject& root = rt.CreateObject("Canvas");
+    root.AddComponent<Canvas>().referenceResolution = {kWidth, kHeight};
+
+    auto add = [&](Transform& parent, Vec2 pos, Vec2 size) -> SceneObject& {
+        SceneObject& o = rt.CreateObject("Element", &parent);
+        Place(o, pos, size);
+        ++uiElements;
+        return o;
+    };
+    SceneObject& hud = add(root.GetTransform(), {0, 860}, {540, 100});
+    hud.AddComponent<Image>().color = {0, 0, 0, 0.3f};
+    Image& bar = add(hud.GetTransform(), {20, 20}, {300, 24}).AddComponent<Image>();
+    bar.type = ImageType::Filled;
+    bar.SetFillAmount(0.6f);
+    add(hud.GetTransform(), {340, 10}, {90, 40}).AddComponent<Text>().SetText("42%");
+    add(hud.GetTransform(), {340, 50}, {90, 40}).AddComponent<Text>().SetText("Level 7");
+    SceneObject& pause = add(hud.GetTransform(), {460, 20}, {60, 60});
+    pause.AddComponent<Image>().sprite = s.buttonSprite.get();
+    pause.AddComponent<Button>();
+
+    SceneObject& menu = add(root.GetTransform(), {60, 120}, {420, 680});
+    menu.AddComponent<CanvasGroup>().alpha = 0.9f;
+    Image& panel = menu.AddComponent<Image>();
+    panel.sprite = s.buttonSprite.get();
+    panel.type = ImageType::Sliced;
+    add(menu.GetTransform(), {20, 610}, {380, 60}).AddComponent<Text>().SetText("Shop");
+    for (int b = 0; b < 8; ++b) {
+        SceneObject& button =
+            add(menu.GetTransform(), {20 + float(b % 2) * 195, 20 + float(b / 2) * 145}, {185, 135});
+        Image& img = button.AddComponent<Image>();
+        img.sprite = s.buttonSprite.get();
+        img.type = ImageType::Sliced;
+        button.AddComponent<Button>();
+        add(button.GetTransform(), {10, 10}, {165, 40}).AddComponent<Text>().SetText("BUY 250");
+        add(button.GetTransform(), {50, 60}, {85, 65}).AddComponent<Image>().color = {1, 0.8f, 0.1f, 1};
+    }
+}
+
+// What the game does to the scene each frame: a brush stroke on the floor, the blobs' surfaces moved.
+void Animate(Scene& s, int frame) {
+    const int x = (frame * 7) % 480, y = (frame * 3) % 480;
+    for (int yy = y; yy < y + 24; ++yy)
+        for (int xx = x; xx < x + 24; ++xx) s.drawing.SetPixel(xx, yy, {0.95f, 0.3f, 0.2f, 1});
+    s.drawing.Apply();
+    const float wobble = 1 + 0.05f * std::sin(float(frame) * 0.3f);
+    for (Mesh* m : s.blobs) {
+        for (size_t i = 0; i < m->positions.size(); ++i)
+            m->positions[i] = s.restPositions[i] * Vec3(wobble, 1 / wobble, wobble);
+        m->RecalculateNormals();
+        m->MarkChanged();
+    }
+}
+
+void BM_GlFrame(benchmark::State& state) {
+    GlContextOptions co;
+    co.width = kWidth;
+    co.height = kHeight;
+    co.offscreen = true;
+    std::string error;
+    auto context = GlContext::Create(co, &error);
+    if (!context) {
+        state.SkipWithError(("no GL context: " + error).c_str());
+        return;
+    }
+    {
+        Runtime rt;
+        rt.screen.SetSize(kWidth, kHeight);
+        rt.AddSystem(std::make_unique<UIEventSystem>());
+        auto made = GlRenderBackend::Create();
+        GlRenderBackend* backend = made.get();
+        RenderSystem::Install(rt, std::move(made));
+        Scene scene;
+        uiElements = 0;
+        BuildWorld(rt, scene);
+        BuildUi(rt, scene);
+        for (int i = 0; i < 60; ++i) rt.Step();  // particles reach a steady count
+        int frame = 0;
+        for (auto _ : state) {
+            Animate(scene, frame++);
+            rt.Step();
+            glFinish();
+            context->Swap();
+        }
+        measuredDrawCalls = backend->LastFrame().drawCalls;
+        if (!pngPath.empty()) {
+            Animate(scene, frame);
+            rt.Step();
+            std::string writeError;
+            if (!backend->ReadScreen(kWidth, kHeight).WritePng(pngPath, &writeError))
+                std::fprintf(stderr, "gl_frame: %s\n", writeError.c_str());
+        }
+        state.counters["draw_calls"] = measuredDrawCalls;
+        state.counters["ui_elements"] = uiElements;
+    }
+}
+BENCHMARK(BM_GlFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.iterations > 0) measuredMilliseconds = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--png=")) {
+            pngPath = argv[i] + 6;
+            for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+            --argc;
+            break;
+        }
+    benchmark::Initialize(&argc, argv);
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("gl_frame: %.2f ms per frame (goal <= %.0f ms): %s\n", measuredMilliseconds, goalMilliseconds,
+                measuredMilliseconds <= goalMilliseconds ? "met" : "MISSED");
+    std::printf("gl_frame: %d draw calls per frame (goal <= %d): %s\n", measuredDrawCalls, goalDrawCalls,
+                measuredDrawCalls <= goalDrawCalls ? "met" : "MISSED");
+    return 0;
+}

@@ -1,0 +1,103 @@
+#include "runtime/render/gl/GlContext.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <string_view>
+
+#include "runtime/core/Log.h"
+
+namespace kest {
+
+std::unique_ptr<GlContext> GlContext::Create(const GlContextOptions& o, std::string* error) {
+    auto fail = [&](std::string what) {
+        if (error) *error = std::move(what);
+        return nullptr;
+    };
+    // The offscreen driver must win over an SDL_VIDEODRIVER in the environment, or a CI screenshot run
+    // would try to open a display.
+    if (o.offscreen)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // a previous offscreen context must not stick
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(Str("cannot start SDL video: ", SDL_GetError()));
+
+    std::unique_ptr<GlContext> c(new GlContext);
+    c->offscreen = o.offscreen;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.offscreen)
+        flags |= SDL_WINDOW_HIDDEN;
+    else if (o.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    c->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                 o.height, flags);
+    if (!c->window) return fail(Str("cannot open a window: ", SDL_GetError()));
+    c->context = SDL_GL_CreateContext(c->window);
+    if (!c->context) return fail(Str("cannot create an OpenGL 3.3 core context: ", SDL_GetError()));
+    if (SDL_GL_MakeCurrent(c->window, c->context) != 0)
+        return fail(Str("cannot make the OpenGL context current: ", SDL_GetError()));
+    if (epoxy_gl_version() < 33)
+        return fail(Str("OpenGL 3.3 is required; the context offers ", c->Description()));
+    // Vsync where the driver offers it; the host's frame limiter covers drivers that do not.
+    if (!o.offscreen && o.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
+    if (o.offscreen || !o.vsync) SDL_GL_SetSwapInterval(0);
+    return c;
+}
+
+GlContext::~GlContext() {
+    if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+PixelSize GlContext::WindowSize() const {
+    PixelSize s;
+    SDL_GetWindowSize(window, &s.width, &s.height);
+    return s;
+}
+
+PixelSize GlContext::DrawableSize() const {
+    PixelSize s;
+    SDL_GL_GetDrawableSize(window, &s.width, &s.height);
+    return s;
+}
+
+std::string GlContext::Description() const {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return Str(version ? version : "?", ", ", renderer ? renderer : "?", " (SDL video driver ",
+               driver ? driver : "?", ")");
+}
+
+bool GlContext::HasDisplay() const {
+    if (offscreen) return false;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return true;
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    return driver != "offscreen" && driver != "dummy";
+}
+
+void GlContext::SetFullscreen(bool on) {
+    if (offscreen) return;
+    SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool GlContext::IsFullscreen() const {
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void GlContext::Swap() {
+    SDL_GL_SwapWindow(window);
+}
+
+}  // namespace kest

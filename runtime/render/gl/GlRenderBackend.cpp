@@ -1,0 +1,960 @@
+#include "runtime/render/gl/GlRenderBackend.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "runtime/core/Log.h"
+#include "runtime/core/Runtime.h"
+#include "runtime/core/SceneObject.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/LineRenderer.h"
+#include "runtime/render/Material.h"
+#include "runtime/render/Mesh.h"
+#include "runtime/render/ParticleEffect.h"
+#include "runtime/render/RenderSystem.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/render/TrailRenderer.h"
+#include "runtime/render/gl/GlShader.h"
+#include "runtime/render/gl/GlyphAtlas.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/Text.h"
+#include "runtime/ui/UIEventSystem.h"
+
+namespace kest {
+namespace {
+
+constexpr int64_t kSweepInterval = 120;  // frames between releases of GPU copies of dead sources
+
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+};
+
+struct Rgba8 {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+Rgba8 Pack(const Color& c) {
+    return {ChannelToByte(c.r), ChannelToByte(c.g), ChannelToByte(c.b), ChannelToByte(c.a)};
+}
+
+struct ColoredVertex {
+    Vec3 position;
+    Vec2 uv;
+    Rgba8 color;
+};
+
+struct UiVertex {
+    Vec2 position;
+    Vec2 uv;
+    Rgba8 color;
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    int width = 0;
+    int height = 0;
+    Ref<Texture> source;
+    TextureFilter filter = TextureFilter::Bilinear;
+    TextureWrap wrap = TextureWrap::Clamp;
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    uint64_t revision = 0;
+    GLsizei indexCount = 0;
+    bool valid = false;
+    Ref<Mesh> source;
+    Ref<Renderer> renderer;      // skinned copies only: the renderer whose weights they carry
+    std::vector<float> weights;  // skinned copies only
+};
+
+struct MeshProgram {
+    GLuint id = 0;
+    GLint viewProjection = -1, model = -1, normalMatrix = -1, color = -1, main = -1, drawing = -1;
+    GLint lightDirection = -1, lightColor = -1, ambient = -1;
+};
+
+enum class ShaderKind { Unlit, Lit, PaintSurface };
+
+struct StreamBuffer {
+    GLuint vao = 0, vbo = 0;
+};
+
+struct UiBatch {
+    GLuint texture = 0;
+    bool clipped = false;
+    std::array<int, 4> clip{};
+    GLint first = 0;
+    GLsizei count = 0;
+};
+
+// The GL object of a 1x1 texture of one colour.
+GLuint SolidTexture(Rgba8 c) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &c);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return id;
+}
+
+void ApplySampling(TextureFilter filter, TextureWrap wrap) {
+    const GLint f = filter == TextureFilter::Point ? GL_NEAREST : GL_LINEAR;
+    const GLint w = wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, w);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
+}
+
+// A vertex array over one streamed buffer with position, uv and colour attributes.
+template <typename V, int PositionSize>
+StreamBuffer MakeStream() {
+    StreamBuffer s;
+    glGenVertexArrays(1, &s.vao);
+    glGenBuffers(1, &s.vbo);
+    glBindVertexArray(s.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, PositionSize, GL_FLOAT, GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, color)));
+    glBindVertexArray(0);
+    return s;
+}
+
+std::array<int, 4> PixelBox(const Rect& r) {
+    const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
+    const int x1 = static_cast<int>(std::ceil(r.xMax())), y1 = static_cast<int>(std::ceil(r.yMax()));
+    return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+std::string ObjectName(const Component* c) {
+    return c ? c->GetSceneObject().Name() : std::string("?");
+}
+
+}  // namespace
+
+struct GlRenderBackend::Impl {
+    GlRenderBackend& owner;
+    MeshProgram programs[3];
+    GLuint coloredProgram = 0, uiProgram = 0;
+    GLint coloredViewProjection = -1, coloredMain = -1, uiScreenSize = -1, uiMain = -1;
+    GLuint white = 0, clear = 0, magenta = 0, fontTexture = 0;
+    StreamBuffer coloredStream, uiStream;
+    GlyphAtlas font;
+
+    std::unordered_map<uint64_t, GpuTexture> textures;
+    std::unordered_map<uint64_t, GpuMesh> meshes;         // by mesh instance id
+    std::unordered_map<uint64_t, GpuMesh> skinnedMeshes;  // by renderer instance id
+    std::unordered_set<std::string> reported;
+    GlFrameStats stats;
+    int64_t pendingUploadPixels = 0;
+    int64_t framesDrawn = 0;
+
+    // Scratch, kept to reuse its capacity.
+    std::vector<MeshVertex> meshVertices;
+    std::vector<ColoredVertex> colored;
+    std::vector<UiVertex> uiVertices;
+    std::vector<UiBatch> uiBatches;
+    std::vector<GlyphQuad> glyphs;
+
+    explicit Impl(GlRenderBackend& o) : owner(o) {}
+
+    ~Impl() {
+        for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
+        for (auto* map : {&meshes, &skinnedMeshes})
+            for (auto& [id, m] : *map) DeleteMesh(m);
+        for (const MeshProgram& p : programs) glDeleteProgram(p.id);
+        glDeleteProgram(coloredProgram);
+        glDeleteProgram(uiProgram);
+        const GLuint solid[] = {white, clear, magenta, fontTexture};
+        glDeleteTextures(4, solid);
+        for (StreamBuffer* s : {&coloredStream, &uiStream}) {
+            glDeleteBuffers(1, &s->vbo);
+            glDeleteVertexArrays(1, &s->vao);
+        }
+    }
+
+    void ReportOnce(const std::string& key, const std::string& message) {
+        if (reported.insert(key).second) Log::Warning(message);
+    }
+
+    void DrawArrays(GLenum mode, GLint first, GLsizei count) {
+        glDrawArrays(mode, first, count);
+        ++stats.drawCalls;
+    }
+
+    // ---- creation ----------------------------------------------------------------------------
+
+    bool Compile(std::string* error) {
+        const struct {
+            const char* name;
+            const char* fragment;
+        } meshShaders[] = {{"Unlit", shaders::UnlitFragment},
+                           {"Lit", shaders::LitFragment},
+                           {"PaintSurface", shaders::PaintSurfaceFragment}};
+        for (int i = 0; i < 3; ++i) {
+            MeshProgram& p = programs[i];
+            p.id = CompileProgram(meshShaders[i].name, shaders::MeshVertex, meshShaders[i].fragment, error);
+            if (!p.id) return false;
+            p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
+            p.model = glGetUniformLocation(p.id, "uModel");
+            p.normalMatrix = glGetUniformLocation(p.id, "uNormalMatrix");
+            p.color = glGetUniformLocation(p.id, "uColor");
+            p.main = glGetUniformLocation(p.id, "uMain");
+            p.drawing = glGetUniformLocation(p.id, "uDrawing");
+            p.lightDirection = glGetUniformLocation(p.id, "uLightDirection");
+            p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+            p.ambient = glGetUniformLocation(p.id, "uAmbient");
+        }
+        coloredProgram = CompileProgram("Colored", shaders::ColoredVertex, shaders::ColoredFragment, error);
+        if (!coloredProgram) return false;
+        coloredViewProjection = glGetUniformLocation(coloredProgram, "uViewProjection");
+        coloredMain = glGetUniformLocation(coloredProgram, "uMain");
+        uiProgram = CompileProgram("UI", shaders::UiVertex, shaders::UiFragment, error);
+        if (!uiProgram) return false;
+        uiScreenSize = glGetUniformLocation(uiProgram, "uScreenSize");
+        uiMain = glGetUniformLocation(uiProgram, "uMain");
+        return true;
+    }
+
+    void CreateResources(const GlBackendOptions& options) {
+        white = SolidTexture({255, 255, 255, 255});
+        clear = SolidTexture({0, 0, 0, 0});
+        magenta = SolidTexture({255, 0, 255, 255});
+        coloredStream = MakeStream<ColoredVertex, 3>();
+        uiStream = MakeStream<UiVertex, 2>();
+
+        const std::filesystem::path file = GlyphAtlas::FindFont(options.fontFile);
+        std::string error;
+        if (file.empty()) {
+            Log::Warning(
+                "No UI font found (DejaVu Sans at /usr/share/fonts/truetype/dejavu); text will not be drawn");
+        } else if (!font.Load(file, &error)) {
+            Log::Warning(Str("The UI font cannot be used (", error, "); text will not be drawn"));
+        }
+        if (font.Loaded()) {
+            glGenTextures(1, &fontTexture);
+            glBindTexture(GL_TEXTURE_2D, fontTexture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.Width(), font.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                         font.Pixels().data());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            ApplySampling(TextureFilter::Bilinear, TextureWrap::Clamp);
+            // Coverage becomes alpha over white, so glyphs and plain quads share the UI shader.
+            const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        } else {
+            fontTexture = SolidTexture({255, 255, 255, 255});
+        }
+    }
+
+    // ---- textures ----------------------------------------------------------------------------
+
+    void UploadWhole(GpuTexture& e, const Texture& t) {
+        if (!e.id) glGenTextures(1, &e.id);
+        glBindTexture(GL_TEXTURE_2D, e.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t.Data());
+        e.width = t.Width();
+        e.height = t.Height();
+        e.source = Ref<Texture>(const_cast<Texture*>(&t));  // a handle for liveness only
+        e.filter = t.filter;
+        e.wrap = t.wrap;
+        ApplySampling(e.filter, e.wrap);
+        pendingUploadPixels += static_cast<int64_t>(t.Width()) * t.Height();
+    }
+
+    void Upload(const Texture& t, PixelRect r) {
+        if (t.Width() <= 0 || t.Height() <= 0) return;
+        GpuTexture& e = textures[t.InstanceId()];
+        if (!e.id || e.width != t.Width() || e.height != t.Height()) {
+            UploadWhole(e, t);
+            return;
+        }
+        const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+        const int x1 = std::min(r.x + r.width, t.Width()), y1 = std::min(r.y + r.height, t.Height());
+        if (x1 <= x0 || y1 <= y0) return;
+        glBindTexture(GL_TEXTURE_2D, e.id);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, t.Width());
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, x0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, y0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, t.Data());
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        pendingUploadPixels += static_cast<int64_t>(x1 - x0) * (y1 - y0);
+    }
+
+    // The GL texture to sample for `t`: `empty` for none, magenta for a texture without pixels.
+    GLuint TextureFor(const Texture* t, GLuint empty) {
+        if (!t) return empty;
+        if (t->Width() <= 0 || t->Height() <= 0) {
+            ReportOnce(Str("texture:", t->InstanceId()),
+                       Str("Texture '", t->Name(), "' has no pixels; drawing a magenta placeholder"));
+            return magenta;
+        }
+        auto it = textures.find(t->InstanceId());
+        if (it == textures.end() || it->second.width != t->Width() || it->second.height != t->Height()) {
+            // Its pending upload went elsewhere (or it was never handed over): take all of it now.
+            UploadWhole(textures[t->InstanceId()], *t);
+            return textures[t->InstanceId()].id;
+        }
+        GpuTexture& e = it->second;
+        if (e.filter != t->filter || e.wrap != t->wrap) {
+            glBindTexture(GL_TEXTURE_2D, e.id);
+            e.filter = t->filter;
+            e.wrap = t->wrap;
+            ApplySampling(e.filter, e.wrap);
+        }
+        return e.id;
+    }
+
+    // ---- meshes ------------------------------------------------------------------------------
+
+    static void DeleteMesh(GpuMesh& m) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        glDeleteVertexArrays(1, &m.vao);
+        m = {};
+    }
+
+    void UploadMesh(GpuMesh& e, const Mesh& m, const std::vector<float>* weights) {
+        meshVertices.resize(m.VertexCount());
+        for (size_t i = 0; i < m.VertexCount(); ++i) {
+            MeshVertex& v = meshVertices[i];
+            v.position = m.positions[i];
+            v.normal = m.normals.empty() ? Vec3(0) : m.normals[i];
+            v.uv = m.uvs.empty() ? Vec2(0) : m.uvs[i];
+        }
+        if (weights)
+            for (size_t s = 0; s < m.blendShapes.size() && s < weights->size(); ++s) {
+                const float w = (*weights)[s] / 100.0f;
+                const auto& deltas = m.blendShapes[s].deltaPositions;
+                if (w == 0 || deltas.size() != meshVertices.size()) continue;
+                for (size_t i = 0; i < deltas.size(); ++i) meshVertices[i].position += deltas[i] * w;
+            }
+        if (!e.vao) {
+            glGenVertexArrays(1, &e.vao);
+            glGenBuffers(1, &e.vbo);
+            glGenBuffers(1, &e.ibo);
+            glBindVertexArray(e.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ibo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        } else {
+            glBindVertexArray(e.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+        }
+        const GLenum usage = m.dynamic || weights ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshVertices.size() * sizeof(MeshVertex)),
+                     meshVertices.data(), usage);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
+                     m.indices.data(), usage);
+        glBindVertexArray(0);
+        e.indexCount = static_cast<GLsizei>(m.indices.size());
+        e.revision = m.Revision();
+        e.source = Ref<Mesh>(const_cast<Mesh*>(&m));
+        e.valid = true;
+    }
+
+    // The GPU copy of a draw's mesh (with blend shapes applied for a skinned renderer), or nullptr
+    // when the mesh cannot be drawn.
+    GpuMesh* MeshFor(const MeshDraw& d) {
+        const Mesh& m = *d.mesh;
+        std::vector<float> weights;
+        bool skinned = false;
+        if (d.skinned && !m.blendShapes.empty()) {
+            weights = d.skinned->BlendShapeWeights();
+            skinned = std::any_of(weights.begin(), weights.end(), [](float w) { return w != 0; });
+        }
+        GpuMesh& e = skinned ? skinnedMeshes[d.skinned->InstanceId()] : meshes[m.InstanceId()];
+        const bool current =
+            e.revision == m.Revision() && e.source.Get() == &m && (!skinned || e.weights == weights);
+        if (current) return e.valid ? &e : nullptr;
+        std::string error;
+        if (!m.Validate(&error)) {
+            ReportOnce(Str("mesh:", m.InstanceId(), ":", m.Revision()),
+                       Str("Mesh '", m.Name(), "' cannot be drawn: ", error));
+            e.revision = m.Revision();
+            e.source = Ref<Mesh>(const_cast<Mesh*>(&m));
+            e.valid = false;
+            return nullptr;
+        }
+        UploadMesh(e, m, skinned ? &weights : nullptr);
+        if (skinned) {
+            e.weights = std::move(weights);
+            e.renderer = Ref<Renderer>(const_cast<SkinnedMeshRenderer*>(d.skinned));
+        }
+        return &e;
+    }
+
+    // ---- camera passes -----------------------------------------------------------------------
+
+    struct PassView {
+        Mat4 viewProjection{1};
+        Vec3 eye{0}, right{1, 0, 0}, up{0, 1, 0};
+    };
+
+    static ShaderKind KindOf(std::string_view shader, std::string_view* mainSlot, bool* known) {
+        *known = true;
+        if (shader == "Lit") {
+            *mainSlot = "_BaseMap";
+            return ShaderKind::Lit;
+        }
+        if (shader == "Standard") {
+            *mainSlot = "_MainTex";
+            return ShaderKind::Lit;
+        }
+        if (shader == "PaintSurface") {
+            *mainSlot = "_MainTexture";
+            return ShaderKind::PaintSurface;
+        }
+        *mainSlot = "_MainTex";
+        *known = shader == "Unlit" || shader == "Particles";
+        return ShaderKind::Unlit;
+    }
+
+    void DrawMesh(const MeshDraw& d, const Material* material, const PassView& view) {
+        GpuMesh* gm = MeshFor(d);
+        if (!gm || gm->indexCount == 0) return;
+
+        ShaderKind kind = ShaderKind::Unlit;
+        Color color{1, 0, 1, 1};
+        GLuint main = magenta, drawing = clear;
+        if (material) {
+            std::string_view mainSlot;
+            bool known = true;
+            kind = KindOf(material->ShaderName(), &mainSlot, &known);
+            if (!known)
+                ReportOnce(Str("shader:", material->ShaderName()),
+                           Str("Material '", material->Name(), "' uses shader '", material->ShaderName(),
+                               "', which this renderer does not have; drawing it unlit"));
+            color = material->color;
+            main = TextureFor(material->GetTexture(mainSlot).Get(), white);
+            if (kind == ShaderKind::PaintSurface)
+                drawing = TextureFor(material->GetTexture("_DrawingTexture").Get(), clear);
+        } else {
+            ReportOnce(Str("slot:", d.renderer ? d.renderer->InstanceId() : 0),
+                       Str("The renderer on '", ObjectName(d.renderer),
+                           "' has an empty material slot; drawing it magenta"));
+        }
+
+        const MeshProgram& p = programs[static_cast<int>(kind)];
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
+        glUniformMatrix4fv(p.model, 1, GL_FALSE, &d.localToWorld[0][0]);
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.localToWorld)));
+        glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
+        glUniform4f(p.color, color.r, color.g, color.b, color.a);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, main);
+        glUniform1i(p.main, 0);
+        if (kind == ShaderKind::PaintSurface) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, drawing);
+            glUniform1i(p.drawing, 1);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        if (kind == ShaderKind::Lit) {
+            const GlLighting& l = owner.lighting;
+            glUniform3fv(p.lightDirection, 1, &l.direction[0]);
+            glUniform3fv(p.lightColor, 1, &l.color[0]);
+            glUniform3fv(p.ambient, 1, &l.ambient[0]);
+        }
+        glBindVertexArray(gm->vao);
+        glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+    }
+
+    // A camera-facing ribbon through `points`, `width(f)` and `color(f)` for f from 0 at the first point
+    // to 1 at the last (by length along the ribbon).
+    template <typename WidthFn, typename ColorFn>
+    void AppendRibbon(const std::vector<Vec3>& points, const PassView& view, WidthFn&& width,
+                      ColorFn&& color) {
+        const size_t n = points.size();
+        if (n < 2) return;
+        std::vector<float> along(n, 0);
+        for (size_t i = 1; i < n; ++i) along[i] = along[i - 1] + glm::distance(points[i - 1], points[i]);
+        const float total = along.back() > 0 ? along.back() : 1;
+        Vec3 prevLeft{0}, prevRight{0};
+        Rgba8 prevColor;
+        for (size_t i = 0; i < n; ++i) {
+            const Vec3 tangent = points[std::min(i + 1, n - 1)] - points[i > 0 ? i - 1 : 0];
+            Vec3 side = glm::cross(tangent, view.eye - points[i]);
+            const float len = glm::length(side);
+            side = len > 1e-6f ? side / len : view.right;
+            const float f = along[i] / total;
+            const Vec3 half = side * (width(f) * 0.5f);
+            const Vec3 left = points[i] - half, right = points[i] + half;
+            const Rgba8 c = Pack(color(f));
+            if (i > 0) {
+                const float u0 = along[i - 1] / total;
+                colored.push_back({prevLeft, {u0, 0}, prevColor});
+                colored.push_back({prevRight, {u0, 1}, prevColor});
+                colored.push_back({right, {f, 1}, c});
+                colored.push_back({prevLeft, {u0, 0}, prevColor});
+                colored.push_back({right, {f, 1}, c});
+                colored.push_back({left, {f, 0}, c});
+            }
+            prevLeft = left;
+            prevRight = right;
+            prevColor = c;
+        }
+    }
+
+    static const Material* FirstMaterial(const Renderer& r) {
+        return r.sharedMaterials.empty() ? nullptr : r.sharedMaterials.front().Get();
+    }
+
+    GLuint MainTextureOf(const Material* m) {
+        if (!m) return white;
+        std::string_view slot;
+        bool known = true;
+        KindOf(m->ShaderName(), &slot, &known);
+        return TextureFor(m->GetTexture(slot).Get(), white);
+    }
+
+    void FlushColored(GLuint texture, const PassView& view) {
+        if (colored.empty()) return;
+        glUseProgram(coloredProgram);
+        glUniformMatrix4fv(coloredViewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
+        glUniform1i(coloredMain, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindVertexArray(coloredStream.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, coloredStream.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(colored.size() * sizeof(ColoredVertex)),
+                     colored.data(), GL_STREAM_DRAW);
+        DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(colored.size()));
+        colored.clear();
+    }
+
+    void DrawLinesAndTrails(const CameraPass& pass, const PassView& view) {
+        GLuint batchTexture = 0;
+        auto begin = [&](const Material* m) {
+            const GLuint t = MainTextureOf(m);
+            if (t != batchTexture) FlushColored(batchTexture, view);
+            batchTexture = t;
+            return m ? m->color : Color::White();
+        };
+        for (const LineRenderer* l : pass.lines) {
+            const Color tint = begin(FirstMaterial(*l));
+            std::vector<Vec3> points = l->WorldPositions();
+            if (l->loop && points.size() > 2) points.push_back(points.front());
+            AppendRibbon(
+                points, view, [&](float f) { return l->startWidth + (l->endWidth - l->startWidth) * f; },
+                [&](float f) { return LerpUnclamped(l->startColor, l->endColor, f) * tint; });
+        }
+        for (const TrailRenderer* t : pass.trails) {
+            const Color tint = begin(FirstMaterial(*t));
+            // Newest point last; the ribbon runs from the object (f = 0) to the oldest point.
+            std::vector<Vec3> points;
+            for (auto it = t->Points().rbegin(); it != t->Points().rend(); ++it)
+                points.push_back(it->position);
+            AppendRibbon(
+                points, view, [&](float f) { return t->startWidth + (t->endWidth - t->startWidth) * f; },
+                [&](float f) { return LerpUnclamped(t->startColor, t->endColor, f) * tint; });
+        }
+        FlushColored(batchTexture, view);
+    }
+
+    void DrawParticles(const ParticleEffect& effect, const PassView& view) {
+        const Material* m = effect.material.Get();
+        const Color tint = m ? m->color : Color::White();
+        const GLuint texture = MainTextureOf(m);
+        for (const Particle& p : effect.Particles()) {
+            const Vec3 c = effect.WorldPosition(p);
+            const Vec3 r = view.right * (p.size * 0.5f), u = view.up * (p.size * 0.5f);
+            const Rgba8 color = Pack(p.color * tint);
+            const ColoredVertex bl{c - r - u, {0, 1}, color}, tl{c - r + u, {0, 0}, color};
+            const ColoredVertex tr{c + r + u, {1, 0}, color}, br{c + r - u, {1, 1}, color};
+            colored.insert(colored.end(), {bl, tl, tr, bl, tr, br});
+        }
+        FlushColored(texture, view);
+    }
+
+    void DrawPass(const CameraPass& pass) {
+        const auto box = PixelBox(pass.pixelRect);
+        if (box[2] <= 0 || box[3] <= 0 || !pass.camera) return;
+        glViewport(box[0], box[1], box[2], box[3]);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box[0], box[1], box[2], box[3]);
+        glDepthMask(GL_TRUE);
+        const Camera& cam = *pass.camera;
+        if (pass.overlay) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        } else if (cam.clearFlags == CameraClear::SolidColor) {
+            const Color& b = cam.backgroundColor;
+            glClearColor(b.r, b.g, b.b, b.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (cam.clearFlags == CameraClear::DepthOnly) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+
+        PassView view;
+        view.viewProjection = pass.projection * pass.view;
+        const Mat4 cameraToWorld = glm::inverse(pass.view);
+        view.eye = Vec3(cameraToWorld[3]);
+        view.right = glm::normalize(Vec3(cameraToWorld[0]));
+        view.up = glm::normalize(Vec3(cameraToWorld[1]));
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // Our triangles are clockwise from their front, and the projection keeps the world's handedness.
+        glFrontFace(GL_CW);
+
+        // Opaque first; see-through materials after, farthest first, without writing depth.
+        struct Item {
+            const MeshDraw* draw;
+            const Material* material;
+            float distance;
+        };
+        std::vector<Item> transparent;
+        // Opaque meshes skip blending: on a software rasteriser reading the framebuffer back costs as
+        // much as shading the floor.
+        glDisable(GL_BLEND);
+        for (const MeshDraw& d : pass.meshes) {
+            if (!d.mesh) continue;
+            if (d.materials.empty()) DrawMesh(d, nullptr, view);
+            for (const Material* m : d.materials) {
+                if (m && m->color.a < 1) {
+                    transparent.push_back({&d, m, glm::distance(view.eye, Vec3(d.localToWorld[3]))});
+                    continue;
+                }
+                DrawMesh(d, m, view);
+            }
+        }
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        std::stable_sort(transparent.begin(), transparent.end(),
+                         [](const Item& a, const Item& b) { return a.distance > b.distance; });
+        for (const Item& t : transparent) DrawMesh(*t.draw, t.material, view);
+
+        glDisable(GL_CULL_FACE);
+        DrawLinesAndTrails(pass, view);
+        for (const ParticleEffect* p : pass.particles) DrawParticles(*p, view);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    // ---- UI ----------------------------------------------------------------------------------
+
+    void Batch(GLuint texture, const UIDrawItem& item) {
+        const std::array<int, 4> clip = item.clipped ? PixelBox(item.clip) : std::array<int, 4>{};
+        if (!uiBatches.empty()) {
+            UiBatch& last = uiBatches.back();
+            if (last.texture == texture && last.clipped == item.clipped && last.clip == clip) return;
+        }
+        uiBatches.push_back({texture, item.clipped, clip, static_cast<GLint>(uiVertices.size()), 0});
+    }
+
+    void Vertex(const Mat4& m, Vec2 local, Vec2 uv, Rgba8 c) {
+        uiVertices.push_back({Vec2(m * Vec4(local, 0, 1)), uv, c});
+    }
+
+    // A quad from local corner `lo` to `hi`, with texture coordinates `uvLo` at lo and `uvHi` at hi.
+    void Quad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Rgba8 c) {
+        if (hi.x <= lo.x || hi.y <= lo.y) return;
+        Vertex(m, lo, uvLo, c);
+        Vertex(m, {lo.x, hi.y}, {uvLo.x, uvHi.y}, c);
+        Vertex(m, hi, uvHi, c);
+        Vertex(m, lo, uvLo, c);
+        Vertex(m, hi, uvHi, c);
+        Vertex(m, {hi.x, lo.y}, {uvHi.x, uvLo.y}, c);
+    }
+
+    void SlicedQuads(const Mat4& m, const Rect& r, const Sprite& s, Vec2 uvLo, Vec2 uvHi, Vec2 texel,
+                     Rgba8 c) {
+        float left = std::max(s.border.x, 0.0f), bottom = std::max(s.border.y, 0.0f);
+        float right = std::max(s.border.z, 0.0f), top = std::max(s.border.w, 0.0f);
+        // Borders wider than the rectangle shrink together, so the corners never overlap.
+        const float sx = left + right > r.width && left + right > 0 ? r.width / (left + right) : 1.0f;
+        const float sy = bottom + top > r.height && bottom + top > 0 ? r.height / (bottom + top) : 1.0f;
+        const float xs[4] = {r.x, r.x + left * sx, r.xMax() - right * sx, r.xMax()};
+        const float ys[4] = {r.y, r.y + bottom * sy, r.yMax() - top * sy, r.yMax()};
+        const float us[4] = {uvLo.x, uvLo.x + left * texel.x, uvHi.x - right * texel.x, uvHi.x};
+        // v falls upwards: uvLo.y is the sprite's last row (its bottom).
+        const float vs[4] = {uvLo.y, uvLo.y - bottom * texel.y, uvHi.y + top * texel.y, uvHi.y};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                Quad(m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
+    }
+
+    void RadialFan(const Mat4& m, const Image& img, const Rect& r, Vec2 uvLo, Vec2 uvHi, Rgba8 c) {
+        const float total = img.FillAmount() * 360.0f;
+        if (total <= 0) return;
+        static constexpr float kOriginAngle[] = {-90, 0, 90, 180};  // bottom, right, top, left
+        const float origin = kOriginAngle[std::clamp(img.fillOrigin, 0, 3)];
+        const float turn = img.fillClockwise ? -1.0f : 1.0f;
+        // Sample the sweep at its ends and wherever it passes a corner, so each fan triangle's outer
+        // edge lies along one side of the rectangle.
+        std::vector<float> steps{0, total};
+        for (int k = 0; k < 4; ++k) {
+            float a = std::fmod(turn * (45.0f + 90.0f * static_cast<float>(k) - origin) + 720.0f, 360.0f);
+            if (a > 0 && a < total) steps.push_back(a);
+        }
+        std::sort(steps.begin(), steps.end());
+        const Vec2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f), half(r.width * 0.5f, r.height * 0.5f);
+        auto at = [&](float a, Vec2& local, Vec2& uv) {
+            const float rad = glm::radians(origin + turn * a);
+            const Vec2 d(std::cos(rad), std::sin(rad));
+            const Vec2 square = d / std::max(std::abs(d.x), std::abs(d.y));  // on the unit square's edge
+            const Vec2 t = (square + 1.0f) * 0.5f;
+            local = centre + square * half;
+            uv = uvLo + (uvHi - uvLo) * t;
+        };
+        const Vec2 uvCentre = (uvLo + uvHi) * 0.5f;
+        for (size_t i = 0; i + 1 < steps.size(); ++i) {
+            Vec2 p0, uv0, p1, uv1;
+            at(steps[i], p0, uv0);
+            at(steps[i + 1], p1, uv1);
+            Vertex(m, centre, uvCentre, c);
+            Vertex(m, p0, uv0, c);
+            Vertex(m, p1, uv1, c);
+        }
+    }
+
+    void AppendImage(const Image& img, const UIDrawItem& item, const Mat4& m, Rgba8 c, RenderSystem* rs) {
+        const Sprite* sprite = img.sprite.Get();
+        GLuint texture = fontTexture;
+        Vec2 uvLo = font.WhiteUv(), uvHi = font.WhiteUv(), texel{0};
+        if (sprite) {
+            Texture* t = sprite->GetTexture().Get();
+            if (t && rs) rs->UploadIfPending(*t);
+            texture = t ? TextureFor(t, white) : magenta;
+            if (!t)
+                ReportOnce(
+                    Str("sprite:", sprite->InstanceId()),
+                    Str("Sprite '", sprite->Name(), "' has no texture; drawing a magenta placeholder"));
+            if (t && texture != magenta) {
+                const Rect region = sprite->Region();
+                texel = {1.0f / static_cast<float>(t->Width()), 1.0f / static_cast<float>(t->Height())};
+                // The sprite's first row is drawn at the top: v grows downwards.
+                uvLo = {region.x * texel.x, region.yMax() * texel.y};
+                uvHi = {region.xMax() * texel.x, region.y * texel.y};
+            } else {
+                uvLo = {0, 1};
+                uvHi = {1, 0};
+            }
+        }
+        Batch(texture, item);
+
+        const Rect drawRect = img.DrawRect(item.localRect);
+        if (img.type == ImageType::Sliced && sprite && texel.x > 0) {
+            SlicedQuads(m, drawRect, *sprite, uvLo, uvHi, texel, c);
+        } else if (img.type == ImageType::Filled && img.fillMethod == FillMethod::Radial360) {
+            RadialFan(m, img, drawRect, uvLo, uvHi, c);
+        } else {
+            const Rect f = img.FilledRect(drawRect);
+            if (drawRect.width <= 0 || drawRect.height <= 0) return;
+            const Vec2 t0((f.x - drawRect.x) / drawRect.width, (f.y - drawRect.y) / drawRect.height);
+            const Vec2 t1((f.xMax() - drawRect.x) / drawRect.width,
+                          (f.yMax() - drawRect.y) / drawRect.height);
+            Quad(m, {f.x, f.y}, {f.xMax(), f.yMax()}, uvLo + (uvHi - uvLo) * t0, uvLo + (uvHi - uvLo) * t1,
+                 c);
+        }
+        uiBatches.back().count = static_cast<GLsizei>(uiVertices.size()) - uiBatches.back().first;
+    }
+
+    void AppendGlyphs(const Mat4& m, Vec2 offset, Rgba8 c) {
+        for (const GlyphQuad& g : glyphs)
+            Quad(m, g.min + offset, g.max + offset, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, c);
+    }
+
+    void AppendText(const Text& text, const UIDrawItem& item, const Mat4& m, Rgba8 c, float alpha) {
+        if (text.text.empty()) return;
+        if (!font.Loaded()) {
+            ReportOnce("font", Str("No UI font is loaded; text '", text.text, "' is not drawn"));
+            return;
+        }
+        glyphs.clear();
+        font.Layout(text.text, text.fontSize, text.alignment, item.localRect, glyphs);
+        if (glyphs.empty()) return;
+        Batch(fontTexture, item);
+        if (text.effect != TextEffect::None) {
+            Color ec = text.effectColor;
+            ec.a *= alpha;
+            const Rgba8 e = Pack(ec);
+            const Vec2 d = text.effectDistance;
+            if (text.effect == TextEffect::Shadow) {
+                AppendGlyphs(m, d, e);
+            } else {
+                for (Vec2 o : {Vec2(d.x, d.y), Vec2(-d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, -d.y)})
+                    AppendGlyphs(m, o, e);
+            }
+        }
+        AppendGlyphs(m, Vec2(0), c);
+        uiBatches.back().count = static_cast<GLsizei>(uiVertices.size()) - uiBatches.back().first;
+    }
+
+    void DrawUi(int width, int height) {
+        UIEventSystem* ui = UIEventSystem::Current();
+        if (!ui || ui->DrawList().empty() || width <= 0 || height <= 0) return;
+        RenderSystem* rs = Runtime::Current().GetSystem<RenderSystem>();
+        uiVertices.clear();
+        uiBatches.clear();
+        for (const UIDrawItem& item : ui->DrawList()) {
+            const Graphic* g = item.graphic.Get();
+            const RectTransform* r = item.rect.Get();
+            if (!g || !r || !g->Draws() || !g->IsActiveAndEnabled()) continue;
+            const Color color = g->DrawColor(item.alpha);
+            if (color.a <= 0) continue;
+            if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) continue;
+            const Mat4& m = r->LocalToScreen();
+            if (const auto* img = dynamic_cast<const Image*>(g))
+                AppendImage(*img, item, m, Pack(color), rs);
+            else if (const auto* text = dynamic_cast<const Text*>(g))
+                AppendText(*text, item, m, Pack(color), item.alpha);
+        }
+        std::erase_if(uiBatches, [](const UiBatch& b) { return b.count <= 0; });
+        if (uiBatches.empty()) return;
+
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(uiProgram);
+        glUniform2f(uiScreenSize, static_cast<float>(width), static_cast<float>(height));
+        glUniform1i(uiMain, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(uiStream.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiStream.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)),
+                     uiVertices.data(), GL_STREAM_DRAW);
+        for (const UiBatch& b : uiBatches) {
+            if (b.clipped) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(b.clip[0], b.clip[1], b.clip[2], b.clip[3]);
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            DrawArrays(GL_TRIANGLES, b.first, b.count);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        stats.uiBatches = static_cast<int>(uiBatches.size());
+    }
+
+    // ---- the frame ---------------------------------------------------------------------------
+
+    void Sweep() {
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (it->second.source) {
+                ++it;
+                continue;
+            }
+            glDeleteTextures(1, &it->second.id);
+            it = textures.erase(it);
+        }
+        for (auto* map : {&meshes, &skinnedMeshes})
+            for (auto it = map->begin(); it != map->end();) {
+                const bool skinned = map == &skinnedMeshes;
+                if (it->second.source && (!skinned || it->second.renderer)) {
+                    ++it;
+                    continue;
+                }
+                DeleteMesh(it->second);
+                it = map->erase(it);
+            }
+    }
+
+    void Draw(const RenderFrame& frame) {
+        stats = {};
+        stats.texturePixelsUploaded = pendingUploadPixels;
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, frame.screenWidth, frame.screenHeight);
+        glDepthMask(GL_TRUE);
+        // Black where no camera draws; skipped when the first camera clears the whole screen anyway.
+        const bool firstClearsAll = !frame.passes.empty() && frame.passes.front().camera &&
+                                    !frame.passes.front().overlay &&
+                                    frame.passes.front().camera->clearFlags == CameraClear::SolidColor &&
+                                    PixelBox(frame.passes.front().pixelRect) ==
+                                        std::array<int, 4>{0, 0, frame.screenWidth, frame.screenHeight};
+        if (!firstClearsAll) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+        for (const CameraPass& pass : frame.passes) DrawPass(pass);
+        DrawUi(frame.screenWidth, frame.screenHeight);
+
+        glBindVertexArray(0);
+        glUseProgram(0);
+        stats.texturePixelsUploaded = pendingUploadPixels;
+        pendingUploadPixels = 0;
+        if (++framesDrawn % kSweepInterval == 0) Sweep();
+    }
+};
+
+GlRenderBackend::GlRenderBackend() : impl(std::make_unique<Impl>(*this)) {}
+GlRenderBackend::~GlRenderBackend() = default;
+
+std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const GlBackendOptions& options,
+                                                         std::string* error) {
+    std::unique_ptr<GlRenderBackend> b(new GlRenderBackend);
+    std::string message;
+    if (!b->impl->Compile(&message)) {
+        Log::Error(message);
+        if (error) *error = message;
+        return nullptr;
+    }
+    b->impl->CreateResources(options);
+    return b;
+}
+
+void GlRenderBackend::UploadTexture(const Texture& texture, PixelRect changed) {
+    impl->Upload(texture, changed);
+}
+
+void GlRenderBackend::Draw(const RenderFrame& frame) {
+    impl->Draw(frame);
+}
+
+const GlFrameStats& GlRenderBackend::LastFrame() const {
+    return impl->stats;
+}
+
+bool GlRenderBackend::HasFont() const {
+    return impl->font.Loaded();
+}
+
+Screenshot GlRenderBackend::ReadScreen(int width, int height) const {
+    Screenshot s;
+    if (width <= 0 || height <= 0) return s;
+    s.width = width;
+    s.height = height;
+    s.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, s.rgba.data());
+    return s;
+}
+
+}  // namespace kest

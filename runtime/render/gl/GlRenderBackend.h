@@ -1,0 +1,71 @@
+// GlRenderBackend: the OpenGL 3.3 core backend. It draws a RenderFrame exactly as the render model
+// describes it (camera passes in order, overlays over their base with depth cleared; meshes with
+// their materials, lines, trails and particles), then the UI from the UI event system's draw list of
+// this frame (canvases in draw order, canvas-group alpha, scroll-view clipping by scissor).
+//
+// Built-in shaders, by material shader name: "Unlit" and "Particles" (colour x _MainTex), "Standard"
+// (_MainTex) and "Lit" (_BaseMap) with one directional light, "PaintSurface" (_MainTexture, white when
+// empty, with the paint of _DrawingTexture over it by the paint's alpha). Unknown shaders draw unlit.
+// Empty texture slots read white; an empty material slot, a texture without pixels and a sprite whose
+// texture is gone draw magenta and are reported once.
+//
+// Lifetime: create it with a GL context current (GlContext) and destroy it before the context. GPU
+// copies of textures and meshes are keyed by instance id and released a little after their source is
+// destroyed. Textures are re-uploaded by the changed rectangle only; meshes when their revision moves.
+// Draw calls are batched: UI quads per texture and clip, particles per effect, lines and trails per
+// texture per camera.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "runtime/render/RenderBackend.h"
+#include "runtime/render/gl/Screenshot.h"
+
+namespace kest {
+
+struct GlBackendOptions {
+    std::filesystem::path fontFile;  // empty: DejaVu Sans Bold from its system path
+};
+
+// The one directional light of the lit shaders.
+struct GlLighting {
+    Vec3 direction = glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));  // the way the light travels
+    Vec3 color{0.65f};
+    Vec3 ambient{0.45f};
+};
+
+struct GlFrameStats {
+    int drawCalls = 0;
+    int uiBatches = 0;
+    int64_t texturePixelsUploaded = 0;
+};
+
+class GlRenderBackend : public RenderBackend {
+public:
+    // nullptr when a built-in shader does not compile; the error (the shader's name and the driver's
+    // log) is logged and written to `error`.
+    static std::unique_ptr<GlRenderBackend> Create(const GlBackendOptions& options = {},
+                                                   std::string* error = nullptr);
+    ~GlRenderBackend() override;
+
+    std::string_view Name() const override { return "gl"; }
+    void UploadTexture(const Texture& texture, PixelRect changed) override;
+    void Draw(const RenderFrame& frame) override;
+
+    // Counts of the last Draw (texture pixels include the uploads handed over before it).
+    const GlFrameStats& LastFrame() const;
+    // The default framebuffer as drawn so far this frame (call before the buffers are swapped).
+    Screenshot ReadScreen(int width, int height) const;
+    bool HasFont() const;
+
+    GlLighting lighting;
+
+private:
+    GlRenderBackend();
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace kest

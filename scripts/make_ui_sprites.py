@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Draws the UI's flat shapes into assets/textures/ui/ as RGBA PNG files (loaded as "sprites/ui/NAME").
+
+The shapes are white with anti-aliased edges so that an image's colour tints them: rounded rectangles
+in the aspect ratios the menus use (wide buttons, square panels, pills), a disc and a ring for the
+countdown, the stage-bar slots, a confetti square, and a gold coin that is coloured already. The
+rounded shapes are drawn at the size they are shown at on the 1080 x 1920 reference layout, so that a
+stretched image keeps round corners. Standard library only; the output is deterministic, so running
+the script again reproduces the committed files byte for byte.
+
+Usage: python3 scripts/make_ui_sprites.py [output folder]
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+
+def write_png(path, width, height, pixels):
+    """pixels: a function (x, y) -> (r, g, b, a) in 0..255, y counting down from the top row."""
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)  # no filter
+        for x in range(width):
+            raw.extend(pixels(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", header))
+        f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def coverage(distance):
+    """Anti-aliased coverage of a pixel whose centre lies `distance` inside (+) or outside (-) an edge."""
+    return max(0.0, min(1.0, distance + 0.5))
+
+
+def rounded_rect(width, height, radius):
+    def pixel(x, y):
+        px, py = x + 0.5, y + 0.5
+        cx = min(max(px, radius), width - radius)
+        cy = min(max(py, radius), height - radius)
+        inside = radius - math.hypot(px - cx, py - cy)
+        a = coverage(inside)
+        return (255, 255, 255, round(255 * a))
+    return pixel
+
+
+def ring(size, outer, inner):
+    c = size / 2
+
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - c, y + 0.5 - c)
+        a = min(coverage(outer - d), coverage(d - inner))
+        return (255, 255, 255, round(255 * a))
+    return pixel
+
+
+def coin(size):
+    c = size / 2
+    outer, rim = size / 2 - 2, size / 2 - 14
+
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - c, y + 0.5 - c)
+        a = coverage(outer - d)
+        if d < rim:
+            shade = (255, 214, 64)   # face
+        else:
+            shade = (232, 160, 20)   # rim
+        # A soft highlight towards the top left reads as a metal disc on a flat screen.
+        glow = max(0.0, 1 - math.hypot(x - size * 0.35, y - size * 0.3) / (size * 0.45)) * 0.35
+        r, g, b = (min(255, round(v + (255 - v) * glow)) for v in shade)
+        return (r, g, b, round(255 * a))
+    return pixel
+
+
+SHAPES = {
+    "button": (720, 200, rounded_rect(720, 200, 90)),
+    "button_small": (200, 200, rounded_rect(200, 200, 56)),
+    "panel": (900, 900, rounded_rect(900, 900, 72)),
+    "pill": (420, 120, rounded_rect(420, 120, 60)),
+    "bar": (900, 64, rounded_rect(900, 64, 32)),
+    "disc": (256, 256, ring(256, 126, -1)),
+    "ring": (256, 256, ring(256, 126, 104)),
+    "slot": (96, 96, rounded_rect(96, 96, 48)),
+    "slot_bonus": (96, 96, ring(96, 46, 30)),
+    "confetti": (16, 16, rounded_rect(16, 16, 3)),
+    "coin": (128, 128, coin(128)),
+    "white": (8, 8, lambda x, y: (255, 255, 255, 255)),
+}
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets", "textures", "ui")
+    os.makedirs(out, exist_ok=True)
+    for name, (w, h, pixel) in SHAPES.items():
+        write_png(os.path.join(out, name + ".png"), w, h, pixel)
+        print("wrote", os.path.join(out, name + ".png"))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,176 @@
+#include "game/GameManager.h"
+
+#include <string>
+
+#include "core/DelayManager.h"
+#include "core/KestTemplate.h"
+#include "gallery/GalleryModule.h"
+#include "kit/ParticlesHolder.h"
+#include "runtime/assets/FieldRegistry.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/Runtime.h"
+#include "runtime/services/Haptics.h"
+#include "services/AdsModule.h"
+#include "services/AnalyticsModule.h"
+#include "services/AudioModule.h"
+#include "shop/ShopModule.h"
+#include "ui/UIModule.h"
+
+using namespace KestTemplateNamespace;
+
+namespace {
+
+constexpr float kToggle = UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION;
+
+// The level number players see: levels played so far plus one, read afresh at each use.
+int LevelNumber() {
+    const GalleryModule* gallery = KestTemplate::Gallery.Get();
+    return (gallery ? gallery->TotalPlayedLevelCount() : 0) + 1;
+}
+
+std::string ProgressionName(int number, const char* status) {
+    return "LEVEL_" + std::to_string(number) + "_" + status;
+}
+
+void PlayHaptic(kest::HapticKind kind) {
+    if (kest::Haptics* haptics = kest::Haptics::Current())
+        if (haptics->IsInitialized()) haptics->Play(kind);
+}
+
+}  // namespace
+
+void GameManager::RegisterFields(kest::FieldRegistry& r) {
+    r.AddComponentType<GameManager>("GameManager").Field("GameStarted", &GameManager::GameStarted);
+}
+
+void GameManager::Awake() {
+    SingletonBehaviour<GameManager>::Awake();
+    if (IsDuplicate()) return;
+    if (UIModule* ui = KestTemplate::UI.Get()) ui->HideAllUIElements(0);
+}
+
+void GameManager::Start() {
+    kest::Runtime::Current().time.targetFrameRate = 60;
+    UIModule* ui = KestTemplate::UI.Get();
+    if (!ui) {
+        kest::Log::Error("GameManager: no UI module; the level cannot be started from a menu");
+        return;
+    }
+    ui->Show(UIElementType::MainMenu, kToggle, 0, 0);
+    kest::Ref<GameManager> self(this);
+    ui->StartLevelButtonClicked = [self] { return self && self->StartLevelClickEvent(); };
+    ui->NextLevelButtonClicked = [self] { return self && self->NextLevelClickEvent(); };
+    ui->SkipLevelButtonClicked = [self] { return self && self->SkipLevelClickEvent(); };
+    ui->RestartLevelButtonClicked = [self] { return self && self->RestartLevelClickEvent(); };
+    ui->SetLevelCompleteMenuType(UIModule::LevelCompleteMenu::ShowTextThenFadeOut);
+    ui->SetLevelFailedMenuType(UIModule::LevelFailedMenu::RestartOnly);
+    ui->SetBonusLevelRewardMenuType(UIModule::BonusLevelRewardMenu::RotatingStick);
+    if (AdsModule* ads = KestTemplate::Ads.Get()) ads->ShowBannerAd(false);
+    if (const ShopModule* shop = KestTemplate::Shop.Get()) ui->SetTotalCoins(shop->Coins(), false);
+    if (AudioModule* audio = KestTemplate::Audio.Get()) audio->ButtonClickSoundEnabled = false;
+}
+
+void GameManager::Update() { AutoQualityDecreaser::Update(static_cast<float>(kest::Runtime::Current().time.time)); }
+
+void GameManager::OnLevelFinished(bool success) {
+    if (success)
+        CompleteLevel(0);
+    else
+        FailLevel(0);
+}
+
+void GameManager::StartLevel() {
+    GameStarted = true;
+    const int n = LevelNumber();
+    if (AnalyticsModule* analytics = KestTemplate::Analytics.Get())
+        analytics->LevelStartedEvent(AnalyticsModule::Progression(ProgressionName(n, "STARTED")));
+    UIModule* ui = KestTemplate::UI.Get();
+    if (ui) {
+        ui->HideAllHUDElements(kToggle);
+        ui->HideAllMenus(kToggle);
+    }
+    PlayHaptic(kest::HapticKind::Selection);
+    if (ui) {
+        ui->SetTopCurrentLevelLabel("LEVEL " + std::to_string(LevelNumber()));
+        ui->Show(UIElementType::TopCurrentLevelText, kToggle, 0, 0);
+    }
+    KestBehaviour::TriggerLevelStarted();
+    GameStartedEvent.Invoke();
+}
+
+void GameManager::CompleteLevel(float uiDelay) { EndLevel(true, uiDelay); }
+void GameManager::FailLevel(float uiDelay) { EndLevel(false, uiDelay); }
+
+void GameManager::EndLevel(bool success, float uiDelay) {
+    // Only the first finish of a level counts.
+    if (!GameStarted) return;
+    GameStarted = false;
+    const int n = LevelNumber();
+    if (AnalyticsModule* analytics = KestTemplate::Analytics.Get()) {
+        const AnalyticsModule::Progression progression(ProgressionName(n, success ? "COMPLETED" : "FAILED"));
+        if (success)
+            analytics->LevelCompletedEvent(progression);
+        else
+            analytics->LevelFailedEvent(progression);
+    }
+    if (AdsModule* ads = KestTemplate::Ads.Get()) ads->ShowInterstitialAd();
+    UIModule* ui = KestTemplate::UI.Get();
+    if (ui) {
+        ui->HideAllHUDElements(kToggle);
+        ui->HideAllMenus(kToggle);
+    }
+    PlayHaptic(success ? kest::HapticKind::Success : kest::HapticKind::Failure);
+    if (ui) {
+        ui->Show(success ? UIElementType::LevelCompletedMenu : UIElementType::LevelFailedMenu, kToggle, uiDelay, 0);
+        if (success) ui->PlayCelebrationParticles();
+    }
+    GameOverEvent.Invoke(success);
+}
+
+void GameManager::SkipLevel() {
+    const GalleryModule* gallery = KestTemplate::Gallery.Get();
+    const int index = gallery ? gallery->ActiveLevelIndex() : 0;
+    if (AnalyticsModule* analytics = KestTemplate::Analytics.Get())
+        analytics->LevelSkippedEvent(AnalyticsModule::Progression(ProgressionName(index, "SKIPPED")));
+    AdsModule* ads = KestTemplate::Ads.Get();
+    if (!ads) return;
+    kest::Ref<GameManager> self(this);
+    ads->ShowRewardedAd([self](const AdsModule::RewardedAdReward&) {
+        if (self) self->CompleteLevel(0);
+    });
+}
+
+void GameManager::LoadActiveLevel(bool /*levelRestarted*/) {
+    kest::Runtime& rt = kest::Runtime::Current();
+    rt.time.timeScale = 1;
+    rt.Tweens().KillAll(false);
+    DelayManager::KillAll();
+    if (UIModule* ui = KestTemplate::UI.Get()) ui->FadeToScene(0, 0.25f);
+}
+
+void GameManager::IncrementCoin(kest::Vec3 screenPos) {
+    const int coins = kest::Runtime::Current().random.RangeInclusive(50, 149);
+    if (UIModule* ui = KestTemplate::UI.Get()) ui->SpawnCollectedCoins({screenPos.x, screenPos.y}, 10, coins, 1, 30);
+    if (ShopModule* shop = KestTemplate::Shop.Get()) shop->IncrementCoins(coins, true);
+}
+
+bool GameManager::StartLevelClickEvent() {
+    StartLevel();
+    return true;
+}
+
+bool GameManager::NextLevelClickEvent() {
+    if (GalleryModule* gallery = KestTemplate::Gallery.Get()) gallery->IncrementActiveLevel();
+    LoadActiveLevel(false);
+    return true;
+}
+
+bool GameManager::SkipLevelClickEvent() {
+    SkipLevel();
+    return true;
+}
+
+bool GameManager::RestartLevelClickEvent() {
+    LoadActiveLevel(false);
+    return true;
+}

@@ -1,0 +1,51 @@
+// GameManager: the level flow controller of the game scene (scene 0). It runs one level from the
+// player's start tap to the request for the next one: at creation it hides every UI element; before
+// its first frame it shows the main menu, installs its four click operations as the UI module's
+// button callbacks, chooses the menu variants, asks for the top banner, shows the coin total and
+// switches button click sounds off. A finish (from the paint game, or from any lifecycle listener)
+// sends the analytics event, asks for an interstitial, plays a haptic and shows the level-end menu.
+//
+// Lifetime: it lives with the game scene, so a fresh one (with empty event lists) is made on every
+// scene load; Instance() reads none in between. It reaches the modules only through KestTemplate's
+// accessors and tolerates a missing one (logged where the flow cannot go on without it).
+#pragma once
+
+#include "core/SingletonBehaviour.h"
+#include "runtime/core/Math.h"
+#include "runtime/ui/UIEvent.h"
+
+namespace kest {
+class FieldRegistry;
+}
+
+class GameManager : public SingletonBehaviour<GameManager> {
+public:
+    bool GameStarted = false;
+    kest::CallbackList<> GameStartedEvent;
+    kest::CallbackList<bool> GameOverEvent;
+
+    bool IsGamePlaying() const { return GameStarted; }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnLevelFinished(bool success) override;
+
+    void StartLevel();
+    void CompleteLevel(float uiDelay = 0);
+    void FailLevel(float uiDelay = 0);
+    void SkipLevel();
+    void LoadActiveLevel(bool levelRestarted = false);
+    // x and y: the screen position in pixels where the coin burst starts.
+    void IncrementCoin(kest::Vec3 screenPos);
+
+    bool StartLevelClickEvent();
+    bool NextLevelClickEvent();
+    bool SkipLevelClickEvent();
+    bool RestartLevelClickEvent();
+
+    static void RegisterFields(kest::FieldRegistry& r);
+
+private:
+    void EndLevel(bool success, float uiDelay);
+};

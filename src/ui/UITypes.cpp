@@ -1,0 +1,80 @@
+#include "ui/UITypes.h"
+
+#include "game/GameManager.h"
+#include "runtime/anim/AnimJson.h"
+#include "runtime/assets/ResourceStore.h"
+#include "ui/CurrencyIconHolder.h"
+#include "ui/FPSDisplay.h"
+#include "ui/NotchCompensator.h"
+#include "ui/ProgressBar.h"
+#include "ui/SpawnedCoin.h"
+#include "ui/UIModule.h"
+
+using namespace KestTemplateNamespace;
+
+void RegisterUITypes(kest::ResourceStore& store) {
+    kest::FieldRegistry& r = store.Registry();
+    r.AddRecordType<FloatRange>("FloatRange").Field("min", &FloatRange::min).Field("max", &FloatRange::max);
+    r.AddRecordType<ColorRange>("ColorRange")
+        .Field("startColor", &ColorRange::startColor)
+        .Field("endColor", &ColorRange::endColor);
+    UIElement::RegisterFields(r);
+    UIModule::RegisterFields(r);
+    SpawnedCoin::RegisterFields(r);
+    CurrencyIconHolder::RegisterFields(r);
+    FPSDisplay::RegisterFields(r);
+    ProgressBar::RegisterFields(r);
+    NotchCompensator::RegisterFields(r);
+    GameManager::RegisterFields(r);
+    kest::AddAnimationLoaders(store);
+}
+
+namespace KestTemplateNamespace {
+
+void UIModule::RegisterFields(kest::FieldRegistry& r) {
+    r.AddComponentType<UIModule>("UIModule")
+        .Field("fadeOverlay", &UIModule::fadeOverlay)
+        .Field("uiElements", &UIModule::uiElements)
+        .Field("topRestartLevelButton", &UIModule::topRestartLevelButton)
+        .Field("topSkipLevelButton", &UIModule::topSkipLevelButton)
+        .Field("settingsPanel", &UIModule::settingsPanel)
+        .Field("startLevelButton", &UIModule::startLevelButton)
+        .Field("galleryButton", &UIModule::galleryButton)
+        .Field("shopButton", &UIModule::shopButton)
+        .Field("settingsButton", &UIModule::settingsButton)
+        .Field("settingsVibrationButton", &UIModule::settingsVibrationButton)
+        .Field("settingsSoundButton", &UIModule::settingsSoundButton)
+        .Field("levelFailedRestartOnlyModeAnim", &UIModule::levelFailedRestartOnlyModeAnim)
+        .Field("levelFailedAllowSkipModeAnim", &UIModule::levelFailedAllowSkipModeAnim)
+        .Field("levelFailedRestartButton", &UIModule::levelFailedRestartButton)
+        .Field("levelFailedRestartButtonRewarded", &UIModule::levelFailedRestartButtonRewarded)
+        .Field("levelFailedContinueButton", &UIModule::levelFailedContinueButton)
+        .Field("levelFailedCountdown", &UIModule::levelFailedCountdown)
+        .Field("levelFailedCountdownOutline", &UIModule::levelFailedCountdownOutline)
+        .Field("levelCompletedRestartButton", &UIModule::levelCompletedRestartButton)
+        .Field("levelCompletedNextLevelButton", &UIModule::levelCompletedNextLevelButton)
+        .Field("levelCompletedText", &UIModule::levelCompletedText)
+        .Field("dialogLabel", &UIModule::dialogLabel)
+        .Field("dialogNoButton", &UIModule::dialogNoButton)
+        .Field("dialogYesButton", &UIModule::dialogYesButton)
+        .Field("celebrationParticles", &UIModule::celebrationParticles)
+        .Field("celebrationParticlesRoot", &UIModule::celebrationParticlesRoot)
+        .Field("totalCoinsText", &UIModule::totalCoinsText)
+        .Field("totalCoinsTextAnim", &UIModule::totalCoinsTextAnim)
+        .Field("collectedCoinsScaleCurve", &UIModule::collectedCoinsScaleCurve)
+        .Field("mainMenuCoinsText", &UIModule::mainMenuCoinsText)
+        .Field("spawnedCoinTemplate", &UIModule::spawnedCoinTemplate)
+        .Field("spawnedCoinParent", &UIModule::spawnedCoinParent)
+        .Field("currentStageText", &UIModule::currentStageText)
+        .Field("nextStageText", &UIModule::nextStageText)
+        .Field("progressbarSlots", &UIModule::progressbarSlots)
+        .Field("progressbarInactive", &UIModule::progressbarInactive)
+        .Field("progressbarInactiveBonus", &UIModule::progressbarInactiveBonus)
+        .Field("progressbarActive", &UIModule::progressbarActive)
+        .Field("topCurrentLevelText", &UIModule::topCurrentLevelText)
+        .Field("swipeTutorialText", &UIModule::swipeTutorialText)
+        .Field("tapToDoStuffTutorialText", &UIModule::tapToDoStuffTutorialText)
+        .Field("calloutText", &UIModule::calloutText);
+}
+
+}  // namespace KestTemplateNamespace

@@ -1,0 +1,171 @@
+// The authored UI module ("UI/UIModule") driven through taps and frames: the main menu's start button
+// and settings pop-up, the level-completed variants and the level-failed countdown.
+#include <gtest/gtest.h>
+
+#include "runtime/assets/ObjectTemplate.h"
+#include "runtime/assets/ResourceStore.h"
+#include "services/AdsConfiguration.h"
+#include "core/TemplateTypes.h"
+#include "ui/UITypes.h"
+#include "UIModuleFixture.h"
+
+using namespace kest;
+using namespace KestTemplateNamespace;
+
+namespace {
+
+class UIMenusTest : public test::UIModuleFixture {
+protected:
+    UIMenusTest() {
+        rt.RegisterTypes(&RegisterTemplateTypes);
+        rt.RegisterTypes(&RegisterUITypes);
+        LogCapture cap;
+        auto* tpl = rt.Resources().Load<ObjectTemplate>("UI/UIModule");
+        EXPECT_EQ(cap.Count(LogLevel::Error), 0u);
+        for (const auto& e : cap.Entries()) ADD_FAILURE() << e.message;
+        if (!tpl) return;
+        SceneObject* root = tpl->Instantiate();
+        rt.KeepAlive(*root);
+        ui = root->GetComponent<UIModule>();
+        KestTemplate::UI = ui;
+        ads.MediationAppID = "test";
+        KestTemplate::Ads->SetConfiguration(&ads);
+    }
+
+    // What the level flow does: answer taps, count them.
+    void InstallCallbacks(bool accept) {
+        ui->StartLevelButtonClicked = [this, accept] { return ++starts, accept; };
+        ui->NextLevelButtonClicked = [this] { return ++nexts, true; };
+        ui->RestartLevelButtonClicked = [this] { return ++restarts, true; };
+        ui->SkipLevelButtonClicked = [this] { return true; };
+    }
+
+    UIModule* ui = nullptr;
+    AdsConfiguration ads;
+    int starts = 0, nexts = 0, restarts = 0;
+};
+
+TEST_F(UIMenusTest, EveryElementStartsHiddenAndTheOverlayIsLeftAsAuthored) {
+    ASSERT_NE(ui, nullptr);
+    for (auto group : {std::vector<UIElementType>(UIElement::UI_HUD_ELEMENTS.begin(), UIElement::UI_HUD_ELEMENTS.end()),
+                       std::vector<UIElementType>(UIElement::UI_MENUS.begin(), UIElement::UI_MENUS.end())})
+        for (UIElementType t : group) EXPECT_FALSE(ui->IsVisible(t)) << static_cast<int>(t);
+    EXPECT_FALSE(ui->fadeOverlay.IsVisible());
+    EXPECT_EQ(ui->uiElements.size(), 13u);
+}
+
+TEST_F(UIMenusTest, AStartTapIsCountedOnceAndARefusedOneLeavesTheButtonsUsable) {
+    ASSERT_NE(ui, nullptr);
+    ui->Show(UIElementType::MainMenu, 0, 0, 0);
+    InstallCallbacks(false);
+    Tap(*ui->startLevelButton);
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(ui->startLevelButton->interactable);
+    EXPECT_EQ(ClicksPlaying(), (std::array<int, 3>{0, 0, 0}));
+
+    InstallCallbacks(true);
+    Tap(*ui->startLevelButton);
+    Tap(*ui->startLevelButton);
+    EXPECT_EQ(starts, 2);
+    EXPECT_FALSE(ui->startLevelButton->interactable);
+    EXPECT_EQ(ClicksPlaying(), (std::array<int, 3>{0, 1, 0}));
+
+    // The main menu's show makes it usable again.
+    ui->Hide(UIElementType::MainMenu, 0, 0);
+    ui->Show(UIElementType::MainMenu, 0, 0, 0);
+    EXPECT_TRUE(ui->startLevelButton->interactable);
+}
+
+TEST_F(UIMenusTest, ShowingTheMainMenuClosesAnOpenSettingsPopUpAtOnce) {
+    ASSERT_NE(ui, nullptr);
+    ui->Show(UIElementType::MainMenu, 0, 0, 0);
+    rt.Step();
+    Tap(*ui->settingsButton);
+    RunSeconds(0.4f);
+    EXPECT_TRUE(ui->settingsPanelVisible);
+    EXPECT_FLOAT_EQ(ui->settingsPanel->GetTransform().LocalScale().x, 1);
+
+    Tap(*ui->settingsVibrationButton);
+    EXPECT_FALSE(Haptics::Current()->VibrationEnabled());
+    EXPECT_EQ(ui->settingsVibrationButton->GetSceneObject().GetComponent<Image>()->color, UIModule::ToggleColor(false));
+    EXPECT_EQ(ClicksPlaying()[2], 1);  // switching vibration off clicks negative
+
+    ui->Show(UIElementType::MainMenu, 0, 0, 0);  // already visible: only the hook runs
+    EXPECT_FALSE(ui->settingsPanelVisible);
+    EXPECT_FLOAT_EQ(ui->settingsPanel->GetTransform().LocalScale().x, 0);
+}
+
+TEST_F(UIMenusTest, DirectFadeOutAsksForTheNextLevelInsideShow) {
+    ASSERT_NE(ui, nullptr);
+    InstallCallbacks(true);
+    ui->SetLevelCompleteMenuType(UIModule::LevelCompleteMenu::DirectFadeOut);
+    ui->Show(UIElementType::LevelCompletedMenu, UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION, 0, 0);
+    EXPECT_EQ(nexts, 1);
+}
+
+TEST_F(UIMenusTest, ShowTextThenFadeOutWaitsOneSecondAndShowButtonsWaitsForATap) {
+    ASSERT_NE(ui, nullptr);
+    InstallCallbacks(true);
+    ui->SetLevelCompleteMenuType(UIModule::LevelCompleteMenu::ShowTextThenFadeOut);
+    EXPECT_FALSE(ui->levelCompletedNextLevelButton->GetSceneObject().ActiveSelf());
+    ui->Show(UIElementType::LevelCompletedMenu, UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION, 0, 0);
+    RunSeconds(0.9f);
+    EXPECT_EQ(nexts, 0);
+    RunSeconds(0.2f);
+    EXPECT_EQ(nexts, 1);
+
+    ui->Hide(UIElementType::LevelCompletedMenu, 0, 0);
+    ui->SetLevelCompleteMenuType(UIModule::LevelCompleteMenu::ShowButtons);
+    ui->Show(UIElementType::LevelCompletedMenu, 0, 0, 0);
+    RunSeconds(2);
+    EXPECT_EQ(nexts, 1);
+    Tap(*ui->levelCompletedNextLevelButton);
+    Tap(*ui->levelCompletedRestartButton);  // the accepted next disabled it
+    EXPECT_EQ(nexts, 2);
+    EXPECT_EQ(restarts, 0);
+}
+
+TEST_F(UIMenusTest, TheAllowSkipCountdownTakesFiveRealSecondsAfterTheAppearAnimation) {
+    ASSERT_NE(ui, nullptr);
+    InstallCallbacks(true);
+    ui->SetLevelFailedMenuType(UIModule::LevelFailedMenu::AllowSkip);
+    rt.time.timeScale = 0;
+    ui->Show(UIElementType::LevelFailedMenu, UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION, 0, 0);
+    const float appear = ui->levelFailedAllowSkipModeAnim->GetCurrentAnimatorStateInfo(0).length;
+    EXPECT_GT(appear, 0.1f);
+    RunSeconds(appear + 2.5f);
+    EXPECT_NEAR(ui->levelFailedCountdown->FillAmount(), 0.5f, 0.02f);
+    EXPECT_EQ(nexts, 0);
+    RunSeconds(2.4f);
+    EXPECT_EQ(nexts, 0);
+    RunSeconds(0.2f);
+    EXPECT_EQ(nexts, 1);  // the countdown pressed continue
+    EXPECT_FLOAT_EQ(ui->levelFailedCountdown->FillAmount(), 0);
+    EXPECT_FALSE(ui->levelFailedContinueButton->interactable);
+}
+
+TEST_F(UIMenusTest, HidingTheFailedMenuStopsTheCountdown) {
+    ASSERT_NE(ui, nullptr);
+    InstallCallbacks(true);
+    ui->SetLevelFailedMenuType(UIModule::LevelFailedMenu::AllowSkip);
+    ui->Show(UIElementType::LevelFailedMenu, 0, 0, 0);
+    RunSeconds(1);
+    ui->Hide(UIElementType::LevelFailedMenu, 0, 0);
+    RunSeconds(6);
+    EXPECT_EQ(nexts, 0);
+}
+
+TEST_F(UIMenusTest, TheDialogRunsTheChosenActionOnceAndForgetsBoth) {
+    ASSERT_NE(ui, nullptr);
+    int yes = 0, no = 0;
+    ui->ShowDialog("Quit?", [&] { ++yes; }, [&] { ++no; }, UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION);
+    RunSeconds(0.4f);
+    EXPECT_EQ(ui->dialogLabel->GetText(), "Quit?");
+    Tap(*ui->dialogYesButton);
+    EXPECT_EQ(yes, 1);
+    EXPECT_FALSE(ui->IsVisible(UIElementType::Dialog));
+    Tap(*ui->dialogNoButton);  // hidden: no answer
+    EXPECT_EQ(no, 0);
+}
+
+}  // namespace
