@@ -137,23 +137,27 @@ void Runtime::RefreshHierarchyState(SceneObject& root) {
 }
 
 void Runtime::Activate(SceneObject& root) {
-    // Snapshot first: Awake may create, re-parent or destroy objects of this subtree.
-    Scratch<Ref<SceneObject>> scratch(objectScratch);
-    std::vector<Ref<SceneObject>>& all = *scratch;
-    CollectSubtree(root, all);
-    for (auto& ref : all) {
-        SceneObject* o = ref.Get();
-        if (!o || o->destroying || o->constructing) continue;
-        const Transform* p = o->transform->parent;
-        const bool active = o->activeSelf && (!p || p->GetSceneObject().activeInHierarchy);
-        if (!active || o->activeInHierarchy) continue;
+    // Parents first. An object's children are read after its components have awoken, so objects that an
+    // Awake creates or re-parents under it are activated in the same walk; destroyed ones are skipped.
+    SceneObject* o = &root;
+    if (o->destroying || o->constructing) return;
+    const Transform* p = o->transform->parent;
+    if (!o->activeSelf || (p && !p->GetSceneObject().activeInHierarchy)) return;
+    Ref<SceneObject> self(o);
+    if (!o->activeInHierarchy) {
         o->activeInHierarchy = true;
         Scratch<Ref<Component>> compScratch(componentScratch);
         std::vector<Ref<Component>>& comps = *compScratch;
         for (const auto& c : o->components) comps.emplace_back(c.get());
         for (auto& cref : comps)
             if (Component* c = cref.Get(); c && o->activeInHierarchy) AwakeAndEnable(*c);
+        if (!self || !o->activeInHierarchy) return;  // an Awake deactivated or destroyed it
     }
+    Scratch<Ref<SceneObject>> scratch(objectScratch);
+    std::vector<Ref<SceneObject>>& children = *scratch;
+    for (Transform* child : o->transform->children) children.emplace_back(&child->GetSceneObject());
+    for (auto& child : children)
+        if (SceneObject* c = child.Get(); c && c->transform->parent == o->transform) Activate(*c);
 }
 
 void Runtime::Deactivate(SceneObject& root) {

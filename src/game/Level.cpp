@@ -31,24 +31,7 @@ void Level::Awake() {
     if (CameraController* rig = CameraController::instance.Get()) rig->SetOffset(cameraXDistance, 0, -1);
 }
 
-void Level::WakeSpawnedThrowers() {
-    // A copy made under this level while the level itself was being activated is left out of that
-    // activation's walk: it reads inactive although it and its parents are active. Switching it off
-    // and on again runs the activation it missed.
-    for (kest::Component* thrower : {static_cast<kest::Component*>(player.Get()), static_cast<kest::Component*>(ai.Get())}) {
-        if (!thrower) continue;
-        kest::Transform* copy = thrower->GetTransform().Parent();
-        kest::SceneObject& object = copy ? copy->GetSceneObject() : thrower->GetSceneObject();
-        const kest::Transform* above = object.GetTransform().Parent();
-        const bool parentActive = !above || above->GetSceneObject().ActiveInHierarchy();
-        if (object.ActiveInHierarchy() || !object.ActiveSelf() || !parentActive) continue;
-        object.SetActive(false);
-        object.SetActive(true);
-    }
-}
-
 void Level::Start() {
-    WakeSpawnedThrowers();
     ui = UIManager::instance;
     ConstructColors();
     kest::Ref<Level> self(this);

@@ -63,9 +63,6 @@ public:
     void OnGameFinish(bool value);
     void UpdateFills();
     void ConstructColors();
-    // Runs the creation step of throwers spawned while the level was still being activated (the
-    // level manager calls it right after making the level; Start calls it again, harmlessly).
-    void WakeSpawnedThrowers();
 
     static void RegisterFields(kest::FieldRegistry& r);
 

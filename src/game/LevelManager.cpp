@@ -25,9 +25,7 @@ kest::SceneObject* LevelManager::Construct() {
         kest::Log::Error(kest::Str("LevelManager: the level template \"", name, "\" is missing"));
         return nullptr;
     }
-    kest::SceneObject* root = source->Instantiate();
-    if (Level* level = root ? root->GetComponent<Level>() : nullptr) level->WakeSpawnedThrowers();
-    return root;
+    return source->Instantiate();
 }
 
 void LevelManager::RegisterFields(kest::FieldRegistry& r) {

@@ -178,3 +178,23 @@ TEST(Transform, EulerRoundTripAndLookAlong) {
     EXPECT_NEAR(glm::distance(o.GetTransform().Forward(), Vec3(0, 0, -1)), 0, 1e-5);
     EXPECT_NEAR(glm::distance(o.GetTransform().Up(), Vec3(0, 1, 0)), 0, 1e-5);
 }
+
+TEST_F(LifecycleTest, ObjectsMadeUnderAParentDuringItsAwakeAreActivatedInTheSameWalk) {
+    // A parent whose Awake spawns a child under one of its own not-yet-activated children.
+    struct Spawner : Component {
+        void Awake() override {
+            Transform* holder = GetTransform().Find("holder");
+            auto& made = Runtime::Current().CreateObjectUnderConstruction("made", holder);
+            made.AddComponent<Recorder>("made");
+            Runtime::Current().FinishConstruction(made);
+        }
+    };
+    auto& root = rt.CreateObjectUnderConstruction("root");
+    rt.CreateObject("holder", &root.GetTransform());
+    root.AddComponent<Spawner>();
+    rt.FinishConstruction(root);
+    SceneObject* made = root.GetTransform().Find("holder/made") ? &root.GetTransform().Find("holder/made")->GetSceneObject() : nullptr;
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->ActiveInHierarchy());
+    EXPECT_EQ(Take(), (V{"made:Awake", "made:OnEnable"}));
+}
