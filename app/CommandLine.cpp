@@ -35,7 +35,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
         o.seedGiven = true;
     });
 
-    app.add_flag("--bot", o.bot, "Let the bot play the player's side (headless)");
+    app.add_flag("--bot", o.bot, "Let the bot play the player's side (headless, offscreen or in the window)");
     app.add_option("--levels", o.levels, "With --headless --bot: play this many levels, print one line each, then exit")
         ->check(CLI::PositiveNumber);
 

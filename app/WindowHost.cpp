@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/Host.h"
+#include "game/PaintBot.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/audio/mixer/MixerAudioBackend.h"
 #include "runtime/core/Log.h"
@@ -117,13 +118,18 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
     }
 
     WindowRun run{o, *context};
-    auto input = std::make_unique<WindowInputSource>();
-    run.input = input.get();
     run.mixer = mixer;
     run.renderer = renderer.get();
 
     HostBackends backends;
-    backends.systems.input = std::move(input);
+    if (o.bot) {
+        // The bot plays the player's side; mouse and touch are not read.
+        backends.systems.input = PaintBot::MakeSource(o.seed);
+    } else {
+        auto input = std::make_unique<WindowInputSource>();
+        run.input = input.get();
+        backends.systems.input = std::move(input);
+    }
     backends.systems.render = std::move(renderer);
     backends.systems.audio = std::move(audio);
     const PixelSize drawable = context->DrawableSize();
