@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "MedianReporter.h"
 #include "app/Systems.h"
 #include "core/KestTemplate.h"
 #include "game/Level.h"
@@ -60,22 +61,12 @@ void PhysicsStepOnly(benchmark::State& state) {
 BENCHMARK(WholeFrame)->Iterations(1500)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PhysicsStepOnly)->Iterations(1500)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medianMicros;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.aggregate_name == "median") medianMicros[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     kest::Log::SetStderrLevel(kest::LogLevel::Warning);
     benchmark::Initialize(&argc, argv);
-    Collector reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const double frame = reporter.medianMicros["WholeFrame"];

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "MedianReporter.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
@@ -103,23 +104,12 @@ void BareBullet(benchmark::State& state) {
 BENCHMARK(BareBullet)->Iterations(TimedSteps)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OurLayer)->Iterations(TimedSteps)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
-// Keeps the median of each run so that the comparison can be printed after the table.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medianMicros;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.aggregate_name == "median") medianMicros[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     kest::Log::SetStderrLevel(kest::LogLevel::Warning);
     benchmark::Initialize(&argc, argv);
-    Collector reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const double bare = reporter.medianMicros["BareBullet"];

@@ -1,12 +1,9 @@
 // The coin counters and the flying coins of the authored UI module, and the integer label writer.
 #include <gtest/gtest.h>
 
-#include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "ui/IntegerTextLabel.h"
 #include "ui/SpawnedCoin.h"
-#include "core/TemplateTypes.h"
-#include "ui/UITypes.h"
 #include "UIModuleFixture.h"
 
 using namespace kest;
@@ -17,12 +14,7 @@ namespace {
 class CoinDisplayTest : public test::UIModuleFixture {
 protected:
     CoinDisplayTest() {
-        rt.RegisterTypes(&RegisterTemplateTypes);
-        rt.RegisterTypes(&RegisterUITypes);
-        SceneObject* root = rt.Resources().Load<ObjectTemplate>("UI/UIModule")->Instantiate();
-        rt.KeepAlive(*root);
-        ui = root->GetComponent<UIModule>();
-        KestTemplate::UI = ui;
+        ui = LoadShippedUIModule();
         ui->Show(UIElementType::TotalCoinsText, 0, 0, 0);
         rt.Step();
     }

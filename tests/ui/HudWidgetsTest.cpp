@@ -1,14 +1,11 @@
 // The stage bar, the safe-area layout, the frame-rate label and the fill bar.
 #include <gtest/gtest.h>
 
-#include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "ui/BannerBackground.h"
 #include "ui/FPSDisplay.h"
 #include "ui/NotchCompensator.h"
 #include "ui/ProgressBar.h"
-#include "core/TemplateTypes.h"
-#include "ui/UITypes.h"
 #include "UIModuleFixture.h"
 
 using namespace kest;
@@ -19,12 +16,7 @@ namespace {
 class StageBarTest : public test::UIModuleFixture {
 protected:
     StageBarTest() {
-        rt.RegisterTypes(&RegisterTemplateTypes);
-        rt.RegisterTypes(&RegisterUITypes);
-        SceneObject* root = rt.Resources().Load<ObjectTemplate>("UI/UIModule")->Instantiate();
-        rt.KeepAlive(*root);
-        ui = root->GetComponent<UIModule>();
-        KestTemplate::UI = ui;
+        ui = LoadShippedUIModule();
     }
     // 'A' reached, 'i' inactive, 'b' inactive bonus, one letter per slot.
     std::string Slots() const {

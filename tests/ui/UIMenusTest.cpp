@@ -2,11 +2,8 @@
 // and settings pop-up, the level-completed variants and the level-failed countdown.
 #include <gtest/gtest.h>
 
-#include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "services/AdsConfiguration.h"
-#include "core/TemplateTypes.h"
-#include "ui/UITypes.h"
 #include "UIModuleFixture.h"
 
 using namespace kest;
@@ -17,17 +14,11 @@ namespace {
 class UIMenusTest : public test::UIModuleFixture {
 protected:
     UIMenusTest() {
-        rt.RegisterTypes(&RegisterTemplateTypes);
-        rt.RegisterTypes(&RegisterUITypes);
         LogCapture cap;
-        auto* tpl = rt.Resources().Load<ObjectTemplate>("UI/UIModule");
+        ui = LoadShippedUIModule();
         EXPECT_EQ(cap.Count(LogLevel::Error), 0u);
         for (const auto& e : cap.Entries()) ADD_FAILURE() << e.message;
-        if (!tpl) return;
-        SceneObject* root = tpl->Instantiate();
-        rt.KeepAlive(*root);
-        ui = root->GetComponent<UIModule>();
-        KestTemplate::UI = ui;
+        if (!ui) return;
         ads.MediationAppID = "test";
         KestTemplate::Ads->SetConfiguration(&ads);
     }

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "core/KestTemplate.h"
+#include "core/TemplateTypes.h"
+#include "runtime/assets/ObjectTemplate.h"
+#include "runtime/assets/ResourceStore.h"
 #include "runtime/audio/SoundClip.h"
 #include "runtime/audio/SoundSource.h"
 #include "runtime/core/Runtime.h"
@@ -53,6 +56,19 @@ protected:
         KestTemplate::Ads = nullptr;
         KestTemplate::Gallery = nullptr;
         KestTemplate::Shop = nullptr;
+    }
+
+    // The shipped UI module, made from "UI/UIModule" the way the template root places it, kept alive and
+    // published as KestTemplate::UI; nullptr when the template cannot be read.
+    KestTemplateNamespace::UIModule* LoadShippedUIModule() {
+        rt.RegisterTypes(&RegisterTemplateTypes);
+        auto* source = rt.Resources().Load<ObjectTemplate>("UI/UIModule");
+        SceneObject* root = source ? source->Instantiate() : nullptr;
+        if (!root) return nullptr;
+        rt.KeepAlive(*root);
+        auto* module = root->GetComponent<KestTemplateNamespace::UIModule>();
+        KestTemplate::UI = module;
+        return module;
     }
 
     // Frames of the fixed headless step until `seconds` of real time have passed.
