@@ -15,6 +15,7 @@
 
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Runtime.h"
@@ -51,7 +52,7 @@ constexpr double GoalMicrosecondsPerCall = 20.0;
 constexpr float Toggle = UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION;
 
 struct Scenario {
-    kest::Runtime rt;
+    kest::Engine rt;
     UIModule* ui = nullptr;
     std::vector<UIElementType> types;
 

@@ -6,6 +6,7 @@
 #include "core/KestTemplate.h"
 #include "gallery/GalleryModule.h"
 #include "kit/ParticlesHolder.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
@@ -141,7 +142,7 @@ void GameManager::SkipLevel() {
 }
 
 void GameManager::LoadActiveLevel(bool /*levelRestarted*/) {
-    kest::Runtime& rt = kest::Runtime::Current();
+    kest::Engine& rt = kest::Engine::Current();
     rt.time.timeScale = 1;
     rt.Tweens().KillAll(false);
     DelayManager::KillAll();

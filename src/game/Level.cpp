@@ -8,6 +8,7 @@
 #include "game/PaintArea.h"
 #include "game/PlayerControllerSoftbody.h"
 #include "game/UIManager.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
@@ -57,7 +58,7 @@ kest::SceneObject* Level::SpawnThrower(const std::string& resource, const kest::
         kest::Log::Error(kest::Str("Level \"", Name(), "\" has no spawn point for \"", resource, "\""));
         return nullptr;
     }
-    auto* source = kest::Runtime::Current().Resources().Load<kest::ObjectTemplate>(resource);
+    auto* source = kest::Engine::Current().Resources().Load<kest::ObjectTemplate>(resource);
     if (!source) {
         kest::Log::Error(kest::Str("Level \"", Name(), "\": the thrower template \"", resource, "\" is missing"));
         return nullptr;

@@ -5,6 +5,7 @@
 #include "core/KestTemplate.h"
 #include "gallery/GalleryModule.h"
 #include "game/Level.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
@@ -20,7 +21,7 @@ kest::SceneObject* LevelManager::Construct() {
         currentLevel = (gallery ? gallery->ActiveLevelIndex() : 0) + 1;
     }
     const std::string name = "level-" + std::to_string(currentLevel);
-    auto* source = kest::Runtime::Current().Resources().Load<kest::ObjectTemplate>(name);
+    auto* source = kest::Engine::Current().Resources().Load<kest::ObjectTemplate>(name);
     if (!source) {
         kest::Log::Error(kest::Str("LevelManager: the level template \"", name, "\" is missing"));
         return nullptr;

@@ -7,6 +7,7 @@
 
 #include "persistence/SaveCodec.h"
 #include "persistence/SaveFaults.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
@@ -54,7 +55,7 @@ protected:
         return decoded.record.value_or(GallerySaveData{});
     }
 
-    kest::Runtime rt;
+    kest::Engine rt;
     std::vector<std::unique_ptr<GalleryConfiguration>> configs;
 };
 

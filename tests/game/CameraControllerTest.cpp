@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/CameraController.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
@@ -14,7 +15,7 @@ using namespace kest;
 
 namespace {
 struct Rig {
-    Runtime rt;
+    Engine rt;
     SceneObject& cameraObject = rt.CreateObject("Camera");
     CameraController& rig = [this]() -> CameraController& {
         cameraObject.AddComponent<Camera>();

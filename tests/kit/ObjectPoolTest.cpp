@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "runtime/engine/Engine.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Transform.h"
 
@@ -36,7 +37,7 @@ protected:
         return pool;
     }
 
-    kest::Runtime rt;
+    kest::Engine rt;
     NamedTemplate coin{"Coin"};
     NamedTemplate spark{"Spark"};
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/engine/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "ui/BannerBackground.h"
@@ -32,7 +33,7 @@ public:
 
 class AdsModuleTest : public ::testing::Test {
 protected:
-    kest::Runtime rt;
+    kest::Engine rt;
     NetworkAds& ads = rt.CreateObject("Ads").AddComponent<NetworkAds>();
     AdsConfiguration config;
 };

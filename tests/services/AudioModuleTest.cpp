@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/KestTemplate.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Runtime.h"
 #include "services/AudioModule.h"
@@ -30,7 +31,7 @@ protected:
     static std::unique_ptr<SoundClip> Clip(float seconds) {
         return std::make_unique<SoundClip>("tone", 1000, 1, std::vector<int16_t>(static_cast<size_t>(seconds * 1000)));
     }
-    Runtime rt;
+    Engine rt;
 };
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "gallery/GalleryModule.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/assets/ResourceStore.h"
 #include "TempDir.h"
 #include "runtime/core/Log.h"
@@ -23,7 +24,7 @@ protected:
         rt.RegisterTypes(&RegisterShopTypes);
     }
     kest::LogCapture cap;
-    kest::Runtime rt;
+    kest::Engine rt;
     kest::ResourceStore& store = rt.Resources();
 };
 
@@ -87,7 +88,7 @@ TEST(ShopItemResourceTest, MissingIconReadsAsNoneNamingFileAndField) {
         << R"({"type": "CustomizationItem", "fields": {"m_Icon": {"resource": "sprites/icons/none"}}})";
     kest::RuntimeOptions options;
     options.assetDir = assets.path;
-    kest::Runtime rt(options);
+    kest::Engine rt(options);
     rt.RegisterTypes(&RegisterShopTypes);
     kest::LogCapture cap;
     // The item stays usable without its picture; the author is told which file and field.

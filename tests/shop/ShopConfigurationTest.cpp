@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/engine/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 
@@ -52,7 +53,7 @@ TEST(ShopConfigurationTest, UpdatePricesByPositionLeavesDefaultItems) {
 }
 
 TEST(ShopConfigurationTest, UnknownShopSceneIsReportedOnceAndReadAsEmpty) {
-    kest::Runtime rt;
+    kest::Engine rt;
     ShopConfiguration config;
     config.m_shopScene = "ShopRoom";
     kest::LogCapture cap;

@@ -8,6 +8,7 @@
 
 #include "TempDir.h"
 #include "core/KestTemplate.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "ui/AnimationModule.h"
@@ -116,7 +117,7 @@ protected:
     static AnimationSystem<FadeJob>& Fades() { return *AnimationSystem<FadeJob>::Instance(); }
 
     TempDir assets;
-    kest::Runtime rt{WithScenes(assets)};
+    kest::Engine rt{WithScenes(assets)};
     AnimationModule* module = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // The coin counters and the flying coins of the authored UI module, and the integer label writer.
 #include <gtest/gtest.h>
 
+#include "runtime/engine/Engine.h"
 #include "runtime/assets/ResourceStore.h"
 #include "ui/IntegerTextLabel.h"
 #include "ui/SpawnedCoin.h"
@@ -83,7 +84,7 @@ TEST_F(CoinDisplayTest, TotalsWithoutCoinsAndTheSameTotalTwice) {
 }
 
 TEST(IntegerTextLabel, WritesSignPrefixAndPostfixAndCutsAtTheBuffersEnd) {
-    Runtime rt;
+    Engine rt;
     Text& label = rt.CreateObject("Label").AddComponent<Text>();
     struct Case {
         int64_t number;

@@ -1,6 +1,7 @@
 // The stage bar, the safe-area layout, the frame-rate label and the fill bar.
 #include <gtest/gtest.h>
 
+#include "runtime/engine/Engine.h"
 #include "runtime/assets/ResourceStore.h"
 #include "ui/BannerBackground.h"
 #include "ui/FPSDisplay.h"
@@ -147,7 +148,7 @@ TEST_F(NotchTest, BannerStripShowsOnlyWithTheBannerAndCoversItsEdge) {
 }
 
 TEST(FPSDisplay, AveragesTheLastSixtyFramesWithTwoDigits) {
-    Runtime rt;
+    Engine rt;
     SceneObject& o = rt.CreateObject("FPS");
     Text& text = o.AddComponent<Text>();
     FPSDisplay& fps = o.AddComponent<FPSDisplay>();
@@ -165,7 +166,7 @@ TEST(FPSDisplay, AveragesTheLastSixtyFramesWithTwoDigits) {
 }
 
 TEST(ProgressBar, EasesTowardsItsValueAndJumpsWhenTheStepCoversIt) {
-    Runtime rt;
+    Engine rt;
     SceneObject& o = rt.CreateObject("Bar");
     Image& fill = o.AddComponent<Image>();
     ProgressBar& bar = o.AddComponent<ProgressBar>();

@@ -12,6 +12,7 @@
 
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/audio/SoundClip.h"
@@ -97,7 +98,7 @@ protected:
         return counts;
     }
 
-    Runtime rt;
+    Engine rt;
     std::array<std::unique_ptr<SoundClip>, 3> clicks;
     UIEventSystem* events = nullptr;
     SceneObject* modules = nullptr;
