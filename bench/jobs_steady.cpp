@@ -18,8 +18,8 @@
 
 #include "core/KestTemplate.h"
 #include "core/DelayManager.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "ui/AnimationModule.h"
 #include "ui/AnimationSystem.h"
 #include "ui/ObjectSetActiveDelayedJob.h"

@@ -15,10 +15,10 @@
 
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/services/Haptics.h"
 #include "runtime/ui/UIEventSystem.h"
 #include "services/AdsModule.h"

@@ -1,7 +1,7 @@
 #include "core/DelayManager.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/tween/TweenService.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"

@@ -2,12 +2,12 @@
 
 #include "core/TemplateTypes.h"
 #include "gallery/GalleryModule.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/services/Haptics.h"
 #include "runtime/tween/TweenService.h"
 #include "services/AdsModule.h"

@@ -8,7 +8,6 @@
 #include "game/PaintArea.h"
 #include "game/PlayerControllerSoftbody.h"
 #include "game/UIManager.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
@@ -16,6 +15,7 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/render/Camera.h"
 
 void Level::Awake() {

@@ -5,12 +5,12 @@
 #include "core/KestTemplate.h"
 #include "gallery/GalleryModule.h"
 #include "game/Level.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 
 void LevelManager::Start() { Construct(); }
 

@@ -1,10 +1,10 @@
 #include "services/AudioModule.h"
 
-#include "runtime/engine/Engine.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/tween/TweenService.h"
 #include "ui/AnimationSystem.h"
 

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "core/KestTemplate.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UILayout.h"
 #include "ui/IntegerTextLabel.h"

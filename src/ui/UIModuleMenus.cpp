@@ -6,9 +6,9 @@
 
 #include "core/KestTemplate.h"
 #include "kit/ParticlesHolder.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/render/Camera.h"
 #include "runtime/services/Haptics.h"
 #include "runtime/ui/Button.h"

@@ -2,12 +2,12 @@
 
 #include <fstream>
 
-#include "runtime/engine/Engine.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/audio/SoundClip.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/render/Camera.h"
 #include "runtime/ui/Image.h"
 #include "TempDir.h"

@@ -7,10 +7,10 @@
 
 #include "persistence/SaveCodec.h"
 #include "persistence/SaveFaults.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/storage/FileIo.h"
 
 using namespace KestTemplateNamespace;

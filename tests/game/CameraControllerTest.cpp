@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "game/CameraController.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/render/Camera.h"
 
 using namespace kest;

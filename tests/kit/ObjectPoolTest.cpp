@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "runtime/engine/Engine.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Transform.h"
+#include "runtime/engine/Engine.h"
 
 namespace {
 

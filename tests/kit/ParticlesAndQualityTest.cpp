@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "kit/ParticlesHolder.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/render/QualitySettings.h"
 #include "runtime/render/RenderSystem.h"
 

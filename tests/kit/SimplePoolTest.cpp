@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/engine/Engine.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/engine/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "ui/BannerBackground.h"
 
 using namespace KestTemplateNamespace;

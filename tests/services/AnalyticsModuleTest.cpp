@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/KestTemplate.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/services/AnalyticsService.h"
 #include "runtime/services/SocialService.h"
 

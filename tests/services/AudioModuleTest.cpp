@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/KestTemplate.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "services/AudioModule.h"
 #include "ui/AnimationModule.h"
 

@@ -5,12 +5,12 @@
 #include <set>
 
 #include "gallery/GalleryModule.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/assets/ResourceStore.h"
 #include "TempDir.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
 #include "shop/ShopModule.h"
 
 using namespace KestTemplateNamespace;

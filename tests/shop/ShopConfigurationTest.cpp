@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/engine/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 
 using namespace KestTemplateNamespace;
 

@@ -8,9 +8,9 @@
 
 #include "TempDir.h"
 #include "core/KestTemplate.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "ui/AnimationModule.h"
 #include "ui/ObjectSetActiveDelayedJob.h"
 

@@ -1,8 +1,8 @@
 // The coin counters and the flying coins of the authored UI module, and the integer label writer.
 #include <gtest/gtest.h>
 
-#include "runtime/engine/Engine.h"
 #include "runtime/assets/ResourceStore.h"
+#include "runtime/engine/Engine.h"
 #include "ui/IntegerTextLabel.h"
 #include "ui/SpawnedCoin.h"
 #include "UIModuleFixture.h"

@@ -1,8 +1,8 @@
 // The stage bar, the safe-area layout, the frame-rate label and the fill bar.
 #include <gtest/gtest.h>
 
-#include "runtime/engine/Engine.h"
 #include "runtime/assets/ResourceStore.h"
+#include "runtime/engine/Engine.h"
 #include "ui/BannerBackground.h"
 #include "ui/FPSDisplay.h"
 #include "ui/NotchCompensator.h"

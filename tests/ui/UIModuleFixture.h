@@ -12,12 +12,12 @@
 
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/audio/SoundClip.h"
 #include "runtime/audio/SoundSource.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/services/Haptics.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/UIEventSystem.h"
