@@ -4,6 +4,8 @@
 
 #include "app/Systems.h"
 #include "core/KestTemplate.h"
+#include "core/TemplateTypes.h"
+#include "game/GameTypes.h"
 #include "game/LevelRunMonitor.h"
 #include "game/PaintBot.h"
 #include "runtime/core/Log.h"
@@ -89,6 +91,9 @@ std::unique_ptr<Runtime> BootRuntime(const AppOptions& o, HostBackends backends,
         Log::Error("The scene build list is empty; scene 0 is required");
         return nullptr;
     }
+    // The template's types first, then the game's: scene 0 and the level templates name both.
+    rt->RegisterTypes(&RegisterTemplateTypes);
+    rt->RegisterTypes(&RegisterGameTypes);
     // Before scene 0 loads: the template root exists first, so every scene object can reach the modules.
     if (!KestTemplate::Initialize()) return nullptr;
     if (!rt->LoadSceneNow(0)) {

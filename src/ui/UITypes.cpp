@@ -1,6 +1,5 @@
 #include "ui/UITypes.h"
 
-#include "game/GameManager.h"
 #include "runtime/anim/AnimJson.h"
 #include "runtime/assets/ResourceStore.h"
 #include "ui/CurrencyIconHolder.h"
@@ -25,7 +24,6 @@ void RegisterUITypes(kest::ResourceStore& store) {
     FPSDisplay::RegisterFields(r);
     ProgressBar::RegisterFields(r);
     NotchCompensator::RegisterFields(r);
-    GameManager::RegisterFields(r);
     kest::AddAnimationLoaders(store);
 }
 

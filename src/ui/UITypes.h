@@ -1,5 +1,5 @@
 // The UI module's registration list: the field layout of the UI module, its elements and widgets,
-// the level flow controller, the celebration particle group, and the loaders of animation clips and
+// the celebration particle group, and the loaders of animation clips and
 // animator controllers. Run it once on the resource store before the UI templates are loaded:
 //     runtime.RegisterTypes(&RegisterUITypes);
 #pragma once

@@ -6,10 +6,11 @@
 #include <algorithm>
 
 #include "app/Systems.h"
+#include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
-#include "game/GameManager.h"
 #include "gallery/GalleryModule.h"
+#include "game/GameTypes.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Runtime.h"
@@ -32,6 +33,8 @@ TEST(LevelCycle, StartCompleteAndTheNextLevelsMainMenu) {
     Runtime rt;
     InstallRuntimeSystems(rt);
     ASSERT_TRUE(rt.LoadBuildList());
+    rt.RegisterTypes(&RegisterTemplateTypes);
+    rt.RegisterTypes(&RegisterGameTypes);
     ASSERT_TRUE(KestTemplate::Initialize());
     ASSERT_TRUE(KestTemplate::UI);  // placed by the shipped root template
     ASSERT_TRUE(rt.LoadSceneNow(0));
