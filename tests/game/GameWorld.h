@@ -14,6 +14,7 @@
 
 #include "TempDir.h"
 #include "app/Systems.h"
+#include "core/TemplateTypes.h"
 #include "game/GameTypes.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
@@ -118,6 +119,7 @@ public:
         SystemBackends backends;
         backends.input = std::move(source);
         InstallRuntimeSystems(*rt, std::move(backends));
+        rt->RegisterTypes(&RegisterTemplateTypes);
         rt->RegisterTypes(&RegisterGameTypes);
         auto* scene = rt->Resources().Load<ObjectTemplate>("scene");
         ASSERT_NE(scene, nullptr);
