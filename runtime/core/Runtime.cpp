@@ -493,6 +493,7 @@ void Runtime::Frame(float realDelta) {
     RunUpdates(&Component::LateUpdate);
     tweens->Update(frameDelta, realDelta);
     for (auto& s : systems) s->UpdateTweens(frameDelta, realDelta);
+    for (auto& s : systems) s->PrepareRender();
     for (auto& s : systems) s->Render();
     EndOfFrame();
     ++time.frameCount;

@@ -5,7 +5,8 @@
 // One function owns the order of a frame (Frame):
 //   time -> input -> physics steps (FixedUpdate, step, trigger events after each step)
 //   -> Start of components new this frame -> Update -> timed routines -> LateUpdate
-//   -> tweens (game and real time) -> render -> end of frame: destroy queue flushed, then a requested
+//   -> tweens (game and real time) -> prepare render (every system, in install order: the last
+//   chance to turn this frame's state into draw data, such as the UI layout) -> render -> end of frame: destroy queue flushed, then a requested
 //   scene load carried out.
 // Lists walked during a pass are walked by index and tolerate additions and removals.
 // At most one Runtime exists at a time; Runtime::Current() reaches it (it is the runtime's own
@@ -37,6 +38,9 @@ public:
     virtual void PollInput(float /*realDelta*/) {}
     virtual void PhysicsStep(float /*fixedDelta*/) {}
     virtual void UpdateTweens(float /*gameDelta*/, float /*realDelta*/) {}
+    // After every change of the frame, just before Render: systems that turn scene state into draw
+    // data (the UI layout and its quads) do it here, so what Update set shows in the same frame.
+    virtual void PrepareRender() {}
     virtual void Render() {}
     // Called just before every object of the scene is destroyed by a scene load.
     virtual void SceneUnloading(Scene&) {}

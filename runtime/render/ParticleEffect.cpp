@@ -6,6 +6,7 @@
 
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Transform.h"
+#include "runtime/render/RenderSystem.h"
 
 namespace kest {
 namespace {
@@ -114,10 +115,12 @@ Vec3 ParticleEffect::WorldPosition(const Particle& p) const {
 }
 
 void ParticleEffect::OnEnable() {
+    if (RenderSystem* rs = RenderSystem::Current()) rs->Register(*this);
     if (playOnAwake) Play();
 }
 
 void ParticleEffect::OnDisable() {
+    if (RenderSystem* rs = RenderSystem::Current()) rs->Unregister(*this);
     Stop(true);
 }
 

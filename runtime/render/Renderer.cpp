@@ -4,8 +4,17 @@
 
 #include "runtime/core/Log.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/render/RenderSystem.h"
 
 namespace kest {
+
+void Renderer::OnEnable() {
+    if (RenderSystem* rs = RenderSystem::Current()) rs->Register(*this);
+}
+
+void Renderer::OnDisable() {
+    if (RenderSystem* rs = RenderSystem::Current()) rs->Unregister(*this);
+}
 
 Ref<Material> Renderer::SharedMaterial() const {
     return sharedMaterials.empty() ? Ref<Material>{} : sharedMaterials[0];

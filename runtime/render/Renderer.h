@@ -10,7 +10,8 @@
 // that no slot uses any more is released, and Refs to it read as none. Destroying the renderer
 // releases its instances.
 // A disabled renderer component (SetEnabled(false)) is not drawn. A renderer is drawn by the cameras
-// whose culling mask includes its object's layer.
+// whose culling mask includes its object's layer. Every renderer registers with the render system
+// when enabled and leaves it when disabled; subclasses that override OnEnable/OnDisable call these.
 #pragma once
 
 #include <memory>
@@ -43,6 +44,9 @@ public:
     std::vector<Ref<Material>> GetMaterials();
     // Writes every slot; an entry that is one of this renderer's instances stays owned by it.
     void SetMaterials(std::vector<Ref<Material>> materials) { SetSharedMaterials(std::move(materials)); }
+
+    void OnEnable() override;
+    void OnDisable() override;
 
     // True when `material` is an instance this renderer made and keeps alive.
     bool OwnsInstance(const Material* material) const;

@@ -1,7 +1,7 @@
 // GlRenderBackend: the OpenGL 3.3 core backend. It draws a RenderFrame exactly as the render model
 // describes it (camera passes in order, overlays over their base with depth cleared; meshes with
-// their materials, lines, trails and particles), then the UI from the UI event system's draw list of
-// this frame (canvases in draw order, canvas-group alpha, scroll-view clipping by scissor).
+// their materials, lines, trails and particles), then the frame's UI draw data (UiDrawList.h: quads
+// by texture and scissor, built by the UI layer; this backend knows no widget).
 //
 // Built-in shaders, by material shader name: "Unlit" and "Particles" (colour x _MainTex), "Standard"
 // (_MainTex) and "Lit" (_BaseMap) with one directional light, "PaintSurface" (_MainTexture, white when
@@ -25,10 +25,6 @@
 
 namespace kest {
 
-struct GlBackendOptions {
-    std::filesystem::path fontFile;  // empty: DejaVu Sans Bold from its system path
-};
-
 // The one directional light of the lit shaders.
 struct GlLighting {
     Vec3 direction = glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));  // the way the light travels
@@ -46,19 +42,18 @@ class GlRenderBackend : public RenderBackend {
 public:
     // nullptr when a built-in shader does not compile; the error (the shader's name and the driver's
     // log) is logged and written to `error`.
-    static std::unique_ptr<GlRenderBackend> Create(const GlBackendOptions& options = {},
-                                                   std::string* error = nullptr);
+    static std::unique_ptr<GlRenderBackend> Create(std::string* error = nullptr);
     ~GlRenderBackend() override;
 
     std::string_view Name() const override { return "gl"; }
     void UploadTexture(const Texture& texture, PixelRect changed) override;
     void Draw(const RenderFrame& frame) override;
+    bool DrawsUi() const override { return true; }
 
     // Counts of the last Draw (texture pixels include the uploads handed over before it).
     const GlFrameStats& LastFrame() const;
     // The default framebuffer as drawn so far this frame (call before the buffers are swapped).
     Screenshot ReadScreen(int width, int height) const;
-    bool HasFont() const;
 
     GlLighting lighting;
 
