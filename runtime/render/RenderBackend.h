@@ -54,6 +54,11 @@ struct RenderFrame {
     int screenWidth = 0;
     int screenHeight = 0;
     std::vector<CameraPass> passes;
+    // From the quality level: the fraction of the screen's resolution the camera passes are drawn at
+    // (the image is then stretched over the screen; the UI is drawn at full resolution), and whether
+    // world textures are sampled smoothly.
+    float renderScale = 1;
+    bool smoothTextures = true;
     // The screen overlay drawn over every pass; never null in a frame the render system built.
     const UiDrawList* ui = nullptr;
 };

@@ -34,11 +34,14 @@ MeshDraw& NextDraw(std::vector<MeshDraw>& meshes, size_t& used) {
 
 void EffectsSystem::UpdateTweens(float gameDelta, float realDelta) {
     const double now = runtime.time.time;
+    const float budget = quality.Options().particleBudget;
     // By index: an effect's simulation may enable or disable components (and so change the list).
     const std::vector<ParticleEffect*>& effects = renders.ParticleEffects();
     for (size_t i = 0; i < effects.size(); ++i) {
         ParticleEffect& p = *effects[i];
-        if (Live(p)) p.Simulate(p.useUnscaledTime ? realDelta : gameDelta);
+        if (!Live(p)) continue;
+        p.SetBudget(budget);
+        p.Simulate(p.useUnscaledTime ? realDelta : gameDelta);
     }
     const std::vector<TrailRenderer*>& trails = renders.Trails();
     for (size_t i = 0; i < trails.size(); ++i)
@@ -53,8 +56,10 @@ RenderSystem::RenderSystem(Runtime& rt, std::unique_ptr<RenderBackend> b)
 RenderSystem& RenderSystem::Install(Runtime& runtime, std::unique_ptr<RenderBackend> backend) {
     if (auto* existing = runtime.GetSystem<RenderSystem>()) return *existing;
     auto system = std::make_unique<RenderSystem>(runtime, std::move(backend));
-    if (!runtime.GetSystem<EffectsSystem>()) runtime.AddSystem(std::make_unique<EffectsSystem>(runtime, *system));
-    QualitySettings::Install(runtime);
+    QualitySettings& quality = QualitySettings::Install(runtime);
+    system->quality = &quality;
+    if (!runtime.GetSystem<EffectsSystem>())
+        runtime.AddSystem(std::make_unique<EffectsSystem>(runtime, *system, quality));
     RenderSystem& added = runtime.AddSystem(std::move(system));
     added.Adopt();
     return added;
@@ -156,6 +161,9 @@ const RenderFrame& RenderSystem::BuildFrame() {
     frame.frameNumber = runtime.time.frameCount;
     frame.screenWidth = runtime.screen.width;
     frame.screenHeight = runtime.screen.height;
+    const QualityOptions options = quality ? quality->Options() : QualityOptions{};
+    frame.renderScale = options.renderScale;
+    frame.smoothTextures = options.smoothTextures;
 
     // A camera named by a base camera's overlay list is drawn only as that overlay.
     const std::vector<Camera*>& all = cameras.Ordered(runtime);

@@ -26,16 +26,20 @@ namespace kest {
 
 class RenderSystem;
 class MeshRenderer;
+class QualitySettings;
 
 class EffectsSystem : public FrameSystem {
 public:
-    // Advances the effects registered with `renders`, which outlives it (both belong to the runtime).
-    EffectsSystem(Runtime& runtime, RenderSystem& renders) : runtime(runtime), renders(renders) {}
+    // Advances the effects registered with `renders` within the particle budget of `quality`; both
+    // belong to the same runtime and outlive it.
+    EffectsSystem(Runtime& runtime, RenderSystem& renders, QualitySettings& quality)
+        : runtime(runtime), renders(renders), quality(quality) {}
     void UpdateTweens(float gameDelta, float realDelta) override;
 
 private:
     Runtime& runtime;
     RenderSystem& renders;
+    QualitySettings& quality;
 };
 
 class RenderSystem : public FrameSystem {
@@ -86,6 +90,7 @@ public:
 
 private:
     void Adopt();
+    QualitySettings* quality = nullptr;  // set by Install; the frame's render scale comes from it
     void FillPass(CameraPass& pass, const Camera& camera, bool overlay);
     void UploadFrameTextures(const RenderFrame& frame);
     Runtime& runtime;

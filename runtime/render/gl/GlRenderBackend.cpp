@@ -139,6 +139,9 @@ struct GlRenderBackend::Impl {
     GlFrameStats stats;
     int64_t pendingUploadPixels = 0;
     int64_t framesDrawn = 0;
+    bool pointSampling = false;  // the quality level asks for nearest sampling of world textures
+    GLuint scaledFbo = 0, scaledBuffers[2] = {0, 0};
+    int scaledWidth = 0, scaledHeight = 0;
 
     // Scratch, kept to reuse its capacity.
     std::vector<MeshVertex> meshVertices;
@@ -155,6 +158,7 @@ struct GlRenderBackend::Impl {
         glDeleteProgram(uiProgram);
         const GLuint solid[] = {white, clear, magenta};
         glDeleteTextures(3, solid);
+        ReleaseScaledTarget();
         for (StreamBuffer* s : {&coloredStream, &uiStream}) {
             glDeleteBuffers(1, &s->vbo);
             glDeleteVertexArrays(1, &s->vao);
@@ -265,9 +269,10 @@ struct GlRenderBackend::Impl {
             return textures[t->InstanceId()].id;
         }
         GpuTexture& e = it->second;
-        if (e.filter != t->filter || e.wrap != t->wrap) {
+        const TextureFilter filter = pointSampling ? TextureFilter::Point : t->filter;
+        if (e.filter != filter || e.wrap != t->wrap) {
             glBindTexture(GL_TEXTURE_2D, e.id);
-            e.filter = t->filter;
+            e.filter = filter;
             e.wrap = t->wrap;
             ApplySampling(e.filter, e.wrap);
         }
@@ -546,8 +551,9 @@ struct GlRenderBackend::Impl {
         FlushColored(texture, view);
     }
 
-    void DrawPass(const CameraPass& pass) {
-        const auto box = PixelBox(pass.pixelRect);
+    void DrawPass(const CameraPass& pass, Vec2 scale) {
+        const Rect& r = pass.pixelRect;
+        const auto box = PixelBox({r.x * scale.x, r.y * scale.y, r.width * scale.x, r.height * scale.y});
         if (box[2] <= 0 || box[3] <= 0 || !pass.camera) return;
         glViewport(box[0], box[1], box[2], box[3]);
         glEnable(GL_SCISSOR_TEST);
@@ -670,18 +676,67 @@ struct GlRenderBackend::Impl {
             }
     }
 
+    // ---- render scale ------------------------------------------------------------------------
+
+    // The framebuffer the camera passes draw into at a reduced render scale, made or resized on demand.
+    void EnsureScaledTarget(int width, int height) {
+        if (scaledFbo && scaledWidth == width && scaledHeight == height) return;
+        ReleaseScaledTarget();
+        glGenFramebuffers(1, &scaledFbo);
+        glGenRenderbuffers(2, scaledBuffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, scaledBuffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, scaledBuffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaledBuffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledBuffers[1]);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        scaledWidth = width;
+        scaledHeight = height;
+    }
+
+    void ReleaseScaledTarget() {
+        if (!scaledFbo) return;
+        glDeleteFramebuffers(1, &scaledFbo);
+        glDeleteRenderbuffers(2, scaledBuffers);
+        scaledFbo = 0;
+        scaledBuffers[0] = scaledBuffers[1] = 0;
+        scaledWidth = scaledHeight = 0;
+    }
+
     void Draw(const RenderFrame& frame) {
         stats = {};
         stats.texturePixelsUploaded = pendingUploadPixels;
+        // Below full scale the cameras draw into a smaller framebuffer that is stretched over the
+        // screen before the UI, so a slow machine shades fewer pixels while text and buttons stay sharp.
+        const float scale = std::isfinite(frame.renderScale) ? std::clamp(frame.renderScale, 0.25f, 1.0f) : 1.0f;
+        const bool scaled = scale < 1.0f && frame.screenWidth > 0 && frame.screenHeight > 0;
+        const int targetWidth = scaled ? std::max(1, static_cast<int>(std::lround(frame.screenWidth * scale)))
+                                       : frame.screenWidth;
+        const int targetHeight = scaled ? std::max(1, static_cast<int>(std::lround(frame.screenHeight * scale)))
+                                        : frame.screenHeight;
+        const Vec2 passScale = scaled ? Vec2(static_cast<float>(targetWidth) / static_cast<float>(frame.screenWidth),
+                                             static_cast<float>(targetHeight) / static_cast<float>(frame.screenHeight))
+                                      : Vec2(1);
+        stats.renderScale = passScale.x;
+        if (scaled) {
+            EnsureScaledTarget(targetWidth, targetHeight);
+            glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo);
+        } else {
+            ReleaseScaledTarget();
+        }
+        pointSampling = !frame.smoothTextures;
         glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, frame.screenWidth, frame.screenHeight);
+        glViewport(0, 0, targetWidth, targetHeight);
         glDepthMask(GL_TRUE);
         // Black where no camera draws; skipped when the first camera clears the whole screen anyway.
         const bool firstClearsAll = !frame.passes.empty() && frame.passes.front().camera &&
                                     !frame.passes.front().overlay &&
                                     frame.passes.front().camera->clearFlags == CameraClear::SolidColor &&
                                     PixelBox(frame.passes.front().pixelRect) ==
-                                        std::array<int, 4>{0, 0, frame.screenWidth, frame.screenHeight};
+                                        std::array<int, 4>{0, 0, frame.screenWidth, frame.screenHeight} &&
+                                    !scaled;
         if (!firstClearsAll) {
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -689,7 +744,15 @@ struct GlRenderBackend::Impl {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-        for (const CameraPass& pass : frame.passes) DrawPass(pass);
+        for (const CameraPass& pass : frame.passes) DrawPass(pass, passScale);
+        if (scaled) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, frame.screenWidth, frame.screenHeight,
+                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        pointSampling = false;  // the UI keeps its sprites' own sampling
         DrawUi(frame.screenWidth, frame.screenHeight, frame.ui);
 
         glBindVertexArray(0);

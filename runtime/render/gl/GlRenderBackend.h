@@ -13,7 +13,9 @@
 // copies of textures and meshes are keyed by instance id and released a little after their source is
 // destroyed. Textures are re-uploaded by the changed rectangle only; meshes when their revision moves.
 // Draw calls are batched: UI quads per texture and clip, particles per effect, lines and trails per
-// texture per camera.
+// texture per camera. The frame's quality options apply: below a render scale of 1 the camera passes
+// draw into a smaller framebuffer stretched over the screen before the UI; without smooth textures
+// world textures are sampled nearest.
 #pragma once
 
 #include <filesystem>
@@ -36,6 +38,7 @@ struct GlFrameStats {
     int drawCalls = 0;
     int uiBatches = 0;
     int64_t texturePixelsUploaded = 0;
+    float renderScale = 1;  // the fraction of the screen's resolution the camera passes were drawn at
 };
 
 class GlRenderBackend : public RenderBackend {
