@@ -77,8 +77,12 @@ Mesh& MeshFilter::SetOwnedMesh(std::unique_ptr<Mesh> owned) {
 }
 
 Mesh* MeshRenderer::GetMesh() const {
-    const MeshFilter* filter = GetSceneObject().GetComponent<MeshFilter>();
-    return filter ? filter->GetMesh() : nullptr;
+    MeshFilter* f = filter.Get();
+    if (!f) {
+        f = GetSceneObject().GetComponent<MeshFilter>();
+        filter = f;
+    }
+    return f ? f->GetMesh() : nullptr;
 }
 
 int SkinnedMeshRenderer::BlendShapeCount() const {

@@ -77,8 +77,12 @@ private:
 // is drawn once per slot, as layered materials).
 class MeshRenderer : public Renderer {
 public:
-    // The mesh of the MeshFilter on the same object, or nullptr.
+    // The mesh of the MeshFilter on the same object, or nullptr. The filter is remembered once found,
+    // so drawing does not search the object's components every frame.
     Mesh* GetMesh() const;
+
+private:
+    mutable Ref<MeshFilter> filter;
 };
 
 // A renderer with its own mesh reference and blend-shape weights (0 = not applied, 100 = fully;

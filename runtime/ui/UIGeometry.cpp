@@ -87,7 +87,7 @@ void UIGeometry::Quad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Rgb
 }
 
 void UIGeometry::SlicedQuads(const Mat4& m, const Rect& r, const Sprite& s, Vec2 uvLo, Vec2 uvHi, Vec2 texel,
-                             Rgba8 c) {
+                             Rgba8 c, bool centre) {
     float left = std::max(s.border.x, 0.0f), bottom = std::max(s.border.y, 0.0f);
     float right = std::max(s.border.z, 0.0f), top = std::max(s.border.w, 0.0f);
     // Borders wider than the rectangle shrink together, so the corners never overlap.
@@ -100,7 +100,8 @@ void UIGeometry::SlicedQuads(const Mat4& m, const Rect& r, const Sprite& s, Vec2
     const float vs[4] = {uvLo.y, uvLo.y - bottom * texel.y, uvHi.y + top * texel.y, uvHi.y};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
-            Quad(m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
+            if (centre || i != 1 || j != 1)
+                Quad(m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
 }
 
 void UIGeometry::RadialFan(const Mat4& m, const Image& img, const Rect& r, Vec2 uvLo, Vec2 uvHi, Rgba8 c) {
@@ -165,7 +166,7 @@ void UIGeometry::AppendImage(const Image& img, const UIDrawItem& item, const Mat
 
     const Rect drawRect = img.DrawRect(item.localRect);
     if (img.type == ImageType::Sliced && sprite && texel.x > 0) {
-        SlicedQuads(m, drawRect, *sprite, uvLo, uvHi, texel, c);
+        SlicedQuads(m, drawRect, *sprite, uvLo, uvHi, texel, c, img.fillCenter);
     } else if (img.type == ImageType::Filled && img.fillMethod == FillMethod::Radial360) {
         RadialFan(m, img, drawRect, uvLo, uvHi, c);
     } else {

@@ -47,7 +47,8 @@ private:
     void Batch(UiFill fill, Texture* texture, const UIDrawItem& item);
     void Vertex(const Mat4& m, Vec2 local, Vec2 uv, Rgba8 c);
     void Quad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Rgba8 c);
-    void SlicedQuads(const Mat4& m, const Rect& r, const Sprite& s, Vec2 uvLo, Vec2 uvHi, Vec2 texel, Rgba8 c);
+    void SlicedQuads(const Mat4& m, const Rect& r, const Sprite& s, Vec2 uvLo, Vec2 uvHi, Vec2 texel, Rgba8 c,
+                     bool centre);
     void RadialFan(const Mat4& m, const Image& img, const Rect& r, Vec2 uvLo, Vec2 uvHi, Rgba8 c);
     void AppendImage(const Image& img, const UIDrawItem& item, const Mat4& m, Rgba8 c);
     void AppendGlyphs(const Mat4& m, Vec2 offset, Rgba8 c);

@@ -75,6 +75,12 @@ TEST_F(UIGeometryTest, SlicedImageKeepsItsBordersAndStretchesTheMiddle) {
     EXPECT_NEAR(uvHi.x, 8.0f / 32, 1e-5f);
     EXPECT_NEAR(uvLo.y, 28.0f / 32, 1e-5f);
     EXPECT_NEAR(uvHi.y, 1, 1e-5f);
+
+    image.fillCenter = false;
+    const UiDrawList& frame = Build();
+    ASSERT_EQ(frame.vertices.size(), 8u * 6) << "the border without its middle";
+    for (int q = 0; q < 8; ++q)
+        EXPECT_NE(Bounds(frame, q * 6, 6).width * Bounds(frame, q * 6, 6).height, 84.0f * 52) << "quad " << q;
 }
 
 TEST_F(UIGeometryTest, RadialFillCoversItsSweepOnly) {
