@@ -240,8 +240,12 @@ void RunCase(benchmark::State& state, bool showMenu, CaseResult& result) {
     }
 }
 
-void BM_GlFramePlay(benchmark::State& state) { RunCase(state, false, playResult); }
-void BM_GlFrameMenu(benchmark::State& state) { RunCase(state, true, menuResult); }
+void BM_GlFramePlay(benchmark::State& state) {
+    RunCase(state, false, playResult);
+}
+void BM_GlFrameMenu(benchmark::State& state) {
+    RunCase(state, true, menuResult);
+}
 // Real time: the frame's cost is the GPU's (here llvmpipe's threads), which CPU time misses, and a
 // minimum in CPU time would make one repetition run for tens of seconds.
 BENCHMARK(BM_GlFramePlay)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
@@ -268,10 +272,11 @@ public:
 };
 
 void PrintCase(const char* name, const CaseResult& r, double goalOverdraw) {
-    std::printf("gl_frame %s: %.2fx the screen's pixels shaded (goal <= %.1fx): %s; %d draw calls (goal <= %d): "
-                "%s; %.2f ms per frame\n",
-                name, r.overdraw, goalOverdraw, r.overdraw <= goalOverdraw ? "met" : "MISSED", r.drawCalls,
-                goalDrawCalls, r.drawCalls <= goalDrawCalls ? "met" : "MISSED", r.milliseconds);
+    std::printf(
+        "gl_frame %s: %.2fx the screen's pixels shaded (goal <= %.1fx): %s; %d draw calls (goal <= %d): "
+        "%s; %.2f ms per frame\n",
+        name, r.overdraw, goalOverdraw, r.overdraw <= goalOverdraw ? "met" : "MISSED", r.drawCalls,
+        goalDrawCalls, r.drawCalls <= goalDrawCalls ? "met" : "MISSED", r.milliseconds);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ namespace kest {
 
 // What the renderer and the effects step give up at a quality level.
 struct QualityOptions {
-    float renderScale = 1;     // fraction of the screen's resolution the cameras are drawn at
-    float particleBudget = 1;  // fraction of each effect's maxParticles that may live at once
+    float renderScale = 1;       // fraction of the screen's resolution the cameras are drawn at
+    float particleBudget = 1;    // fraction of each effect's maxParticles that may live at once
     bool smoothTextures = true;  // false: world textures are sampled nearest, not bilinear
     friend bool operator==(const QualityOptions&, const QualityOptions&) = default;
 };

@@ -16,7 +16,9 @@ namespace {
 
 // A component the render frame may use this frame: registered components are enabled on an active
 // object, but one whose object is queued for destruction is no longer drawn.
-bool Live(const Component& c) { return !c.GetSceneObject().IsBeingDestroyed() && c.IsActiveAndEnabled(); }
+bool Live(const Component& c) {
+    return !c.GetSceneObject().IsBeingDestroyed() && c.IsActiveAndEnabled();
+}
 
 // Writes `r`'s materials into `out`, reusing its capacity.
 void CopyMaterials(const Renderer& r, std::vector<const Material*>& out) {
@@ -101,14 +103,28 @@ void RenderSystem::Unregister(Renderer& r) {
         trails.Remove(*t);
 }
 
-void RenderSystem::Register(Camera& c) { cameras.Add(c); }
-void RenderSystem::Unregister(Camera& c) { cameras.Remove(c); }
-void RenderSystem::Register(ParticleEffect& p) { particleEffects.Add(p); }
-void RenderSystem::Unregister(ParticleEffect& p) { particleEffects.Remove(p); }
+void RenderSystem::Register(Camera& c) {
+    cameras.Add(c);
+}
+void RenderSystem::Unregister(Camera& c) {
+    cameras.Remove(c);
+}
+void RenderSystem::Register(ParticleEffect& p) {
+    particleEffects.Add(p);
+}
+void RenderSystem::Unregister(ParticleEffect& p) {
+    particleEffects.Remove(p);
+}
 
-const std::vector<Camera*>& RenderSystem::Cameras() { return cameras.Ordered(runtime); }
-const std::vector<ParticleEffect*>& RenderSystem::ParticleEffects() { return particleEffects.Ordered(runtime); }
-const std::vector<TrailRenderer*>& RenderSystem::Trails() { return trails.Ordered(runtime); }
+const std::vector<Camera*>& RenderSystem::Cameras() {
+    return cameras.Ordered(runtime);
+}
+const std::vector<ParticleEffect*>& RenderSystem::ParticleEffects() {
+    return particleEffects.Ordered(runtime);
+}
+const std::vector<TrailRenderer*>& RenderSystem::Trails() {
+    return trails.Ordered(runtime);
+}
 
 size_t RenderSystem::RegisteredCount() const {
     return meshRenderers.Size() + skinnedRenderers.Size() + lines.Size() + trails.Size() +

@@ -36,7 +36,8 @@ public:
     const std::vector<T*>& Ordered(Runtime& runtime) {
         const Scene* active = &runtime.ActiveScene();
         auto before = [active](const T* a, const T* b) { return Key(*a, active) < Key(*b, active); };
-        if (!std::is_sorted(items.begin(), items.end(), before)) std::sort(items.begin(), items.end(), before);
+        if (!std::is_sorted(items.begin(), items.end(), before))
+            std::sort(items.begin(), items.end(), before);
         return items;
     }
 

@@ -33,7 +33,8 @@ bool UIGeometry::EnsureFont() {
     const std::filesystem::path file = GlyphAtlas::FindFont(fontFile);
     std::string error;
     if (file.empty()) {
-        Log::Warning("No UI font found (DejaVu Sans at /usr/share/fonts/truetype/dejavu); text will not be drawn");
+        Log::Warning(
+            "No UI font found (DejaVu Sans at /usr/share/fonts/truetype/dejavu); text will not be drawn");
         return false;
     }
     if (!font.Load(file, &error)) {
@@ -60,7 +61,8 @@ void UIGeometry::Batch(UiFill fill, Texture* texture, const UIDrawItem& item) {
     std::vector<UiBatch>& batches = list->batches;
     if (!batches.empty()) {
         const UiBatch& last = batches.back();
-        if (last.fill == fill && last.texture == texture && last.clipped == item.clipped && last.scissor == clip)
+        if (last.fill == fill && last.texture == texture && last.clipped == item.clipped &&
+            last.scissor == clip)
             return;
     }
     batches.push_back({fill, texture, item.clipped, clip, static_cast<int>(list->vertices.size()), 0});

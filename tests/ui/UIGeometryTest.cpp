@@ -91,10 +91,10 @@ TEST_F(UIGeometryTest, RadialFillCoversItsSweepOnly) {
         Rect covered;  // the part of the 100 x 100 rectangle at (0, 0) the fan must fill exactly
     };
     const Case cases[] = {
-        {0.25f, FillOrigin::RadialTop, true, {50, 50, 50, 50}},     // top to right: the top-right quarter
-        {0.25f, FillOrigin::RadialTop, false, {0, 50, 50, 50}},     // top to left
-        {0.5f, FillOrigin::RadialBottom, true, {0, 0, 50, 100}},    // bottom round to top by the left
-        {1.0f, FillOrigin::RadialRight, true, {0, 0, 100, 100}},    // the whole rectangle
+        {0.25f, FillOrigin::RadialTop, true, {50, 50, 50, 50}},   // top to right: the top-right quarter
+        {0.25f, FillOrigin::RadialTop, false, {0, 50, 50, 50}},   // top to left
+        {0.5f, FillOrigin::RadialBottom, true, {0, 0, 50, 100}},  // bottom round to top by the left
+        {1.0f, FillOrigin::RadialRight, true, {0, 0, 100, 100}},  // the whole rectangle
     };
     Image& image = MakeImage("Ring", canvas->GetTransform(), {0, 0, 100, 100});
     image.type = ImageType::Filled;
@@ -114,7 +114,8 @@ TEST_F(UIGeometryTest, RadialFillCoversItsSweepOnly) {
         // The fan's triangles add up to the covered area: nothing outside the sweep is drawn.
         float area = 0;
         for (size_t i = 0; i < l.vertices.size(); i += 3) {
-            const Vec2 a = l.vertices[i].position, p = l.vertices[i + 1].position, q = l.vertices[i + 2].position;
+            const Vec2 a = l.vertices[i].position, p = l.vertices[i + 1].position,
+                       q = l.vertices[i + 2].position;
             area += std::abs((p.x - a.x) * (q.y - a.y) - (q.x - a.x) * (p.y - a.y)) * 0.5f;
         }
         EXPECT_NEAR(area, c.covered.width * c.covered.height, 1e-1f) << c.amount << " from " << c.origin;
@@ -128,12 +129,12 @@ TEST_F(UIGeometryTest, TextUnderAMaskIsClippedToItAndFadesWithItsGroup) {
     RectTransform& viewport = MakeRect("Viewport", canvas->GetTransform(), {100.4f, 200, 300, 50.5f});
     viewport.GetSceneObject().AddComponent<RectMask>();
     viewport.GetSceneObject().AddComponent<CanvasGroup>().alpha = 0.5f;
-    Text& text = MakeRect("Label", viewport.GetTransform(), {0, 0, 300, 200})
-                     .GetSceneObject()
-                     .AddComponent<Text>();
+    Text& text =
+        MakeRect("Label", viewport.GetTransform(), {0, 0, 300, 200}).GetSceneObject().AddComponent<Text>();
     text.SetText("Kest");
     text.color = {1, 0, 0, 1};
-    Text& outside = MakeRect("Title", canvas->GetTransform(), {0, 600, 300, 80}).GetSceneObject().AddComponent<Text>();
+    Text& outside =
+        MakeRect("Title", canvas->GetTransform(), {0, 600, 300, 80}).GetSceneObject().AddComponent<Text>();
     outside.SetText("Shop");
 
     const UiDrawList& l = Build();
@@ -152,7 +153,10 @@ TEST_F(UIGeometryTest, TextUnderAMaskIsClippedToItAndFadesWithItsGroup) {
 
 TEST_F(UIGeometryTest, PlainQuadsShareTheTextBatchAndAMissingTextureIsMarked) {
     MakeImage("Backdrop", canvas->GetTransform(), {0, 0, 50, 50}).color = {0, 0, 1, 1};
-    MakeRect("Label", canvas->GetTransform(), {0, 0, 200, 50}).GetSceneObject().AddComponent<Text>().SetText("Hi");
+    MakeRect("Label", canvas->GetTransform(), {0, 0, 200, 50})
+        .GetSceneObject()
+        .AddComponent<Text>()
+        .SetText("Hi");
     std::unique_ptr<Sprite> sprite;
     {
         auto texture = std::make_unique<Texture>(8, 8, "Short-lived");
@@ -162,7 +166,8 @@ TEST_F(UIGeometryTest, PlainQuadsShareTheTextBatchAndAMissingTextureIsMarked) {
 
     const UiDrawList& l = Build();
     ASSERT_EQ(l.batches.size(), 2u);
-    EXPECT_EQ(l.batches[0].texture, geometry.FontTexture()) << "a plain quad samples the atlas's opaque block";
+    EXPECT_EQ(l.batches[0].texture, geometry.FontTexture())
+        << "a plain quad samples the atlas's opaque block";
     EXPECT_EQ(l.batches[0].count, 6 + 2 * 6);
     EXPECT_EQ(l.batches[1].fill, UiFill::Missing);
 }

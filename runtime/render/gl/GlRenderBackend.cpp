@@ -33,8 +33,6 @@ struct MeshVertex {
     Vec2 uv;
 };
 
-Rgba8 Pack(const Color& c) { return PackColor(c); }
-
 struct ColoredVertex {
     Vec3 position;
     Vec2 uv;
@@ -464,7 +462,7 @@ struct GlRenderBackend::Impl {
             const float f = along[i] / total;
             const Vec3 half = side * (width(f) * 0.5f);
             const Vec3 left = points[i] - half, right = points[i] + half;
-            const Rgba8 c = Pack(color(f));
+            const Rgba8 c = PackColor(color(f));
             if (i > 0) {
                 const float u0 = along[i - 1] / total;
                 colored.push_back({prevLeft, {u0, 0}, prevColor});
@@ -543,7 +541,7 @@ struct GlRenderBackend::Impl {
         for (const Particle& p : effect.Particles()) {
             const Vec3 c = effect.WorldPosition(p);
             const Vec3 r = view.right * (p.size * 0.5f), u = view.up * (p.size * 0.5f);
-            const Rgba8 color = Pack(p.color * tint);
+            const Rgba8 color = PackColor(p.color * tint);
             const ColoredVertex bl{c - r - u, {0, 1}, color}, tl{c - r + u, {0, 0}, color};
             const ColoredVertex tr{c + r + u, {1, 0}, color}, br{c + r - u, {1, 1}, color};
             colored.insert(colored.end(), {bl, tl, tr, bl, tr, br});
@@ -710,15 +708,18 @@ struct GlRenderBackend::Impl {
         stats.texturePixelsUploaded = pendingUploadPixels;
         // Below full scale the cameras draw into a smaller framebuffer that is stretched over the
         // screen before the UI, so a slow machine shades fewer pixels while text and buttons stay sharp.
-        const float scale = std::isfinite(frame.renderScale) ? std::clamp(frame.renderScale, 0.25f, 1.0f) : 1.0f;
+        const float scale =
+            std::isfinite(frame.renderScale) ? std::clamp(frame.renderScale, 0.25f, 1.0f) : 1.0f;
         const bool scaled = scale < 1.0f && frame.screenWidth > 0 && frame.screenHeight > 0;
         const int targetWidth = scaled ? std::max(1, static_cast<int>(std::lround(frame.screenWidth * scale)))
                                        : frame.screenWidth;
-        const int targetHeight = scaled ? std::max(1, static_cast<int>(std::lround(frame.screenHeight * scale)))
-                                        : frame.screenHeight;
-        const Vec2 passScale = scaled ? Vec2(static_cast<float>(targetWidth) / static_cast<float>(frame.screenWidth),
-                                             static_cast<float>(targetHeight) / static_cast<float>(frame.screenHeight))
-                                      : Vec2(1);
+        const int targetHeight = scaled
+                                     ? std::max(1, static_cast<int>(std::lround(frame.screenHeight * scale)))
+                                     : frame.screenHeight;
+        const Vec2 passScale =
+            scaled ? Vec2(static_cast<float>(targetWidth) / static_cast<float>(frame.screenWidth),
+                          static_cast<float>(targetHeight) / static_cast<float>(frame.screenHeight))
+                   : Vec2(1);
         stats.renderScale = passScale.x;
         if (scaled) {
             EnsureScaledTarget(targetWidth, targetHeight);
