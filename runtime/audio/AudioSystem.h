@@ -16,7 +16,7 @@
 
 #include "runtime/audio/SoundSource.h"
 #include "runtime/core/Runtime.h"
-#include "runtime/render/SceneOrderedList.h"
+#include "runtime/core/SceneOrderedList.h"
 
 namespace kest {
 

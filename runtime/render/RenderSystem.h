@@ -10,7 +10,7 @@
 // Registration: renderers, cameras, lines, trails and particle effects add themselves to the render
 // system when enabled and leave it when disabled (Register/Unregister, reached through Current()), so
 // neither step walks the scene; Install adopts the ones enabled before the system existed. The lists
-// are read in scene order (SceneOrderedList.h). The frame and its lists are kept and reused, so a
+// are read in scene order (core/SceneOrderedList.h). The frame and its lists are kept and reused, so a
 // frame in steady state allocates nothing.
 // Install both with RenderSystem::Install(runtime, backend); the host installs them once at start-up,
 // after the input system (frame systems run in the order they were added).
@@ -20,7 +20,7 @@
 
 #include "runtime/core/Runtime.h"
 #include "runtime/render/RenderBackend.h"
-#include "runtime/render/SceneOrderedList.h"
+#include "runtime/core/SceneOrderedList.h"
 
 namespace kest {
 
