@@ -142,6 +142,13 @@ struct GlRenderBackend::Impl {
     int scaledWidth = 0, scaledHeight = 0;
 
     // Scratch, kept to reuse its capacity.
+    struct TransparentDraw {
+        const MeshDraw* draw;
+        const Material* material;
+        float distance;
+        uint32_t order;  // place in the pass, the tie-break of equal distances
+    };
+    std::vector<TransparentDraw> transparent;
     std::vector<MeshVertex> meshVertices;
     std::vector<ColoredVertex> colored;
 
@@ -583,12 +590,7 @@ struct GlRenderBackend::Impl {
         glFrontFace(GL_CW);
 
         // Opaque first; see-through materials after, farthest first, without writing depth.
-        struct Item {
-            const MeshDraw* draw;
-            const Material* material;
-            float distance;
-        };
-        std::vector<Item> transparent;
+        transparent.clear();
         // Opaque meshes skip blending: on a software rasteriser reading the framebuffer back costs as
         // much as shading the floor.
         glDisable(GL_BLEND);
@@ -597,7 +599,10 @@ struct GlRenderBackend::Impl {
             if (d.materials.empty()) DrawMesh(d, nullptr, view);
             for (const Material* m : d.materials) {
                 if (m && m->color.a < 1) {
-                    transparent.push_back({&d, m, glm::distance(view.eye, Vec3(d.localToWorld[3]))});
+                    // A broken matrix must not break the sort's ordering: it sorts as distance 0.
+                    const float distance = glm::distance(view.eye, Vec3(d.localToWorld[3]));
+                    transparent.push_back({&d, m, std::isfinite(distance) ? distance : 0.0f,
+                                           static_cast<uint32_t>(transparent.size())});
                     continue;
                 }
                 DrawMesh(d, m, view);
@@ -605,9 +610,13 @@ struct GlRenderBackend::Impl {
         }
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
-        std::stable_sort(transparent.begin(), transparent.end(),
-                         [](const Item& a, const Item& b) { return a.distance > b.distance; });
-        for (const Item& t : transparent) DrawMesh(*t.draw, t.material, view);
+        // Equal distances keep the frame's order; sorting with that tie-break needs no buffer, unlike
+        // a stable sort.
+        std::sort(transparent.begin(), transparent.end(),
+                  [](const TransparentDraw& a, const TransparentDraw& b) {
+                      return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
+                  });
+        for (const TransparentDraw& t : transparent) DrawMesh(*t.draw, t.material, view);
 
         glDisable(GL_CULL_FACE);
         DrawLinesAndTrails(pass, view);
