@@ -22,6 +22,7 @@
 #include "runtime/render/RenderSystem.h"
 #include "runtime/render/gl/GlContext.h"
 #include "runtime/render/gl/GlRenderBackend.h"
+#include "runtime/ui/UIEventSystem.h"
 
 namespace kest {
 namespace {
@@ -96,9 +97,7 @@ struct WindowRun {
 
 int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
     std::string error;
-    GlBackendOptions go;
-    go.fontFile = o.fontFile;
-    auto renderer = GlRenderBackend::Create(go, &error);
+    auto renderer = GlRenderBackend::Create(&error);
     if (!renderer) {
         std::fprintf(stderr, "kest-paint: %s\n", error.c_str());
         return 5;
@@ -138,6 +137,8 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
     int exitCode = 0;
     auto rt = BootRuntime(o, std::move(backends), exitCode);
     if (!rt) return exitCode;
+    // The UI builds its own text quads; the font is read on its first frame.
+    if (UIEventSystem* ui = UIEventSystem::Current()) ui->Geometry().fontFile = o.fontFile;
 
     const bool offscreen = context->Offscreen();
     const int frames = o.frames >= 0 ? o.frames : (offscreen ? kDefaultOffscreenFrames : -1);

@@ -1,9 +1,14 @@
 // One full frame of the GL renderer at 540 x 960 on SDL's offscreen driver (llvmpipe here): a paint
 // floor whose drawing texture takes a stroke every frame, two soft blobs whose surfaces are rewritten
 // every frame, a particle effect, and a UI canvas of 30 elements standing in for the menu and the HUD.
-// The frame is finished (glFinish) inside the measurement, so the rasterisation counts too.
-// Goals: at most 4 ms per frame and at most 40 draw calls; both are printed beside their goals.
-// --png=FILE writes one more frame after the measurement, to look at what was measured.
+// Two cases: "play" (the HUD over the world) and "menu" (the menu panel shown as well).
+// The figure that matters is overdraw: the fragments shaded in a frame (an occlusion query of
+// GL_SAMPLES_PASSED around the whole frame) as a multiple of the screen's pixels. On a software
+// rasteriser the frame's cost follows it, and unlike wall time it does not vary with the machine's
+// load. Draw calls and the time per frame (real time, glFinish inside the measurement so the
+// rasterisation counts) are printed beside it.
+// Goals: at most 2.0x the screen in play and 2.5x under the menu, at most 23 draw calls.
+// --png=FILE writes one more frame of the menu case after the measurement, to look at what was measured.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -36,12 +41,18 @@ using namespace kest;
 namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
-constexpr double goalMilliseconds = 4;
-constexpr int goalDrawCalls = 40;
-double measuredMilliseconds = 0;
-int measuredDrawCalls = 0;
+constexpr double goalPlayOverdraw = 2.0, goalMenuOverdraw = 2.5;
+constexpr int goalDrawCalls = 23;
 int uiElements = 0;
 std::string pngPath;  // --png=FILE: the last measured frame is written there, to look at
+
+// What one case measured: fragments per screen pixel and draw calls of its last frame.
+struct CaseResult {
+    double overdraw = 0;
+    int drawCalls = 0;
+    double milliseconds = 0;  // the median over repetitions (or the one run)
+};
+CaseResult playResult, menuResult;
 
 struct Scene {
     Texture drawing{512, 512, "Drawing"};
@@ -127,6 +138,7 @@ void BuildUi(Runtime& rt, Scene& s) {
     pause.AddComponent<Button>();
 
     SceneObject& menu = add(root.GetTransform(), {60, 120}, {420, 680});
+    menu.SetName("Menu");
     menu.AddComponent<CanvasGroup>().alpha = 0.9f;
     Image& panel = menu.AddComponent<Image>();
     panel.sprite = s.buttonSprite.get();
@@ -159,7 +171,27 @@ void Animate(Scene& s, int frame) {
     }
 }
 
-void BM_GlFrame(benchmark::State& state) {
+// Fragments shaded by one frame, counted by an occlusion query around it.
+class FragmentCounter {
+public:
+    FragmentCounter() { glGenQueries(1, &query); }
+    ~FragmentCounter() { glDeleteQueries(1, &query); }
+    FragmentCounter(const FragmentCounter&) = delete;
+    FragmentCounter& operator=(const FragmentCounter&) = delete;
+    void Begin() { glBeginQuery(GL_SAMPLES_PASSED, query); }
+    // Waits for the result.
+    uint64_t End() {
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint64 samples = 0;
+        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
+        return samples;
+    }
+
+private:
+    GLuint query = 0;
+};
+
+void RunCase(benchmark::State& state, bool showMenu, CaseResult& result) {
     GlContextOptions co;
     co.width = kWidth;
     co.height = kHeight;
@@ -181,36 +213,71 @@ void BM_GlFrame(benchmark::State& state) {
         uiElements = 0;
         BuildWorld(rt, scene);
         BuildUi(rt, scene);
+        if (SceneObject* menu = rt.FindObject("Menu")) menu->SetActive(showMenu);
         for (int i = 0; i < 60; ++i) rt.Step();  // particles reach a steady count
+        FragmentCounter counter;
         int frame = 0;
+        uint64_t fragments = 0;
         for (auto _ : state) {
             Animate(scene, frame++);
+            counter.Begin();
             rt.Step();
-            glFinish();
+            fragments = counter.End();  // waits for the frame, like glFinish
             context->Swap();
         }
-        measuredDrawCalls = backend->LastFrame().drawCalls;
-        if (!pngPath.empty()) {
+        result.drawCalls = backend->LastFrame().drawCalls;
+        result.overdraw = static_cast<double>(fragments) / (double(kWidth) * kHeight);
+        if (showMenu && !pngPath.empty()) {
             Animate(scene, frame);
             rt.Step();
             std::string writeError;
             if (!backend->ReadScreen(kWidth, kHeight).WritePng(pngPath, &writeError))
                 std::fprintf(stderr, "gl_frame: %s\n", writeError.c_str());
         }
-        state.counters["draw_calls"] = measuredDrawCalls;
+        state.counters["draw_calls"] = result.drawCalls;
+        state.counters["overdraw"] = result.overdraw;
         state.counters["ui_elements"] = uiElements;
     }
 }
-BENCHMARK(BM_GlFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+void BM_GlFramePlay(benchmark::State& state) {
+    RunCase(state, false, playResult);
+}
+void BM_GlFrameMenu(benchmark::State& state) {
+    RunCase(state, true, menuResult);
+}
+// Real time: the frame's cost is the GPU's (here llvmpipe's threads), which CPU time misses, and a
+// minimum in CPU time would make one repetition run for tens of seconds.
+BENCHMARK(BM_GlFramePlay)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_GlFrameMenu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+// Keeps each case's time: the median when the benchmark is repeated (the last rows are then the
+// aggregates), else its one run.
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0) measuredMilliseconds = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            CaseResult* result = run.run_name.function_name == "BM_GlFramePlay"   ? &playResult
+                                 : run.run_name.function_name == "BM_GlFrameMenu" ? &menuResult
+                                                                                  : nullptr;
+            if (!result) continue;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") result->milliseconds = run.GetAdjustedRealTime();
+            } else if (run.repetitions <= 1) {
+                result->milliseconds = run.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+void PrintCase(const char* name, const CaseResult& r, double goalOverdraw) {
+    std::printf(
+        "gl_frame %s: %.2fx the screen's pixels shaded (goal <= %.1fx): %s; %d draw calls (goal <= %d): "
+        "%s; %.2f ms per frame\n",
+        name, r.overdraw, goalOverdraw, r.overdraw <= goalOverdraw ? "met" : "MISSED", r.drawCalls,
+        goalDrawCalls, r.drawCalls <= goalDrawCalls ? "met" : "MISSED", r.milliseconds);
+}
 
 }  // namespace
 
@@ -226,9 +293,7 @@ int main(int argc, char** argv) {
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("gl_frame: %.2f ms per frame (goal <= %.0f ms): %s\n", measuredMilliseconds, goalMilliseconds,
-                measuredMilliseconds <= goalMilliseconds ? "met" : "MISSED");
-    std::printf("gl_frame: %d draw calls per frame (goal <= %d): %s\n", measuredDrawCalls, goalDrawCalls,
-                measuredDrawCalls <= goalDrawCalls ? "met" : "MISSED");
+    PrintCase("play", playResult, goalPlayOverdraw);
+    PrintCase("menu", menuResult, goalMenuOverdraw);
     return 0;
 }

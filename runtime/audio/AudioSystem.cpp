@@ -15,7 +15,11 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> b) : backend(std::move(b)
 
 AudioSystem& AudioSystem::Install(Runtime& runtime, std::unique_ptr<AudioBackend> backend) {
     if (auto* existing = runtime.GetSystem<AudioSystem>()) return *existing;
-    return runtime.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
+    AudioSystem& added = runtime.AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
+    // Listeners enabled before the system existed never found it.
+    for (AudioListener* l : runtime.FindComponents<AudioListener>())
+        if (l->IsActiveAndEnabled()) added.Register(*l);
+    return added;
 }
 
 AudioSystem* AudioSystem::Current() {
@@ -28,8 +32,14 @@ void AudioSystem::SetMasterVolume(float value) {
 
 Vec3 AudioSystem::ListenerPosition() {
     if (!Runtime::HasCurrent()) return Vec3(0);
-    for (AudioListener* l : Runtime::Current().FindComponents<AudioListener>())
-        if (l->IsActiveAndEnabled()) return l->GetTransform().Position();
+    Runtime& rt = Runtime::Current();
+    if (AudioSystem* system = rt.GetSystem<AudioSystem>()) {
+        for (AudioListener* l : system->listeners.Ordered(rt))
+            if (l->IsActiveAndEnabled()) return l->GetTransform().Position();
+    } else {
+        for (AudioListener* l : rt.FindComponents<AudioListener>())
+            if (l->IsActiveAndEnabled()) return l->GetTransform().Position();
+    }
     if (Camera* main = Camera::Main()) return main->GetTransform().Position();
     return Vec3(0);
 }

@@ -6,7 +6,8 @@
 // (headless) plays nothing but still advances each playing source by the frame's real time times its
 // pitch, so a clip's end can be observed without a sound card.
 // Install with AudioSystem::Install(runtime, backend); game code reaches it with Current() (nullptr
-// when none is installed).
+// when none is installed). Audio listeners register with it while enabled (Install adopts those
+// enabled before it existed), so ListenerPosition walks no scene.
 #pragma once
 
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "runtime/audio/SoundSource.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/core/SceneOrderedList.h"
 
 namespace kest {
 
@@ -50,6 +52,10 @@ public:
 
     void AfterLateUpdate(float gameDelta, float realDelta) override;
 
+    // Called by AudioListener when enabled and disabled.
+    void Register(AudioListener& listener) { listeners.Add(listener); }
+    void Unregister(AudioListener& listener) { listeners.Remove(listener); }
+
     // Called by SoundSource.
     void Started(SoundSource& s);
     void Stopped(SoundSource& s);
@@ -60,6 +66,7 @@ public:
 private:
     std::unique_ptr<AudioBackend> backend;
     std::vector<Ref<SoundSource>> sources;  // playing or paused
+    SceneOrderedList<AudioListener> listeners;
     float masterVolume = 1;
 };
 

@@ -86,4 +86,12 @@ void SoundSource::OnDisable() {
     Stop();
 }
 
+void AudioListener::OnEnable() {
+    if (AudioSystem* a = AudioSystem::Current()) a->Register(*this);
+}
+
+void AudioListener::OnDisable() {
+    if (AudioSystem* a = AudioSystem::Current()) a->Unregister(*this);
+}
+
 }  // namespace kest

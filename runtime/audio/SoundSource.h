@@ -61,6 +61,11 @@ private:
     float time = 0;
 };
 
-class AudioListener : public Component {};
+// Registers with the audio system while enabled, so finding the ears needs no walk of the scene.
+class AudioListener : public Component {
+public:
+    void OnEnable() override;
+    void OnDisable() override;
+};
 
 }  // namespace kest

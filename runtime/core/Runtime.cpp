@@ -486,6 +486,7 @@ void Runtime::Frame(float realDelta) {
     routines.ResumeAll(time.time, time.unscaledTime);
     RunUpdates(&Component::LateUpdate);
     for (auto& s : systems) s->AfterLateUpdate(frameDelta, realDelta);
+    for (auto& s : systems) s->PrepareRender();
     for (auto& s : systems) s->Render();
     EndOfFrame();
     ++time.frameCount;

@@ -7,7 +7,8 @@
 // One function owns the order of a frame (Frame):
 //   time -> input (PollInput) -> physics steps (FixedUpdate, PhysicsStep, trigger events after each
 //   step) -> Start of components new this frame -> Update -> timed routines -> LateUpdate
-//   -> AfterLateUpdate (tweens in game and real time, then effects and sound) -> Render
+//   -> AfterLateUpdate (tweens in game and real time, then effects and sound) -> PrepareRender (the
+//   last chance to turn this frame's state into draw data, such as the UI layout) -> Render
 //   -> end of frame: destroy queue flushed, then a requested scene load carried out.
 // Frame systems are called in the order they were added.
 // Lists walked during a pass are walked by index and tolerate additions and removals.
@@ -41,6 +42,9 @@ public:
     // After every LateUpdate of the frame: tweens, particle effects, trails and sound run here, so
     // they see where objects ended up this frame.
     virtual void AfterLateUpdate(float /*gameDelta*/, float /*realDelta*/) {}
+    // After every change of the frame, just before Render: systems that turn scene state into draw
+    // data (the UI layout and its quads) do it here, so what Update set shows in the same frame.
+    virtual void PrepareRender() {}
     virtual void Render() {}
     // Called just before every object of the scene is destroyed by a scene load.
     virtual void SceneUnloading(Scene&) {}

@@ -23,6 +23,7 @@ std::vector<SceneObject*> Scene::RootObjects() const {
 
 void Scene::Adopt(std::unique_ptr<SceneObject> object) {
     object->scene = this;
+    object->sceneOrder = nextOrder++;
     objects.push_back(std::move(object));
 }
 

@@ -41,6 +41,7 @@ private:
 
     SceneInfo info;
     std::vector<std::unique_ptr<SceneObject>> objects;
+    uint64_t nextOrder = 1;  // SceneObject::SceneOrder of the next object adopted
 };
 
 }  // namespace kest

@@ -42,6 +42,10 @@ public:
     Transform& GetTransform() { return *transform; }
     const Transform& GetTransform() const { return *transform; }
     Scene* GetScene() const { return scene; }
+    // Where the object stands in its scene's object list: increases with every object the scene
+    // takes in (created there or moved there), so comparing it gives the scene's walk order without
+    // walking the scene. Systems that keep their own component lists sort by it.
+    uint64_t SceneOrder() const { return sceneOrder; }
     bool IsKeptAlive() const;
     bool IsBeingDestroyed() const { return destroying; }
 
@@ -96,6 +100,7 @@ private:
     bool destroying = false;
     bool constructing = false;  // built from a template: lifecycle waits until construction ends
     Scene* scene = nullptr;
+    uint64_t sceneOrder = 0;
     Transform* transform = nullptr;  // components[0]
     std::vector<std::unique_ptr<Component>> components;
 };

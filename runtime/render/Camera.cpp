@@ -6,6 +6,7 @@
 
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/render/RenderSystem.h"
 
 namespace kest {
 namespace {
@@ -16,9 +17,25 @@ float HalfHeightAtUnitDepth(float fovDegrees) {
 
 Camera* Camera::Main() {
     if (!Runtime::HasCurrent()) return nullptr;
+    auto isMain = [](const Camera* c) {
+        return c->IsActiveAndEnabled() && c->GetSceneObject().CompareTag(MainCameraTag);
+    };
+    if (RenderSystem* rs = RenderSystem::Current()) {
+        for (Camera* c : rs->Cameras())
+            if (isMain(c)) return c;
+        return nullptr;
+    }
     for (Camera* c : Runtime::Current().FindComponents<Camera>())
-        if (c->IsActiveAndEnabled() && c->GetSceneObject().CompareTag(MainCameraTag)) return c;
+        if (isMain(c)) return c;
     return nullptr;
+}
+
+void Camera::OnEnable() {
+    if (RenderSystem* rs = RenderSystem::Current()) rs->Register(*this);
+}
+
+void Camera::OnDisable() {
+    if (RenderSystem* rs = RenderSystem::Current()) rs->Unregister(*this);
 }
 
 void Camera::AddOverlay(Camera& overlay) {

@@ -9,8 +9,9 @@
 // and y up; their z is the distance in front of the camera along its forward axis, in world units.
 // The projection maps view depth `nearClipPlane`..`farClipPlane` to normalized depth -1..1.
 // Camera::Main() is the first enabled camera on an active object tagged "MainCamera" (active scene
-// first, then the kept-alive scene), or nullptr; it is looked up on each call, so it follows scene
-// loads and tag changes without any registration.
+// first, then the kept-alive scene), or nullptr; it is looked up on each call among the cameras
+// registered with the render system (each registers when enabled), so it follows scene loads and tag
+// changes without a walk of the scene. Without a render system it walks the scene.
 #pragma once
 
 #include <vector>
@@ -54,6 +55,11 @@ public:
     bool HasOverlay(const Camera& overlay) const;
     // The live cameras of the list, in order.
     std::vector<Camera*> Overlays() const;
+    // The list as kept (entries of destroyed cameras read none), for readers that must not allocate.
+    const std::vector<Ref<Camera>>& OverlayList() const { return overlays; }
+
+    void OnEnable() override;
+    void OnDisable() override;
 
     // The part of the screen this camera draws to, in pixels.
     Rect PixelRect() const;

@@ -6,6 +6,7 @@
 
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Transform.h"
+#include "runtime/render/RenderSystem.h"
 
 namespace kest {
 namespace {
@@ -37,7 +38,18 @@ void ParticleEffect::Stop(bool clearParticles) {
 }
 
 void ParticleEffect::Emit(int count) {
-    for (int i = 0; i < count && ParticleCount() < maxParticles; ++i) Spawn();
+    const int limit = ParticleLimit();
+    for (int i = 0; i < count && ParticleCount() < limit; ++i) Spawn();
+}
+
+void ParticleEffect::SetBudget(float fraction) {
+    budget = std::isnan(fraction) ? 1.0f : std::clamp(fraction, 0.0f, 1.0f);
+}
+
+int ParticleEffect::ParticleLimit() const {
+    if (budget >= 1) return maxParticles;
+    if (maxParticles <= 0) return maxParticles;
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(maxParticles) * budget)));
 }
 
 void ParticleEffect::Spawn() {
@@ -114,10 +126,12 @@ Vec3 ParticleEffect::WorldPosition(const Particle& p) const {
 }
 
 void ParticleEffect::OnEnable() {
+    if (RenderSystem* rs = RenderSystem::Current()) rs->Register(*this);
     if (playOnAwake) Play();
 }
 
 void ParticleEffect::OnDisable() {
+    if (RenderSystem* rs = RenderSystem::Current()) rs->Unregister(*this);
     Stop(true);
 }
 

@@ -75,6 +75,12 @@ public:
     // Advances the simulation by dt seconds (called by the effects step with game or real time).
     void Simulate(float dt);
 
+    // The share of maxParticles that may live at once (the quality level's particle budget, set by the
+    // effects step each frame; 0..1, at least one particle is always allowed).
+    void SetBudget(float fraction);
+    // How many particles may live at once: maxParticles scaled by the budget.
+    int ParticleLimit() const;
+
     void OnEnable() override;
     void OnDisable() override;
 
@@ -85,6 +91,7 @@ private:
     bool emitting = false;
     float elapsed = 0;
     float emissionDebt = 0;  // fractional particles owed by the emission rate
+    float budget = 1;
 };
 
 }  // namespace kest

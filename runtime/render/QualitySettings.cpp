@@ -1,6 +1,7 @@
 #include "runtime/render/QualitySettings.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "runtime/core/Log.h"
 
@@ -17,6 +18,16 @@ QualitySettings& QualitySettings::Install(Runtime& runtime) {
 
 QualitySettings* QualitySettings::Current() {
     return Runtime::HasCurrent() ? Runtime::Current().GetSystem<QualitySettings>() : nullptr;
+}
+
+QualityOptions QualitySettings::OptionsBelowTop(int steps) {
+    // One row per step down; the last row holds for every step beyond it.
+    static constexpr QualityOptions kSteps[] = {
+        {1.0f, 1.0f, true},   {1.0f, 0.75f, true}, {0.85f, 0.6f, true},
+        {0.75f, 0.45f, true}, {0.6f, 0.3f, false}, {0.5f, 0.2f, false},
+    };
+    constexpr int last = static_cast<int>(std::size(kSteps)) - 1;
+    return kSteps[std::clamp(steps, 0, last)];
 }
 
 void QualitySettings::SetNames(std::vector<std::string> levelNames) {

@@ -1,7 +1,11 @@
 // QualitySettings: the list of rendering quality levels and the current one, as a runtime service
 // (a frame system without hooks, installed once: QualitySettings::Install(runtime)). The low frame
-// rate monitor lowers the level one step at a time; the GL backend reads the level (and listens for
-// changes) to pick its costly options. Levels are indexes into Names(), 0 the lowest.
+// rate monitor lowers the level one step at a time. Levels are indexes into Names(), 0 the lowest.
+// What a level costs is Options(): by steps below the top level, each step gives up a little more —
+// first part of the particle budget (the effects step caps every effect's particles by it), then
+// render resolution (the render system hands the scale to the backend, which draws the cameras at
+// that fraction of the screen and stretches the image; the UI stays sharp), then smooth texture
+// sampling. The top level changes nothing, so a machine that keeps up draws exactly as before.
 #pragma once
 
 #include <functional>
@@ -11,6 +15,14 @@
 #include "runtime/core/Runtime.h"
 
 namespace kest {
+
+// What the renderer and the effects step give up at a quality level.
+struct QualityOptions {
+    float renderScale = 1;       // fraction of the screen's resolution the cameras are drawn at
+    float particleBudget = 1;    // fraction of each effect's maxParticles that may live at once
+    bool smoothTextures = true;  // false: world textures are sampled nearest, not bilinear
+    friend bool operator==(const QualityOptions&, const QualityOptions&) = default;
+};
 
 class QualitySettings : public FrameSystem {
 public:
@@ -34,6 +46,10 @@ public:
     void DecreaseLevel(bool applyExpensiveChanges = false) { SetLevel(level - 1, applyExpensiveChanges); }
     void IncreaseLevel(bool applyExpensiveChanges = false) { SetLevel(level + 1, applyExpensiveChanges); }
     bool LastChangeAppliedExpensive() const { return lastApplyExpensive; }
+
+    // The options of the current level, and of a level `steps` below the top one.
+    QualityOptions Options() const { return OptionsBelowTop(static_cast<int>(names.size()) - 1 - level); }
+    static QualityOptions OptionsBelowTop(int steps);
 
     // Called after each change of the level.
     int AddChangedListener(ChangedListener listener);

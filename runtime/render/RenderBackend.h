@@ -3,7 +3,9 @@
 // to Draw; before that it hands over the changed part of every texture the frame uses (UploadTexture).
 // Everything a RenderFrame points to is alive for the duration of the Draw call only: a backend keeps
 // no pointer from it across frames (it may keep its own GPU copies keyed by InstanceId).
-// Backends: null/ (headless: counts what it is given) and, later, gl/.
+// After the camera passes a backend draws the frame's UI draw data (UiDrawList.h), if it draws UI at
+// all: DrawsUi tells the UI layer whether to build that data (the headless backend does not).
+// Backends: null/ (headless: counts what it is given) and gl/.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include "runtime/core/Math.h"
 #include "runtime/render/Texture.h"
+#include "runtime/render/UiDrawList.h"
 
 namespace kest {
 
@@ -51,6 +54,13 @@ struct RenderFrame {
     int screenWidth = 0;
     int screenHeight = 0;
     std::vector<CameraPass> passes;
+    // From the quality level: the fraction of the screen's resolution the camera passes are drawn at
+    // (the image is then stretched over the screen; the UI is drawn at full resolution), and whether
+    // world textures are sampled smoothly.
+    float renderScale = 1;
+    bool smoothTextures = true;
+    // The screen overlay drawn over every pass; never null in a frame the render system built.
+    const UiDrawList* ui = nullptr;
 };
 
 class RenderBackend {
@@ -60,6 +70,8 @@ public:
     // The part of `texture` that changed since its last upload (the whole texture the first time).
     virtual void UploadTexture(const Texture& texture, PixelRect changed) = 0;
     virtual void Draw(const RenderFrame& frame) = 0;
+    // Whether Draw draws the frame's UI draw data; when false the UI layer does not build it.
+    virtual bool DrawsUi() const { return false; }
 };
 
 }  // namespace kest

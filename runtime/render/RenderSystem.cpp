@@ -14,54 +14,40 @@
 namespace kest {
 namespace {
 
-// Calls fn(component) for every component of type T that is enabled on an active object, in the
-// active scene and then the kept-alive one, in creation order.
-template <typename T, typename Fn>
-void ForEachActive(Runtime& rt, Fn&& fn) {
-    for (Scene* scene : {&rt.ActiveScene(), &rt.KeptAliveScene()})
-        for (size_t i = 0; i < scene->Objects().size(); ++i) {
-            SceneObject& o = *scene->Objects()[i];
-            if (!o.ActiveInHierarchy() || o.IsBeingDestroyed()) continue;
-            for (T* c : o.GetComponents<T>())
-                if (c->IsActiveAndEnabled()) fn(*c);
-        }
+// A component the render frame may use this frame: registered components are enabled on an active
+// object, but one whose object is queued for destruction is no longer drawn.
+bool Live(const Component& c) {
+    return !c.GetSceneObject().IsBeingDestroyed() && c.IsActiveAndEnabled();
 }
 
-struct Visible {
-    std::vector<MeshDraw> meshes;
-    std::vector<std::pair<int, const LineRenderer*>> lines;
-    std::vector<std::pair<int, const TrailRenderer*>> trails;
-    std::vector<std::pair<int, const ParticleEffect*>> particles;
-};
-
-std::vector<const Material*> Materials(const Renderer& r) {
-    std::vector<const Material*> out;
+// Writes `r`'s materials into `out`, reusing its capacity.
+void CopyMaterials(const Renderer& r, std::vector<const Material*>& out) {
+    out.clear();
     for (const auto& m : r.sharedMaterials) out.push_back(m.Get());
-    return out;
 }
 
-void FillPass(CameraPass& pass, const Camera& cam, const Visible& v) {
-    pass.camera = &cam;
-    pass.pixelRect = cam.PixelRect();
-    pass.view = cam.ViewMatrix();
-    pass.projection = cam.ProjectionMatrix();
-    for (const auto& d : v.meshes)
-        if (cam.DrawsLayer(d.renderer->GetSceneObject().Layer())) pass.meshes.push_back(d);
-    for (const auto& [layer, l] : v.lines)
-        if (cam.DrawsLayer(layer)) pass.lines.push_back(l);
-    for (const auto& [layer, t] : v.trails)
-        if (cam.DrawsLayer(layer)) pass.trails.push_back(t);
-    for (const auto& [layer, p] : v.particles)
-        if (cam.DrawsLayer(layer)) pass.particles.push_back(p);
+// Appends a draw to `meshes`, reusing an element (and its materials' capacity) left from the last frame.
+MeshDraw& NextDraw(std::vector<MeshDraw>& meshes, size_t& used) {
+    if (used == meshes.size()) meshes.emplace_back();
+    return meshes[used++];
 }
 
 }  // namespace
 
 void EffectsSystem::AfterLateUpdate(float gameDelta, float realDelta) {
     const double now = runtime.time.time;
-    ForEachActive<ParticleEffect>(
-        runtime, [&](ParticleEffect& p) { p.Simulate(p.useUnscaledTime ? realDelta : gameDelta); });
-    ForEachActive<TrailRenderer>(runtime, [&](TrailRenderer& t) { t.Step(now); });
+    const float budget = quality.Options().particleBudget;
+    // By index: an effect's simulation may enable or disable components (and so change the list).
+    const std::vector<ParticleEffect*>& effects = renders.ParticleEffects();
+    for (size_t i = 0; i < effects.size(); ++i) {
+        ParticleEffect& p = *effects[i];
+        if (!Live(p)) continue;
+        p.SetBudget(budget);
+        p.Simulate(p.useUnscaledTime ? realDelta : gameDelta);
+    }
+    const std::vector<TrailRenderer*>& trails = renders.Trails();
+    for (size_t i = 0; i < trails.size(); ++i)
+        if (Live(*trails[i])) trails[i]->Step(now);
 }
 
 RenderSystem::RenderSystem(Runtime& rt, std::unique_ptr<RenderBackend> b)
@@ -71,56 +57,160 @@ RenderSystem::RenderSystem(Runtime& rt, std::unique_ptr<RenderBackend> b)
 
 RenderSystem& RenderSystem::Install(Runtime& runtime, std::unique_ptr<RenderBackend> backend) {
     if (auto* existing = runtime.GetSystem<RenderSystem>()) return *existing;
-    if (!runtime.GetSystem<EffectsSystem>()) runtime.AddSystem(std::make_unique<EffectsSystem>(runtime));
-    QualitySettings::Install(runtime);
-    return runtime.AddSystem(std::make_unique<RenderSystem>(runtime, std::move(backend)));
+    auto system = std::make_unique<RenderSystem>(runtime, std::move(backend));
+    QualitySettings& quality = QualitySettings::Install(runtime);
+    system->quality = &quality;
+    if (!runtime.GetSystem<EffectsSystem>())
+        runtime.AddSystem(std::make_unique<EffectsSystem>(runtime, *system, quality));
+    RenderSystem& added = runtime.AddSystem(std::move(system));
+    added.Adopt();
+    return added;
 }
 
-RenderFrame RenderSystem::BuildFrame() const {
-    RenderFrame frame;
+RenderSystem* RenderSystem::Current() {
+    return Runtime::HasCurrent() ? Runtime::Current().GetSystem<RenderSystem>() : nullptr;
+}
+
+// Components enabled before the system was installed never found it; one walk picks them up.
+void RenderSystem::Adopt() {
+    for (Renderer* r : runtime.FindComponents<Renderer>())
+        if (r->IsActiveAndEnabled()) Register(*r);
+    for (Camera* c : runtime.FindComponents<Camera>())
+        if (c->IsActiveAndEnabled()) Register(*c);
+    for (ParticleEffect* p : runtime.FindComponents<ParticleEffect>())
+        if (p->IsActiveAndEnabled()) Register(*p);
+}
+
+void RenderSystem::Register(Renderer& r) {
+    if (auto* m = dynamic_cast<MeshRenderer*>(&r))
+        meshRenderers.Add(*m);
+    else if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(&r))
+        skinnedRenderers.Add(*s);
+    else if (auto* l = dynamic_cast<LineRenderer*>(&r))
+        lines.Add(*l);
+    else if (auto* t = dynamic_cast<TrailRenderer*>(&r))
+        trails.Add(*t);
+}
+
+void RenderSystem::Unregister(Renderer& r) {
+    if (auto* m = dynamic_cast<MeshRenderer*>(&r))
+        meshRenderers.Remove(*m);
+    else if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(&r))
+        skinnedRenderers.Remove(*s);
+    else if (auto* l = dynamic_cast<LineRenderer*>(&r))
+        lines.Remove(*l);
+    else if (auto* t = dynamic_cast<TrailRenderer*>(&r))
+        trails.Remove(*t);
+}
+
+void RenderSystem::Register(Camera& c) {
+    cameras.Add(c);
+}
+void RenderSystem::Unregister(Camera& c) {
+    cameras.Remove(c);
+}
+void RenderSystem::Register(ParticleEffect& p) {
+    particleEffects.Add(p);
+}
+void RenderSystem::Unregister(ParticleEffect& p) {
+    particleEffects.Remove(p);
+}
+
+const std::vector<Camera*>& RenderSystem::Cameras() {
+    return cameras.Ordered(runtime);
+}
+const std::vector<ParticleEffect*>& RenderSystem::ParticleEffects() {
+    return particleEffects.Ordered(runtime);
+}
+const std::vector<TrailRenderer*>& RenderSystem::Trails() {
+    return trails.Ordered(runtime);
+}
+
+size_t RenderSystem::RegisteredCount() const {
+    return meshRenderers.Size() + skinnedRenderers.Size() + lines.Size() + trails.Size() +
+           particleEffects.Size() + cameras.Size();
+}
+
+void RenderSystem::FillPass(CameraPass& pass, const Camera& cam, bool overlay) {
+    pass.camera = &cam;
+    pass.overlay = overlay;
+    pass.pixelRect = cam.PixelRect();
+    pass.view = cam.ViewMatrix();
+    pass.projection = cam.ProjectionMatrix();
+    size_t used = 0;
+    for (MeshRenderer* r : meshRenderers.Ordered(runtime)) {
+        if (!Live(*r) || !cam.DrawsLayer(r->GetSceneObject().Layer())) continue;
+        Mesh* mesh = r->GetMesh();
+        if (!mesh) continue;
+        MeshDraw& d = NextDraw(pass.meshes, used);
+        d.mesh = mesh;
+        CopyMaterials(*r, d.materials);
+        d.localToWorld = r->GetTransform().LocalToWorld();
+        d.renderer = r;
+        d.skinned = nullptr;
+    }
+    for (SkinnedMeshRenderer* r : skinnedRenderers.Ordered(runtime)) {
+        if (!Live(*r) || !cam.DrawsLayer(r->GetSceneObject().Layer())) continue;
+        Mesh* mesh = r->sharedMesh.Get();
+        if (!mesh) continue;
+        MeshDraw& d = NextDraw(pass.meshes, used);
+        d.mesh = mesh;
+        CopyMaterials(*r, d.materials);
+        d.localToWorld = r->GetTransform().LocalToWorld();
+        d.renderer = r;
+        d.skinned = r;
+    }
+    pass.meshes.resize(used);
+    pass.lines.clear();
+    for (LineRenderer* l : lines.Ordered(runtime))
+        if (Live(*l) && cam.DrawsLayer(l->GetSceneObject().Layer())) pass.lines.push_back(l);
+    pass.trails.clear();
+    for (TrailRenderer* t : trails.Ordered(runtime))
+        if (Live(*t) && cam.DrawsLayer(t->GetSceneObject().Layer())) pass.trails.push_back(t);
+    pass.particles.clear();
+    for (ParticleEffect* p : particleEffects.Ordered(runtime))
+        if (Live(*p) && p->ParticleCount() > 0 && cam.DrawsLayer(p->GetSceneObject().Layer()))
+            pass.particles.push_back(p);
+}
+
+const RenderFrame& RenderSystem::BuildFrame() {
     frame.frameNumber = runtime.time.frameCount;
     frame.screenWidth = runtime.screen.width;
     frame.screenHeight = runtime.screen.height;
+    const QualityOptions options = quality ? quality->Options() : QualityOptions{};
+    frame.renderScale = options.renderScale;
+    frame.smoothTextures = options.smoothTextures;
 
-    Visible visible;
-    ForEachActive<MeshRenderer>(runtime, [&](MeshRenderer& r) {
-        if (Mesh* mesh = r.GetMesh())
-            visible.meshes.push_back({mesh, Materials(r), r.GetTransform().LocalToWorld(), &r, nullptr});
-    });
-    ForEachActive<SkinnedMeshRenderer>(runtime, [&](SkinnedMeshRenderer& r) {
-        if (Mesh* mesh = r.sharedMesh.Get())
-            visible.meshes.push_back({mesh, Materials(r), r.GetTransform().LocalToWorld(), &r, &r});
-    });
-    ForEachActive<LineRenderer>(
-        runtime, [&](LineRenderer& l) { visible.lines.emplace_back(l.GetSceneObject().Layer(), &l); });
-    ForEachActive<TrailRenderer>(
-        runtime, [&](TrailRenderer& t) { visible.trails.emplace_back(t.GetSceneObject().Layer(), &t); });
-    ForEachActive<ParticleEffect>(runtime, [&](ParticleEffect& p) {
-        if (p.ParticleCount() > 0) visible.particles.emplace_back(p.GetSceneObject().Layer(), &p);
-    });
-
-    std::vector<Camera*> cameras;
-    ForEachActive<Camera>(runtime, [&](Camera& c) { cameras.push_back(&c); });
     // A camera named by a base camera's overlay list is drawn only as that overlay.
-    std::unordered_set<const Camera*> stacked;
-    for (Camera* c : cameras)
-        if (c->renderType == CameraRenderType::Base)
-            for (Camera* o : c->Overlays()) stacked.insert(o);
-    std::vector<Camera*> bases;
-    for (Camera* c : cameras)
-        if (c->renderType == CameraRenderType::Base && !stacked.contains(c)) bases.push_back(c);
+    const std::vector<Camera*>& all = cameras.Ordered(runtime);
+    stacked.clear();
+    for (Camera* c : all)
+        if (Live(*c) && c->renderType == CameraRenderType::Base)
+            for (const Ref<Camera>& o : c->OverlayList())
+                if (o) stacked.push_back(o.Get());
+    bases.clear();
+    for (Camera* c : all)
+        if (Live(*c) && c->renderType == CameraRenderType::Base &&
+            std::find(stacked.begin(), stacked.end(), c) == stacked.end())
+            bases.push_back(c);
     std::stable_sort(bases.begin(), bases.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
+    size_t used = 0;
+    auto next = [&]() -> CameraPass& {
+        if (used == frame.passes.size()) frame.passes.emplace_back();
+        return frame.passes[used++];
+    };
     for (Camera* base : bases) {
-        FillPass(frame.passes.emplace_back(), *base, visible);
-        for (Camera* o : base->Overlays()) {
-            if (!o->IsActiveAndEnabled()) continue;
-            CameraPass& pass = frame.passes.emplace_back();
-            pass.overlay = true;
-            FillPass(pass, *o, visible);
+        FillPass(next(), *base, false);
+        for (const Ref<Camera>& ref : base->OverlayList()) {
+            Camera* o = ref.Get();
+            if (!o || !o->IsActiveAndEnabled()) continue;
+            FillPass(next(), *o, true);
         }
     }
+    frame.passes.resize(used);
+    frame.ui = &uiList;
     return frame;
 }
 
@@ -129,14 +219,15 @@ void RenderSystem::UploadIfPending(Texture& texture) {
     backend->UploadTexture(texture, texture.TakePendingUpload());
 }
 
-void RenderSystem::UploadFrameTextures(const RenderFrame& frame) {
-    std::unordered_set<const Material*> seen;
+// A texture used twice finds its upload already taken the second time, so no set of seen materials
+// is needed.
+void RenderSystem::UploadFrameTextures(const RenderFrame& f) {
     auto upload = [&](const Material* m) {
-        if (!m || !seen.insert(m).second) return;
+        if (!m) return;
         for (const auto& [slot, texture] : m->Textures())
             if (Texture* t = texture.Get()) UploadIfPending(*t);
     };
-    for (const auto& pass : frame.passes) {
+    for (const auto& pass : f.passes) {
         for (const auto& d : pass.meshes)
             for (const Material* m : d.materials) upload(m);
         for (const auto* l : pass.lines)
@@ -145,12 +236,15 @@ void RenderSystem::UploadFrameTextures(const RenderFrame& frame) {
             for (const auto& m : t->sharedMaterials) upload(m.Get());
         for (const auto* p : pass.particles) upload(p->material.Get());
     }
+    if (f.ui)
+        for (const UiBatch& b : f.ui->batches)
+            if (b.texture) UploadIfPending(*b.texture);
 }
 
 void RenderSystem::Render() {
-    const RenderFrame frame = BuildFrame();
-    UploadFrameTextures(frame);
-    backend->Draw(frame);
+    const RenderFrame& built = BuildFrame();
+    UploadFrameTextures(built);
+    backend->Draw(built);
     ++framesRendered;
 }
 

@@ -7,25 +7,39 @@
 // cameras in draw order with the renderers, lines, trails and particle effects each one sees), hands
 // the backend the changed part of every texture the frame uses, then the frame. Without a backend of
 // its own it uses the null backend, so every API works headless.
+// Registration: renderers, cameras, lines, trails and particle effects add themselves to the render
+// system when enabled and leave it when disabled (Register/Unregister, reached through Current()), so
+// neither step walks the scene; Install adopts the ones enabled before the system existed. The lists
+// are read in scene order (core/SceneOrderedList.h). The frame and its lists are kept and reused, so a
+// frame in steady state allocates nothing.
 // Install both with RenderSystem::Install(runtime, backend); the host installs them once at start-up,
 // after the input system (frame systems run in the order they were added).
 #pragma once
 
 #include <memory>
-#include <unordered_set>
 
 #include "runtime/core/Runtime.h"
 #include "runtime/render/RenderBackend.h"
+#include "runtime/core/SceneOrderedList.h"
 
 namespace kest {
 
+class RenderSystem;
+class MeshRenderer;
+class QualitySettings;
+
 class EffectsSystem : public FrameSystem {
 public:
-    explicit EffectsSystem(Runtime& runtime) : runtime(runtime) {}
+    // Advances the effects registered with `renders` within the particle budget of `quality`; both
+    // belong to the same runtime and outlive it.
+    EffectsSystem(Runtime& runtime, RenderSystem& renders, QualitySettings& quality)
+        : runtime(runtime), renders(renders), quality(quality) {}
     void AfterLateUpdate(float gameDelta, float realDelta) override;
 
 private:
     Runtime& runtime;
+    RenderSystem& renders;
+    QualitySettings& quality;
 };
 
 class RenderSystem : public FrameSystem {
@@ -35,9 +49,29 @@ public:
     // the quality settings to the runtime; answers the render system already there if any.
     static RenderSystem& Install(Runtime& runtime, std::unique_ptr<RenderBackend> backend = nullptr);
 
+    // The render system of the current runtime, or nullptr (quietly: components ask it when enabled,
+    // and a runtime without rendering is allowed).
+    static RenderSystem* Current();
+
     void Render() override;
-    // Builds the frame description without drawing or uploading anything (tests and tools).
-    RenderFrame BuildFrame() const;
+    // Builds the frame description without drawing or uploading anything (tests and tools). The frame
+    // is the system's own, valid until the next build.
+    const RenderFrame& BuildFrame();
+
+    // ---- registration (called by the components' OnEnable / OnDisable) ------------------------
+    // A renderer goes to the list of its kind (mesh, skinned mesh, line, trail).
+    void Register(Renderer& renderer);
+    void Unregister(Renderer& renderer);
+    void Register(Camera& camera);
+    void Unregister(Camera& camera);
+    void Register(ParticleEffect& effect);
+    void Unregister(ParticleEffect& effect);
+    // The registered cameras and particle effects in scene order (Camera::Main, the effects step).
+    const std::vector<Camera*>& Cameras();
+    const std::vector<ParticleEffect*>& ParticleEffects();
+    const std::vector<TrailRenderer*>& Trails();
+    // How many components of every kind are registered (tests).
+    size_t RegisteredCount() const;
 
     RenderBackend& Backend() { return *backend; }
     // The backend as its concrete type, or nullptr.
@@ -47,15 +81,34 @@ public:
     }
     int64_t FramesRendered() const { return framesRendered; }
 
-    // Hands the backend the texture's pending upload, if any. The UI layer calls this for the
-    // textures its canvases draw.
+    // Hands the backend the texture's pending upload, if any (done for every texture the frame uses,
+    // the UI's included).
     void UploadIfPending(Texture& texture);
 
+    // The UI draw data of this frame: the UI layer rewrites it in PrepareRender, the frame points to it.
+    UiDrawList& UiList() { return uiList; }
+
 private:
+    void Adopt();
+    QualitySettings* quality = nullptr;  // set by Install; the frame's render scale comes from it
+    void FillPass(CameraPass& pass, const Camera& camera, bool overlay);
     void UploadFrameTextures(const RenderFrame& frame);
     Runtime& runtime;
     std::unique_ptr<RenderBackend> backend;
     int64_t framesRendered = 0;
+
+    SceneOrderedList<MeshRenderer> meshRenderers;
+    SceneOrderedList<SkinnedMeshRenderer> skinnedRenderers;
+    SceneOrderedList<LineRenderer> lines;
+    SceneOrderedList<TrailRenderer> trails;
+    SceneOrderedList<ParticleEffect> particleEffects;
+    SceneOrderedList<Camera> cameras;
+
+    // Kept across frames so their capacity is reused.
+    RenderFrame frame;
+    UiDrawList uiList;
+    std::vector<const Camera*> stacked;
+    std::vector<Camera*> bases;
 };
 
 }  // namespace kest

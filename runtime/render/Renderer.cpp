@@ -4,8 +4,17 @@
 
 #include "runtime/core/Log.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/render/RenderSystem.h"
 
 namespace kest {
+
+void Renderer::OnEnable() {
+    if (RenderSystem* rs = RenderSystem::Current()) rs->Register(*this);
+}
+
+void Renderer::OnDisable() {
+    if (RenderSystem* rs = RenderSystem::Current()) rs->Unregister(*this);
+}
 
 Ref<Material> Renderer::SharedMaterial() const {
     return sharedMaterials.empty() ? Ref<Material>{} : sharedMaterials[0];
@@ -68,8 +77,12 @@ Mesh& MeshFilter::SetOwnedMesh(std::unique_ptr<Mesh> owned) {
 }
 
 Mesh* MeshRenderer::GetMesh() const {
-    const MeshFilter* filter = GetSceneObject().GetComponent<MeshFilter>();
-    return filter ? filter->GetMesh() : nullptr;
+    MeshFilter* f = filter.Get();
+    if (!f) {
+        f = GetSceneObject().GetComponent<MeshFilter>();
+        filter = f;
+    }
+    return f ? f->GetMesh() : nullptr;
 }
 
 int SkinnedMeshRenderer::BlendShapeCount() const {

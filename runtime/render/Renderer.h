@@ -10,7 +10,8 @@
 // that no slot uses any more is released, and Refs to it read as none. Destroying the renderer
 // releases its instances.
 // A disabled renderer component (SetEnabled(false)) is not drawn. A renderer is drawn by the cameras
-// whose culling mask includes its object's layer.
+// whose culling mask includes its object's layer. Every renderer registers with the render system
+// when enabled and leaves it when disabled; subclasses that override OnEnable/OnDisable call these.
 #pragma once
 
 #include <memory>
@@ -44,6 +45,9 @@ public:
     // Writes every slot; an entry that is one of this renderer's instances stays owned by it.
     void SetMaterials(std::vector<Ref<Material>> materials) { SetSharedMaterials(std::move(materials)); }
 
+    void OnEnable() override;
+    void OnDisable() override;
+
     // True when `material` is an instance this renderer made and keeps alive.
     bool OwnsInstance(const Material* material) const;
     size_t InstanceCount() const { return instances.size(); }
@@ -73,8 +77,12 @@ private:
 // is drawn once per slot, as layered materials).
 class MeshRenderer : public Renderer {
 public:
-    // The mesh of the MeshFilter on the same object, or nullptr.
+    // The mesh of the MeshFilter on the same object, or nullptr. The filter is remembered once found,
+    // so drawing does not search the object's components every frame.
     Mesh* GetMesh() const;
+
+private:
+    mutable Ref<MeshFilter> filter;
 };
 
 // A renderer with its own mesh reference and blend-shape weights (0 = not applied, 100 = fully;

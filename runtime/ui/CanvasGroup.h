@@ -4,7 +4,7 @@
 //   alpha           multiplies the drawn alpha of every graphic below (clamped to 0..1 when used);
 //   blocksRaycasts  false: the graphics below are transparent to pointer hits;
 //   interactable    false: buttons below ignore clicks (other pointer handlers still get events).
-// The layout pass computes the combined state of every object once per frame; Resolve computes it on
+// The layout pass computes the combined state of every object each time it runs; Resolve computes it on
 // demand for a single object (used by buttons answering IsInteractable between layouts).
 #pragma once
 

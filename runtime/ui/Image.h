@@ -1,6 +1,8 @@
 // Image: a UI graphic that draws a sprite (or a plain colour when it has none) in its rectangle.
 //   Simple  the sprite stretched over the rectangle (or fitted inside it with preserveAspect);
-//   Sliced  nine-slice: the sprite's borders keep their pixel size, the middle stretches;
+//   Sliced  nine-slice: the sprite's borders keep their pixel size, the middle stretches (or is not
+//           drawn at all with fillCenter off: a frame whose middle other graphics cover anyway, so
+//           those pixels are not shaded twice; it still takes hits there);
 //   Filled  only a part is drawn, by fillAmount along fillMethod from fillOrigin (fill bars, rings).
 // fillAmount is kept clamped to 0..1 (a NaN reads as 0), so callers may read back the stored value
 // to learn what is shown.
@@ -29,6 +31,7 @@ public:
     int fillOrigin = 0;
     bool fillClockwise = true;
     bool preserveAspect = false;
+    bool fillCenter = true;  // Sliced only
 
     float FillAmount() const { return fillAmount; }
     void SetFillAmount(float value);

@@ -1,7 +1,7 @@
 // Text: a UI label. Its characters live in `text`; SetCharacters copies from a caller's buffer into
 // that string, reusing its capacity, so a label rewritten every frame (a counter, a percentage) does
-// not allocate once it has held its longest text. The renderer lays the glyphs out; this class only
-// carries what to draw and how.
+// not allocate once it has held its longest text. The UI's geometry builder (UIGeometry.h) lays the
+// glyphs out; this class only carries what to draw and how.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 
 #include "runtime/core/Log.h"
 #include "runtime/core/Transform.h"
+#include "runtime/render/RenderSystem.h"
 #include "runtime/ui/Canvas.h"
 
 namespace kest {
@@ -162,6 +163,13 @@ bool UIEventSystem::IsPointerOverUIObject() const {
     for (int id : lastFedPointers)
         if (IsPointerOverUIObject(id)) return true;
     return false;
+}
+
+void UIEventSystem::PrepareRender() {
+    UpdateLayout();
+    RenderSystem* rs = RenderSystem::Current();
+    if (!rs || !rs->Backend().DrawsUi()) return;
+    geometry.Build(drawList, rs->UiList());
 }
 
 void UIEventSystem::Process() {

@@ -13,6 +13,9 @@
 //   - A pointer that is no longer held but was never reported up is ended as if released.
 // Canvases register themselves when enabled; the first pass also finds those enabled before the system
 // existed. One system per Runtime, reached with UIEventSystem::Current().
+// PrepareRender (after every change of the frame, just before the render stage) lays the UI out again
+// and, when the render backend draws UI, turns the draw list into the render system's UI draw data
+// (UIGeometry.h), so a rectangle moved in Update is drawn where it is in the same frame.
 #pragma once
 
 #include <functional>
@@ -21,6 +24,7 @@
 
 #include "runtime/core/Runtime.h"
 #include "runtime/ui/PointerEvents.h"
+#include "runtime/ui/UIGeometry.h"
 #include "runtime/ui/UILayout.h"
 
 namespace kest {
@@ -52,6 +56,7 @@ public:
     // Layout, hit tests and events for the queued pointer states. PollInput calls it every frame.
     void Process();
     void PollInput(float) override { Process(); }
+    void PrepareRender() override;
     // The layout pass alone (also run by Process).
     void UpdateLayout();
 
@@ -70,6 +75,9 @@ public:
     // The event record of a pointer, or nullptr before it was first fed.
     const PointerEventData* GetPointerData(int pointerId) const;
 
+    // The builder of the UI's draw data, with the UI font (set its fontFile before the first frame).
+    UIGeometry& Geometry() { return geometry; }
+
     void RegisterCanvas(Canvas& canvas);
     void SceneUnloading(Scene&) override {}
 
@@ -85,6 +93,7 @@ private:
     std::vector<Canvas*> roots;  // scratch of UpdateLayout
     bool scannedForCanvases = false;
     std::vector<UIDrawItem> drawList;
+    UIGeometry geometry;
     std::vector<PointerState> pending;
     std::vector<PointerState> processing;
     std::function<void(std::vector<PointerState>&)> pointerSource;

@@ -6,7 +6,7 @@
 //
 // An object below a canvas without a RectTransform passes its parent's rectangle on to its children,
 // moved by its own Transform. Layout hooks must not add, remove or reorder objects.
-// The pass is called by UIEventSystem once per frame before pointer events; Refresh recomputes one
+// UIEventSystem runs the pass before pointer events and again in PrepareRender; Refresh recomputes one
 // rectangle (and its ancestors and descendants) on demand. Main thread only.
 #pragma once
 

@@ -102,3 +102,25 @@ TEST_F(SoundSourceTest, GainBlendsLinearRollOffAndMasterVolume) {
     EXPECT_EQ(audio.MasterVolume(), 1.0f);
     EXPECT_NEAR(s.Gain(Vec3(0), 0.4f), 0.2f, 1e-6f);
 }
+
+// The ears: the first enabled listener registered with the audio system (one made before the
+// system existed is adopted), else the main camera, else the origin.
+TEST(AudioListenerTest, TheFirstEnabledListenerElseTheMainCamera) {
+    Runtime rt;
+    SceneObject& early = rt.CreateObject("Early ears");
+    early.GetTransform().SetPosition({1, 2, 3});
+    AudioListener& first = early.AddComponent<AudioListener>();
+    AudioSystem::Install(rt);
+    EXPECT_EQ(AudioSystem::ListenerPosition(), Vec3(1, 2, 3)) << "adopted at install";
+
+    SceneObject& later = rt.CreateObject("Later ears");
+    later.GetTransform().SetPosition({4, 5, 6});
+    later.AddComponent<AudioListener>();
+    EXPECT_EQ(AudioSystem::ListenerPosition(), Vec3(1, 2, 3)) << "scene order, the first one wins";
+    first.SetEnabled(false);
+    EXPECT_EQ(AudioSystem::ListenerPosition(), Vec3(4, 5, 6));
+    later.SetActive(false);
+    EXPECT_EQ(AudioSystem::ListenerPosition(), Vec3(0)) << "no listener and no main camera: the origin";
+    first.SetEnabled(true);
+    EXPECT_EQ(AudioSystem::ListenerPosition(), Vec3(1, 2, 3));
+}

@@ -21,10 +21,6 @@
 #include "runtime/render/Renderer.h"
 #include "runtime/render/TrailRenderer.h"
 #include "runtime/render/gl/GlShader.h"
-#include "runtime/render/gl/GlyphAtlas.h"
-#include "runtime/ui/Image.h"
-#include "runtime/ui/Text.h"
-#include "runtime/ui/UIEventSystem.h"
 
 namespace kest {
 namespace {
@@ -37,22 +33,8 @@ struct MeshVertex {
     Vec2 uv;
 };
 
-struct Rgba8 {
-    uint8_t r = 255, g = 255, b = 255, a = 255;
-};
-
-Rgba8 Pack(const Color& c) {
-    return {ChannelToByte(c.r), ChannelToByte(c.g), ChannelToByte(c.b), ChannelToByte(c.a)};
-}
-
 struct ColoredVertex {
     Vec3 position;
-    Vec2 uv;
-    Rgba8 color;
-};
-
-struct UiVertex {
-    Vec2 position;
     Vec2 uv;
     Rgba8 color;
 };
@@ -86,14 +68,6 @@ enum class ShaderKind { Unlit, Lit, PaintSurface };
 
 struct StreamBuffer {
     GLuint vao = 0, vbo = 0;
-};
-
-struct UiBatch {
-    GLuint texture = 0;
-    bool clipped = false;
-    std::array<int, 4> clip{};
-    GLint first = 0;
-    GLsizei count = 0;
 };
 
 // The GL object of a 1x1 texture of one colour.
@@ -153,9 +127,8 @@ struct GlRenderBackend::Impl {
     MeshProgram programs[3];
     GLuint coloredProgram = 0, uiProgram = 0;
     GLint coloredViewProjection = -1, coloredMain = -1, uiScreenSize = -1, uiMain = -1;
-    GLuint white = 0, clear = 0, magenta = 0, fontTexture = 0;
+    GLuint white = 0, clear = 0, magenta = 0;
     StreamBuffer coloredStream, uiStream;
-    GlyphAtlas font;
 
     std::unordered_map<uint64_t, GpuTexture> textures;
     std::unordered_map<uint64_t, GpuMesh> meshes;         // by mesh instance id
@@ -164,13 +137,20 @@ struct GlRenderBackend::Impl {
     GlFrameStats stats;
     int64_t pendingUploadPixels = 0;
     int64_t framesDrawn = 0;
+    bool pointSampling = false;  // the quality level asks for nearest sampling of world textures
+    GLuint scaledFbo = 0, scaledBuffers[2] = {0, 0};
+    int scaledWidth = 0, scaledHeight = 0;
 
     // Scratch, kept to reuse its capacity.
+    struct TransparentDraw {
+        const MeshDraw* draw;
+        const Material* material;
+        float distance;
+        uint32_t order;  // place in the pass, the tie-break of equal distances
+    };
+    std::vector<TransparentDraw> transparent;
     std::vector<MeshVertex> meshVertices;
     std::vector<ColoredVertex> colored;
-    std::vector<UiVertex> uiVertices;
-    std::vector<UiBatch> uiBatches;
-    std::vector<GlyphQuad> glyphs;
 
     explicit Impl(GlRenderBackend& o) : owner(o) {}
 
@@ -181,8 +161,9 @@ struct GlRenderBackend::Impl {
         for (const MeshProgram& p : programs) glDeleteProgram(p.id);
         glDeleteProgram(coloredProgram);
         glDeleteProgram(uiProgram);
-        const GLuint solid[] = {white, clear, magenta, fontTexture};
-        glDeleteTextures(4, solid);
+        const GLuint solid[] = {white, clear, magenta};
+        glDeleteTextures(3, solid);
+        ReleaseScaledTarget();
         for (StreamBuffer* s : {&coloredStream, &uiStream}) {
             glDeleteBuffers(1, &s->vbo);
             glDeleteVertexArrays(1, &s->vao);
@@ -232,35 +213,12 @@ struct GlRenderBackend::Impl {
         return true;
     }
 
-    void CreateResources(const GlBackendOptions& options) {
+    void CreateResources() {
         white = SolidTexture({255, 255, 255, 255});
         clear = SolidTexture({0, 0, 0, 0});
         magenta = SolidTexture({255, 0, 255, 255});
         coloredStream = MakeStream<ColoredVertex, 3>();
         uiStream = MakeStream<UiVertex, 2>();
-
-        const std::filesystem::path file = GlyphAtlas::FindFont(options.fontFile);
-        std::string error;
-        if (file.empty()) {
-            Log::Warning(
-                "No UI font found (DejaVu Sans at /usr/share/fonts/truetype/dejavu); text will not be drawn");
-        } else if (!font.Load(file, &error)) {
-            Log::Warning(Str("The UI font cannot be used (", error, "); text will not be drawn"));
-        }
-        if (font.Loaded()) {
-            glGenTextures(1, &fontTexture);
-            glBindTexture(GL_TEXTURE_2D, fontTexture);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.Width(), font.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                         font.Pixels().data());
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            ApplySampling(TextureFilter::Bilinear, TextureWrap::Clamp);
-            // Coverage becomes alpha over white, so glyphs and plain quads share the UI shader.
-            const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-        } else {
-            fontTexture = SolidTexture({255, 255, 255, 255});
-        }
     }
 
     // ---- textures ----------------------------------------------------------------------------
@@ -316,9 +274,10 @@ struct GlRenderBackend::Impl {
             return textures[t->InstanceId()].id;
         }
         GpuTexture& e = it->second;
-        if (e.filter != t->filter || e.wrap != t->wrap) {
+        const TextureFilter filter = pointSampling ? TextureFilter::Point : t->filter;
+        if (e.filter != filter || e.wrap != t->wrap) {
             glBindTexture(GL_TEXTURE_2D, e.id);
-            e.filter = t->filter;
+            e.filter = filter;
             e.wrap = t->wrap;
             ApplySampling(e.filter, e.wrap);
         }
@@ -510,7 +469,7 @@ struct GlRenderBackend::Impl {
             const float f = along[i] / total;
             const Vec3 half = side * (width(f) * 0.5f);
             const Vec3 left = points[i] - half, right = points[i] + half;
-            const Rgba8 c = Pack(color(f));
+            const Rgba8 c = PackColor(color(f));
             if (i > 0) {
                 const float u0 = along[i - 1] / total;
                 colored.push_back({prevLeft, {u0, 0}, prevColor});
@@ -589,7 +548,7 @@ struct GlRenderBackend::Impl {
         for (const Particle& p : effect.Particles()) {
             const Vec3 c = effect.WorldPosition(p);
             const Vec3 r = view.right * (p.size * 0.5f), u = view.up * (p.size * 0.5f);
-            const Rgba8 color = Pack(p.color * tint);
+            const Rgba8 color = PackColor(p.color * tint);
             const ColoredVertex bl{c - r - u, {0, 1}, color}, tl{c - r + u, {0, 0}, color};
             const ColoredVertex tr{c + r + u, {1, 0}, color}, br{c + r - u, {1, 1}, color};
             colored.insert(colored.end(), {bl, tl, tr, bl, tr, br});
@@ -597,8 +556,9 @@ struct GlRenderBackend::Impl {
         FlushColored(texture, view);
     }
 
-    void DrawPass(const CameraPass& pass) {
-        const auto box = PixelBox(pass.pixelRect);
+    void DrawPass(const CameraPass& pass, Vec2 scale) {
+        const Rect& r = pass.pixelRect;
+        const auto box = PixelBox({r.x * scale.x, r.y * scale.y, r.width * scale.x, r.height * scale.y});
         if (box[2] <= 0 || box[3] <= 0 || !pass.camera) return;
         glViewport(box[0], box[1], box[2], box[3]);
         glEnable(GL_SCISSOR_TEST);
@@ -630,12 +590,7 @@ struct GlRenderBackend::Impl {
         glFrontFace(GL_CW);
 
         // Opaque first; see-through materials after, farthest first, without writing depth.
-        struct Item {
-            const MeshDraw* draw;
-            const Material* material;
-            float distance;
-        };
-        std::vector<Item> transparent;
+        transparent.clear();
         // Opaque meshes skip blending: on a software rasteriser reading the framebuffer back costs as
         // much as shading the floor.
         glDisable(GL_BLEND);
@@ -644,7 +599,10 @@ struct GlRenderBackend::Impl {
             if (d.materials.empty()) DrawMesh(d, nullptr, view);
             for (const Material* m : d.materials) {
                 if (m && m->color.a < 1) {
-                    transparent.push_back({&d, m, glm::distance(view.eye, Vec3(d.localToWorld[3]))});
+                    // A broken matrix must not break the sort's ordering: it sorts as distance 0.
+                    const float distance = glm::distance(view.eye, Vec3(d.localToWorld[3]));
+                    transparent.push_back({&d, m, std::isfinite(distance) ? distance : 0.0f,
+                                           static_cast<uint32_t>(transparent.size())});
                     continue;
                 }
                 DrawMesh(d, m, view);
@@ -652,9 +610,13 @@ struct GlRenderBackend::Impl {
         }
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
-        std::stable_sort(transparent.begin(), transparent.end(),
-                         [](const Item& a, const Item& b) { return a.distance > b.distance; });
-        for (const Item& t : transparent) DrawMesh(*t.draw, t.material, view);
+        // Equal distances keep the frame's order; sorting with that tie-break needs no buffer, unlike
+        // a stable sort.
+        std::sort(transparent.begin(), transparent.end(),
+                  [](const TransparentDraw& a, const TransparentDraw& b) {
+                      return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
+                  });
+        for (const TransparentDraw& t : transparent) DrawMesh(*t.draw, t.material, view);
 
         glDisable(GL_CULL_FACE);
         DrawLinesAndTrails(pass, view);
@@ -666,176 +628,9 @@ struct GlRenderBackend::Impl {
 
     // ---- UI ----------------------------------------------------------------------------------
 
-    void Batch(GLuint texture, const UIDrawItem& item) {
-        const std::array<int, 4> clip = item.clipped ? PixelBox(item.clip) : std::array<int, 4>{};
-        if (!uiBatches.empty()) {
-            UiBatch& last = uiBatches.back();
-            if (last.texture == texture && last.clipped == item.clipped && last.clip == clip) return;
-        }
-        uiBatches.push_back({texture, item.clipped, clip, static_cast<GLint>(uiVertices.size()), 0});
-    }
-
-    void Vertex(const Mat4& m, Vec2 local, Vec2 uv, Rgba8 c) {
-        uiVertices.push_back({Vec2(m * Vec4(local, 0, 1)), uv, c});
-    }
-
-    // A quad from local corner `lo` to `hi`, with texture coordinates `uvLo` at lo and `uvHi` at hi.
-    void Quad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Rgba8 c) {
-        if (hi.x <= lo.x || hi.y <= lo.y) return;
-        Vertex(m, lo, uvLo, c);
-        Vertex(m, {lo.x, hi.y}, {uvLo.x, uvHi.y}, c);
-        Vertex(m, hi, uvHi, c);
-        Vertex(m, lo, uvLo, c);
-        Vertex(m, hi, uvHi, c);
-        Vertex(m, {hi.x, lo.y}, {uvHi.x, uvLo.y}, c);
-    }
-
-    void SlicedQuads(const Mat4& m, const Rect& r, const Sprite& s, Vec2 uvLo, Vec2 uvHi, Vec2 texel,
-                     Rgba8 c) {
-        float left = std::max(s.border.x, 0.0f), bottom = std::max(s.border.y, 0.0f);
-        float right = std::max(s.border.z, 0.0f), top = std::max(s.border.w, 0.0f);
-        // Borders wider than the rectangle shrink together, so the corners never overlap.
-        const float sx = left + right > r.width && left + right > 0 ? r.width / (left + right) : 1.0f;
-        const float sy = bottom + top > r.height && bottom + top > 0 ? r.height / (bottom + top) : 1.0f;
-        const float xs[4] = {r.x, r.x + left * sx, r.xMax() - right * sx, r.xMax()};
-        const float ys[4] = {r.y, r.y + bottom * sy, r.yMax() - top * sy, r.yMax()};
-        const float us[4] = {uvLo.x, uvLo.x + left * texel.x, uvHi.x - right * texel.x, uvHi.x};
-        // v falls upwards: uvLo.y is the sprite's last row (its bottom).
-        const float vs[4] = {uvLo.y, uvLo.y - bottom * texel.y, uvHi.y + top * texel.y, uvHi.y};
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
-                Quad(m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
-    }
-
-    void RadialFan(const Mat4& m, const Image& img, const Rect& r, Vec2 uvLo, Vec2 uvHi, Rgba8 c) {
-        const float total = img.FillAmount() * 360.0f;
-        if (total <= 0) return;
-        static constexpr float kOriginAngle[] = {-90, 0, 90, 180};  // bottom, right, top, left
-        const float origin = kOriginAngle[std::clamp(img.fillOrigin, 0, 3)];
-        const float turn = img.fillClockwise ? -1.0f : 1.0f;
-        // Sample the sweep at its ends and wherever it passes a corner, so each fan triangle's outer
-        // edge lies along one side of the rectangle.
-        std::vector<float> steps{0, total};
-        for (int k = 0; k < 4; ++k) {
-            float a = std::fmod(turn * (45.0f + 90.0f * static_cast<float>(k) - origin) + 720.0f, 360.0f);
-            if (a > 0 && a < total) steps.push_back(a);
-        }
-        std::sort(steps.begin(), steps.end());
-        const Vec2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f), half(r.width * 0.5f, r.height * 0.5f);
-        auto at = [&](float a, Vec2& local, Vec2& uv) {
-            const float rad = glm::radians(origin + turn * a);
-            const Vec2 d(std::cos(rad), std::sin(rad));
-            const Vec2 square = d / std::max(std::abs(d.x), std::abs(d.y));  // on the unit square's edge
-            const Vec2 t = (square + 1.0f) * 0.5f;
-            local = centre + square * half;
-            uv = uvLo + (uvHi - uvLo) * t;
-        };
-        const Vec2 uvCentre = (uvLo + uvHi) * 0.5f;
-        for (size_t i = 0; i + 1 < steps.size(); ++i) {
-            Vec2 p0, uv0, p1, uv1;
-            at(steps[i], p0, uv0);
-            at(steps[i + 1], p1, uv1);
-            Vertex(m, centre, uvCentre, c);
-            Vertex(m, p0, uv0, c);
-            Vertex(m, p1, uv1, c);
-        }
-    }
-
-    void AppendImage(const Image& img, const UIDrawItem& item, const Mat4& m, Rgba8 c, RenderSystem* rs) {
-        const Sprite* sprite = img.sprite.Get();
-        GLuint texture = fontTexture;
-        Vec2 uvLo = font.WhiteUv(), uvHi = font.WhiteUv(), texel{0};
-        if (sprite) {
-            Texture* t = sprite->GetTexture().Get();
-            if (t && rs) rs->UploadIfPending(*t);
-            texture = t ? TextureFor(t, white) : magenta;
-            if (!t)
-                ReportOnce(
-                    Str("sprite:", sprite->InstanceId()),
-                    Str("Sprite '", sprite->Name(), "' has no texture; drawing a magenta placeholder"));
-            if (t && texture != magenta) {
-                const Rect region = sprite->Region();
-                texel = {1.0f / static_cast<float>(t->Width()), 1.0f / static_cast<float>(t->Height())};
-                // The sprite's first row is drawn at the top: v grows downwards.
-                uvLo = {region.x * texel.x, region.yMax() * texel.y};
-                uvHi = {region.xMax() * texel.x, region.y * texel.y};
-            } else {
-                uvLo = {0, 1};
-                uvHi = {1, 0};
-            }
-        }
-        Batch(texture, item);
-
-        const Rect drawRect = img.DrawRect(item.localRect);
-        if (img.type == ImageType::Sliced && sprite && texel.x > 0) {
-            SlicedQuads(m, drawRect, *sprite, uvLo, uvHi, texel, c);
-        } else if (img.type == ImageType::Filled && img.fillMethod == FillMethod::Radial360) {
-            RadialFan(m, img, drawRect, uvLo, uvHi, c);
-        } else {
-            const Rect f = img.FilledRect(drawRect);
-            if (drawRect.width <= 0 || drawRect.height <= 0) return;
-            const Vec2 t0((f.x - drawRect.x) / drawRect.width, (f.y - drawRect.y) / drawRect.height);
-            const Vec2 t1((f.xMax() - drawRect.x) / drawRect.width,
-                          (f.yMax() - drawRect.y) / drawRect.height);
-            Quad(m, {f.x, f.y}, {f.xMax(), f.yMax()}, uvLo + (uvHi - uvLo) * t0, uvLo + (uvHi - uvLo) * t1,
-                 c);
-        }
-        uiBatches.back().count = static_cast<GLsizei>(uiVertices.size()) - uiBatches.back().first;
-    }
-
-    void AppendGlyphs(const Mat4& m, Vec2 offset, Rgba8 c) {
-        for (const GlyphQuad& g : glyphs)
-            Quad(m, g.min + offset, g.max + offset, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, c);
-    }
-
-    void AppendText(const Text& text, const UIDrawItem& item, const Mat4& m, Rgba8 c, float alpha) {
-        if (text.text.empty()) return;
-        if (!font.Loaded()) {
-            ReportOnce("font", Str("No UI font is loaded; text '", text.text, "' is not drawn"));
-            return;
-        }
-        glyphs.clear();
-        font.Layout(text.text, text.fontSize, text.alignment, item.localRect, glyphs);
-        if (glyphs.empty()) return;
-        Batch(fontTexture, item);
-        if (text.effect != TextEffect::None) {
-            Color ec = text.effectColor;
-            ec.a *= alpha;
-            const Rgba8 e = Pack(ec);
-            const Vec2 d = text.effectDistance;
-            if (text.effect == TextEffect::Shadow) {
-                AppendGlyphs(m, d, e);
-            } else {
-                for (Vec2 o : {Vec2(d.x, d.y), Vec2(-d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, -d.y)})
-                    AppendGlyphs(m, o, e);
-            }
-        }
-        AppendGlyphs(m, Vec2(0), c);
-        uiBatches.back().count = static_cast<GLsizei>(uiVertices.size()) - uiBatches.back().first;
-    }
-
-    void DrawUi(int width, int height) {
-        UIEventSystem* ui = UIEventSystem::Current();
-        if (!ui || ui->DrawList().empty() || width <= 0 || height <= 0) return;
-        RenderSystem* rs = Runtime::Current().GetSystem<RenderSystem>();
-        uiVertices.clear();
-        uiBatches.clear();
-        for (const UIDrawItem& item : ui->DrawList()) {
-            const Graphic* g = item.graphic.Get();
-            const RectTransform* r = item.rect.Get();
-            if (!g || !r || !g->Draws() || !g->IsActiveAndEnabled()) continue;
-            const Color color = g->DrawColor(item.alpha);
-            if (color.a <= 0) continue;
-            if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) continue;
-            const Mat4& m = r->LocalToScreen();
-            if (const auto* img = dynamic_cast<const Image*>(g))
-                AppendImage(*img, item, m, Pack(color), rs);
-            else if (const auto* text = dynamic_cast<const Text*>(g))
-                AppendText(*text, item, m, Pack(color), item.alpha);
-        }
-        std::erase_if(uiBatches, [](const UiBatch& b) { return b.count <= 0; });
-        if (uiBatches.empty()) return;
-
+    // The UI's draw data, over every camera pass, in its batch order.
+    void DrawUi(int width, int height, const UiDrawList* ui) {
+        if (!ui || ui->Empty() || width <= 0 || height <= 0) return;
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -845,20 +640,24 @@ struct GlRenderBackend::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(uiStream.vao);
         glBindBuffer(GL_ARRAY_BUFFER, uiStream.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)),
-                     uiVertices.data(), GL_STREAM_DRAW);
-        for (const UiBatch& b : uiBatches) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui->vertices.size() * sizeof(UiVertex)),
+                     ui->vertices.data(), GL_STREAM_DRAW);
+        for (const UiBatch& b : ui->batches) {
+            if (b.count <= 0) continue;
             if (b.clipped) {
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(b.clip[0], b.clip[1], b.clip[2], b.clip[3]);
+                glScissor(b.scissor.x, b.scissor.y, b.scissor.width, b.scissor.height);
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
-            glBindTexture(GL_TEXTURE_2D, b.texture);
+            const GLuint texture = b.fill == UiFill::Missing ? magenta
+                                   : b.fill == UiFill::White ? white
+                                                             : TextureFor(b.texture, white);
+            glBindTexture(GL_TEXTURE_2D, texture);
             DrawArrays(GL_TRIANGLES, b.first, b.count);
         }
         glDisable(GL_SCISSOR_TEST);
-        stats.uiBatches = static_cast<int>(uiBatches.size());
+        stats.uiBatches = static_cast<int>(ui->batches.size());
     }
 
     // ---- the frame ---------------------------------------------------------------------------
@@ -884,18 +683,70 @@ struct GlRenderBackend::Impl {
             }
     }
 
+    // ---- render scale ------------------------------------------------------------------------
+
+    // The framebuffer the camera passes draw into at a reduced render scale, made or resized on demand.
+    void EnsureScaledTarget(int width, int height) {
+        if (scaledFbo && scaledWidth == width && scaledHeight == height) return;
+        ReleaseScaledTarget();
+        glGenFramebuffers(1, &scaledFbo);
+        glGenRenderbuffers(2, scaledBuffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, scaledBuffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, scaledBuffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaledBuffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledBuffers[1]);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        scaledWidth = width;
+        scaledHeight = height;
+    }
+
+    void ReleaseScaledTarget() {
+        if (!scaledFbo) return;
+        glDeleteFramebuffers(1, &scaledFbo);
+        glDeleteRenderbuffers(2, scaledBuffers);
+        scaledFbo = 0;
+        scaledBuffers[0] = scaledBuffers[1] = 0;
+        scaledWidth = scaledHeight = 0;
+    }
+
     void Draw(const RenderFrame& frame) {
         stats = {};
         stats.texturePixelsUploaded = pendingUploadPixels;
+        // Below full scale the cameras draw into a smaller framebuffer that is stretched over the
+        // screen before the UI, so a slow machine shades fewer pixels while text and buttons stay sharp.
+        const float scale =
+            std::isfinite(frame.renderScale) ? std::clamp(frame.renderScale, 0.25f, 1.0f) : 1.0f;
+        const bool scaled = scale < 1.0f && frame.screenWidth > 0 && frame.screenHeight > 0;
+        const int targetWidth = scaled ? std::max(1, static_cast<int>(std::lround(frame.screenWidth * scale)))
+                                       : frame.screenWidth;
+        const int targetHeight = scaled
+                                     ? std::max(1, static_cast<int>(std::lround(frame.screenHeight * scale)))
+                                     : frame.screenHeight;
+        const Vec2 passScale =
+            scaled ? Vec2(static_cast<float>(targetWidth) / static_cast<float>(frame.screenWidth),
+                          static_cast<float>(targetHeight) / static_cast<float>(frame.screenHeight))
+                   : Vec2(1);
+        stats.renderScale = passScale.x;
+        if (scaled) {
+            EnsureScaledTarget(targetWidth, targetHeight);
+            glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo);
+        } else {
+            ReleaseScaledTarget();
+        }
+        pointSampling = !frame.smoothTextures;
         glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, frame.screenWidth, frame.screenHeight);
+        glViewport(0, 0, targetWidth, targetHeight);
         glDepthMask(GL_TRUE);
         // Black where no camera draws; skipped when the first camera clears the whole screen anyway.
         const bool firstClearsAll = !frame.passes.empty() && frame.passes.front().camera &&
                                     !frame.passes.front().overlay &&
                                     frame.passes.front().camera->clearFlags == CameraClear::SolidColor &&
                                     PixelBox(frame.passes.front().pixelRect) ==
-                                        std::array<int, 4>{0, 0, frame.screenWidth, frame.screenHeight};
+                                        std::array<int, 4>{0, 0, frame.screenWidth, frame.screenHeight} &&
+                                    !scaled;
         if (!firstClearsAll) {
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -903,8 +754,16 @@ struct GlRenderBackend::Impl {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-        for (const CameraPass& pass : frame.passes) DrawPass(pass);
-        DrawUi(frame.screenWidth, frame.screenHeight);
+        for (const CameraPass& pass : frame.passes) DrawPass(pass, passScale);
+        if (scaled) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, frame.screenWidth, frame.screenHeight,
+                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        pointSampling = false;  // the UI keeps its sprites' own sampling
+        DrawUi(frame.screenWidth, frame.screenHeight, frame.ui);
 
         glBindVertexArray(0);
         glUseProgram(0);
@@ -917,8 +776,7 @@ struct GlRenderBackend::Impl {
 GlRenderBackend::GlRenderBackend() : impl(std::make_unique<Impl>(*this)) {}
 GlRenderBackend::~GlRenderBackend() = default;
 
-std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const GlBackendOptions& options,
-                                                         std::string* error) {
+std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(std::string* error) {
     std::unique_ptr<GlRenderBackend> b(new GlRenderBackend);
     std::string message;
     if (!b->impl->Compile(&message)) {
@@ -926,7 +784,7 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(const GlBackendOptions&
         if (error) *error = message;
         return nullptr;
     }
-    b->impl->CreateResources(options);
+    b->impl->CreateResources();
     return b;
 }
 
@@ -940,10 +798,6 @@ void GlRenderBackend::Draw(const RenderFrame& frame) {
 
 const GlFrameStats& GlRenderBackend::LastFrame() const {
     return impl->stats;
-}
-
-bool GlRenderBackend::HasFont() const {
-    return impl->font.Loaded();
 }
 
 Screenshot GlRenderBackend::ReadScreen(int width, int height) const {

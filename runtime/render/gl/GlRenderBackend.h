@@ -1,7 +1,7 @@
 // GlRenderBackend: the OpenGL 3.3 core backend. It draws a RenderFrame exactly as the render model
 // describes it (camera passes in order, overlays over their base with depth cleared; meshes with
-// their materials, lines, trails and particles), then the UI from the UI event system's draw list of
-// this frame (canvases in draw order, canvas-group alpha, scroll-view clipping by scissor).
+// their materials, lines, trails and particles), then the frame's UI draw data (UiDrawList.h: quads
+// by texture and scissor, built by the UI layer; this backend knows no widget).
 //
 // Built-in shaders, by material shader name: "Unlit" and "Particles" (colour x _MainTex), "Standard"
 // (_MainTex) and "Lit" (_BaseMap) with one directional light, "PaintSurface" (_MainTexture, white when
@@ -13,7 +13,9 @@
 // copies of textures and meshes are keyed by instance id and released a little after their source is
 // destroyed. Textures are re-uploaded by the changed rectangle only; meshes when their revision moves.
 // Draw calls are batched: UI quads per texture and clip, particles per effect, lines and trails per
-// texture per camera.
+// texture per camera. The frame's quality options apply: below a render scale of 1 the camera passes
+// draw into a smaller framebuffer stretched over the screen before the UI; without smooth textures
+// world textures are sampled nearest.
 #pragma once
 
 #include <filesystem>
@@ -24,10 +26,6 @@
 #include "runtime/render/gl/Screenshot.h"
 
 namespace kest {
-
-struct GlBackendOptions {
-    std::filesystem::path fontFile;  // empty: DejaVu Sans Bold from its system path
-};
 
 // The one directional light of the lit shaders.
 struct GlLighting {
@@ -40,25 +38,25 @@ struct GlFrameStats {
     int drawCalls = 0;
     int uiBatches = 0;
     int64_t texturePixelsUploaded = 0;
+    float renderScale = 1;  // the fraction of the screen's resolution the camera passes were drawn at
 };
 
 class GlRenderBackend : public RenderBackend {
 public:
     // nullptr when a built-in shader does not compile; the error (the shader's name and the driver's
     // log) is logged and written to `error`.
-    static std::unique_ptr<GlRenderBackend> Create(const GlBackendOptions& options = {},
-                                                   std::string* error = nullptr);
+    static std::unique_ptr<GlRenderBackend> Create(std::string* error = nullptr);
     ~GlRenderBackend() override;
 
     std::string_view Name() const override { return "gl"; }
     void UploadTexture(const Texture& texture, PixelRect changed) override;
     void Draw(const RenderFrame& frame) override;
+    bool DrawsUi() const override { return true; }
 
     // Counts of the last Draw (texture pixels include the uploads handed over before it).
     const GlFrameStats& LastFrame() const;
     // The default framebuffer as drawn so far this frame (call before the buffers are swapped).
     Screenshot ReadScreen(int width, int height) const;
-    bool HasFont() const;
 
     GlLighting lighting;
 

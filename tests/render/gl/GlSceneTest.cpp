@@ -4,6 +4,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/render/Material.h"
 #include "runtime/render/Mesh.h"
+#include "runtime/render/QualitySettings.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/gl/GlShader.h"
 
@@ -113,6 +114,42 @@ TEST_F(GlScene, ShaderThatDoesNotCompileIsNamedWithTheDriversLog) {
     EXPECT_EQ(p, 0u);
     EXPECT_NE(error.find("Shader 'Broken' (fragment stage) does not compile: "), std::string::npos) << error;
     EXPECT_NE(error.find("oops"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// A lowered quality level draws the cameras at a fraction of the resolution, stretched over the
+// whole screen, while the UI stays at full resolution; raising it again draws at full size.
+TEST_F(GlScene, ALowQualityLevelDrawsTheWorldSmallerAndTheUiSharp) {
+    Material unlit("Unlit", "Floor");
+    unlit.color = {0.1f, 0.8f, 0.2f, 1};
+    MakeFloor(unlit);
+    MakeCamera("Main", {0, 40, 0}, {0, 0, 0}, Color{0.2f, 0.3f, 0.9f, 1});
+    Canvas& canvas = MakeCanvas();
+    // One pixel wide: a stretched low-resolution image could not keep it crisp.
+    MakeRect("Line", canvas.GetTransform(), {100, 0, 1, Height}).GetSceneObject().AddComponent<Image>();
+
+    QualitySettings& q = *QualitySettings::Current();
+    Screenshot full = Frame();
+    EXPECT_FLOAT_EQ(backend->LastFrame().renderScale, 1.0f);
+    q.SetLevel(0);
+    Screenshot low = Frame();
+    EXPECT_FLOAT_EQ(backend->LastFrame().renderScale, q.Options().renderScale);
+    ASSERT_LT(q.Options().renderScale, 1.0f);
+    for (const Screenshot* shot : {&full, &low}) {
+        // The world still covers the screen: the sky at the corners, the floor in the middle.
+        for (auto [x, y] : {std::pair{0, 0}, {Width - 1, Height - 1}})
+            EXPECT_TRUE(Near(shot->At(x, y), Color{0.2f, 0.3f, 0.9f, 1})) << x << ", " << y;
+        EXPECT_TRUE(Near(shot->At(Width / 2 + 20, Height / 2), Color{0.1f, 0.8f, 0.2f, 1}));
+        EXPECT_TRUE(Near(shot->At(100, Height / 2), Color::White()));
+        EXPECT_TRUE(Near(shot->At(101, Height / 2), Color{0.1f, 0.8f, 0.2f, 1}))
+            << "the UI line's neighbour is the world, not a blur of the line";
+    }
+    q.SetLevel(static_cast<int>(q.Names().size()) - 1);
+    Frame();
+    EXPECT_FLOAT_EQ(backend->LastFrame().renderScale, 1.0f);
 }
 
 }  // namespace

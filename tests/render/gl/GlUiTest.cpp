@@ -38,7 +38,7 @@ TEST_F(GlUi, CanvasGroupAtHalfAlphaBlendsHalfway) {
 }
 
 TEST_F(GlUi, TextInksPixelsInsideItsRectangleOnly) {
-    ASSERT_TRUE(backend->HasFont());
+    ASSERT_TRUE(ui->Geometry().EnsureFont());
     Canvas& canvas = MakeCanvas();
     const Rect r{15, 200, 240, 100};
     Text& text = MakeRect("Label", canvas.GetTransform(), r).GetSceneObject().AddComponent<Text>();

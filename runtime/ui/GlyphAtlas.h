@@ -1,7 +1,8 @@
 // GlyphAtlas: the UI font rasterised once (stb_truetype) into one single-channel atlas, with a block
 // of opaque texels so plain-colour UI quads can share the text's texture and its draw calls; and the
-// text layout that turns a label into glyph quads. Owned by the GL backend's UI renderer; CPU-only,
-// so it is usable without a GL context.
+// text layout that turns a label into glyph quads. Owned by the UI's geometry builder (UIGeometry.h),
+// which hands the atlas to the renderer as an ordinary texture; CPU-only, so text is laid out (and
+// tested) without a GPU.
 //
 // Layout works in a label's local units (y up); glyphs are rasterised at BakePixelHeight and scaled
 // to the label's font size. Texture coordinates count v from the atlas's first row.

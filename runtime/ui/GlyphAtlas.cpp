@@ -1,4 +1,4 @@
-#include "runtime/render/gl/GlyphAtlas.h"
+#include "runtime/ui/GlyphAtlas.h"
 
 #include <stb/stb_truetype.h>
 
