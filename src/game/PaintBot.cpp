@@ -50,13 +50,25 @@ bool SafePath(kest::PhysicsWorld& world, kest::Vec2 from, kest::Vec2 to) {
     return true;
 }
 
-// How much taking the pixels around a texture point is worth: unpainted 1, the computer's more.
+// How much painting the pixels around a texture point is worth: empty 1, the computer's (a colour
+// the player's stamp takes over) more, the player's own nothing.
 float Worth(const PaintArea& area, int px, int py) {
+    const kest::Texture* texture = area.DrawingTexture();
+    if (!texture) return 0;
     float sum = 0;
     for (int dy = -8; dy <= 8; dy += 8)
         for (int dx = -8; dx <= 8; dx += 8) {
-            const PaintSurface::Owner o = area.OwnerAt(px + dx, py + dy);
-            sum += o == PaintSurface::Owner::None ? 1.0f : (o == PaintSurface::Owner::Computer ? 1.4f : 0.0f);
+            const int x = px + dx, y = py + dy;
+            if (x < 0 || y < 0 || x >= texture->Width() || y >= texture->Height()) {
+                sum += 1.0f;  // off the texture reads as empty, as it always has
+                continue;
+            }
+            const kest::Color c = texture->GetPixel(x, y);
+            if (c.a == 0) {
+                sum += 1.0f;
+            } else if (PaintSurface::GetDistance(c, area.aiColor) < PaintSurface::PLAYER_TAKE_OVER_DISTANCE) {
+                sum += 1.4f;
+            }
         }
     return sum;
 }
