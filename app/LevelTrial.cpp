@@ -75,7 +75,7 @@ TrialResult PlayTrial(const TrialOptions& t) {
     o.dataDir = t.dataDir;
     o.assetDir = t.assetDir;
     HostBackends backends;
-    if (t.player == TrialPlayer::Bot) backends.systems.input = PaintBot::MakeSource(t.seed);
+    if (t.player == TrialPlayer::Bot) backends.systems.input = PaintBot::MakeSource(t.seed, t.botSkill);
     int exitCode = 0;
     auto rt = BootRuntime(o, std::move(backends), exitCode);
     if (!rt) {

@@ -21,6 +21,7 @@ struct TrialOptions {
     int level = 1;
     uint64_t seed = 1;
     TrialPlayer player = TrialPlayer::Bot;
+    float botSkill = 0.5f;
     double maxLevelSeconds = 600;       // game seconds of play before the run counts as undecided
     std::filesystem::path dataDir;      // the run's own data folder (never a player's)
     std::filesystem::path assetDir;     // empty: the build's default

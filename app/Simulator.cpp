@@ -96,6 +96,7 @@ int RunWorker(int argc, char** argv) {
     app.add_option("--seed", t.seed)->required();
     app.add_option("--player", player)->check(CLI::IsMember({"bot", "idle"}));
     app.add_option("--max-level-seconds", t.maxLevelSeconds);
+    app.add_option("--bot-skill", t.botSkill);
     app.add_option("--data-dir", t.dataDir)->required();
     app.add_option("--asset-dir", t.assetDir);
     app.add_option("--result", resultFile)->required();
@@ -151,7 +152,7 @@ std::string SelfExecutable() {
 }
 
 bool SpawnWorker(Job& job, const std::string& exe, const fs::path& outDir, const std::string& player,
-                 double maxLevelSeconds, const fs::path& assetDir) {
+                 double maxLevelSeconds, float botSkill, const fs::path& assetDir) {
     std::error_code ec;
     fs::create_directories(job.dataDir, ec);
     std::vector<std::string> args = {exe, "simulate", "worker",
@@ -159,6 +160,7 @@ bool SpawnWorker(Job& job, const std::string& exe, const fs::path& outDir, const
                                      "--seed", std::to_string(job.seed),
                                      "--player", player,
                                      "--max-level-seconds", Str(maxLevelSeconds),
+                                     "--bot-skill", Str(botSkill),
                                      "--data-dir", job.dataDir.string(),
                                      "--result", (outDir / "runs" / (job.name + ".csv")).string(),
                                      "--picture", (outDir / "runs" / (job.name + ".png")).string()};
@@ -224,6 +226,7 @@ struct SimulateOptions {
     double maxLevelSeconds = 600;
     fs::path assetDir;
     std::string workerExecutable;  // empty: this program itself
+    float botSkill = 0.5f;
 };
 
 void PrintProgress(size_t done, size_t total, double elapsed) {
@@ -287,7 +290,7 @@ int Coordinate(const SimulateOptions& s) {
         while (!pending.empty() && static_cast<int>(running.size()) < jobsAtOnce && !interrupted) {
             Job job = pending.back();
             pending.pop_back();
-            if (!SpawnWorker(job, exe, outDir, s.player, s.maxLevelSeconds, s.assetDir)) {
+            if (!SpawnWorker(job, exe, outDir, s.player, s.maxLevelSeconds, s.botSkill, s.assetDir)) {
                 rows.push_back(FailedRow(job, s.player, "error", "the worker could not be started"));
                 continue;
             }
@@ -413,6 +416,8 @@ int RunSimulate(int argc, char** argv) {
     app.add_option("--max-level-seconds", s.maxLevelSeconds,
                    "Game seconds of play after which a run counts as undecided (default 600)")
         ->check(CLI::Range(1.0, 86400.0));
+    app.add_option("--bot-skill", s.botSkill, "With --player bot: its skill, 0 (careless) to 1 (careful); default 0.5")
+        ->check(CLI::Range(0.0, 1.0));
     app.add_option("--asset-dir", s.assetDir, "Folder holding scenes/ and resources/ (default: the built-in one)");
 
     // The program the workers run; tests that call the simulator from their own binary name kest-paint.

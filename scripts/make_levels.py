@@ -131,6 +131,9 @@ LEVELS = [
 
 CELL = 0.9
 
+# The computer's throwers, "ai/0" to "ai/2": throw strength (forceDuplicator) and brush.
+AI_THROWERS = [(1.0, "textures/brush-large"), (1.1, "textures/brush-large"), (1.2, "textures/brush-large")]
+
 
 def cell_centre(layout, col, row):
     cols = max(len(r) for r in layout)
@@ -179,12 +182,12 @@ def level(n, d):
                 {"name": "AI", "position": spawn(d["layout"], False)}]}]}}
 
 
-def blob(controller, material, extra_children):
+def blob(controller, material, extra_children, brush="textures/brush"):
     return {"name": "Blob", "components": [
         {"type": "SoftBody", "fields": {"nodeCount": 128, "radii": [0.4, 0.4, 0.4], "totalMass": 1,
                                         "pressure": 5, "poseMatching": 0.2, "friction": 0.4}},
         controller,
-        {"type": "Painter", "fields": {"brushTexture": {"resource": "textures/brush"}}},
+        {"type": "Painter", "fields": {"brushTexture": {"resource": brush}}},
         {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"resource": material}]}},
         {"type": "SoftBodySkin"},
         {"type": "ParticleEffect", "fields": {"startLifetime": [0.3, 0.6], "startSpeed": [0.5, 1.5],
@@ -207,10 +210,10 @@ def player(max_input, duplicator):
                                                "children": [blob(controller, "materials/blob-player", (line, label))]}}
 
 
-def ai(duplicator):
+def ai(duplicator, brush):
     controller = {"type": "AIController", "fields": {"forceDuplicator": duplicator}}
     return {"type": "ObjectTemplate", "root": {"name": "AI",
-                                               "children": [blob(controller, "materials/blob-ai", ([], []))]}}
+                                               "children": [blob(controller, "materials/blob-ai", ([], []), brush)]}}
 
 
 def write(relative, doc):
@@ -226,8 +229,8 @@ def main():
         write("resources/level-%d.json" % i, level(i, d))
     write("resources/player/0.json", player(3.0, 1.1))
     # The computer grows stronger through the ten levels.
-    for index, duplicator in enumerate([1.0, 1.2, 1.4]):
-        write("resources/ai/%d.json" % index, ai(duplicator))
+    for index, (duplicator, brush) in enumerate(AI_THROWERS):
+        write("resources/ai/%d.json" % index, ai(duplicator, brush))
     write("materials/paint-floor.json", {"shader": "PaintSurface"})
     write("materials/blob-player.json", {"shader": "Lit", "color": [0.95, 0.95, 0.97, 1]})
     write("materials/blob-ai.json", {"shader": "Lit", "color": [0.3, 0.3, 0.33, 1]})

@@ -75,10 +75,11 @@ float Worth(const PaintArea& area, int px, int py) {
 
 }  // namespace
 
-PaintBot::PaintBot(uint64_t seed) : rng(seed ^ 0x9e3779b97f4a7c15ull) {}
+PaintBot::PaintBot(uint64_t seed, float s)
+    : rng(seed ^ 0x9e3779b97f4a7c15ull), skill(std::isnan(s) ? DEFAULT_SKILL : std::clamp(s, 0.0f, 1.0f)) {}
 
-std::unique_ptr<kest::BotInputSource> PaintBot::MakeSource(uint64_t seed) {
-    auto bot = std::make_shared<PaintBot>(seed);
+std::unique_ptr<kest::BotInputSource> PaintBot::MakeSource(uint64_t seed, float skill) {
+    auto bot = std::make_shared<PaintBot>(seed, skill);
     return std::make_unique<kest::BotInputSource>(
         [bot](const kest::InputClock& clock, kest::BotPointer& pointer) { bot->Drive(clock, pointer); });
 }
@@ -128,6 +129,8 @@ bool PaintBot::PlanPull(kest::Vec2& out) {
 
     float bestScore = -1e9f;
     kest::Vec2 best = at;
+    // A careless throw goes for the first spot far enough away, safe or not.
+    const bool careless = Uniform(0, 1) < BySkill(0.5f, 0.0f);
     for (int i = 0; i < 28; ++i) {
         const float u = Uniform(0.02f, 0.98f), v = Uniform(0.02f, 0.98f);
         const kest::Vec3 local(bounds.min.x + u * (bounds.max.x - bounds.min.x), 0,
@@ -135,7 +138,13 @@ bool PaintBot::PlanPull(kest::Vec2& out) {
         const kest::Vec3 w = floor.TransformPoint(local);
         const kest::Vec2 spot{w.x, w.z};
         const float distance = glm::length(spot - at);
-        if (distance < 0.6f || !SafeLanding(*world, spot) || !SafePath(*world, at, spot)) continue;
+        if (distance < 0.6f) continue;
+        if (careless) {
+            bestScore = 0;
+            best = spot;
+            break;
+        }
+        if (!SafeLanding(*world, spot) || !SafePath(*world, at, spot)) continue;
         const int px = static_cast<int>(u * static_cast<float>(area->textureWidth()));
         const int py = static_cast<int>(v * static_cast<float>(area->textureHeight()));
         const float score = Worth(*area, px, py) - 0.35f * distance + Uniform(0, 0.8f);
@@ -154,9 +163,10 @@ bool PaintBot::PlanPull(kest::Vec2& out) {
     kest::Vec2 d = best - at;
     const float distance = glm::length(d);
     if (distance < 1e-3f) return false;
-    const float angle = glm::radians(Uniform(-9, 9));
+    const float aimError = BySkill(35, 9);
+    const float angle = glm::radians(Uniform(-aimError, aimError));
     d = kest::Vec2(d.x * std::cos(angle) - d.y * std::sin(angle), d.x * std::sin(angle) + d.y * std::cos(angle));
-    const float speed = std::sqrt(2 * kSlideDeceleration * distance) * Uniform(0.85f, 1.1f);
+    const float speed = std::sqrt(2 * kSlideDeceleration * distance) * Uniform(BySkill(0.6f, 0.85f), BySkill(1.4f, 1.1f));
     const kest::Vec3 current = body.Velocity();
     const kest::Vec2 impulse = (glm::normalize(d) * speed - kest::Vec2(current.x, current.z)) * body.totalMass;
     kest::Vec2 wanted = impulse / std::max(player->forceDuplicator, 1e-3f);
@@ -187,7 +197,8 @@ void PaintBot::Drive(const kest::InputClock& clock, kest::BotPointer& pointer) {
             if (++step < 3) return;
             pointer.held = false;
             phase = Phase::Idle;
-            nextAction = now + Uniform(0.45f, 1.2f);
+            // A careful player throws again within a second; a casual one looks around first.
+            nextAction = now + Uniform(BySkill(1.5f, 0.45f), BySkill(3.0f, 1.2f));
             ++throws;
             return;
         case Phase::Idle:
