@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
-#include "app/Systems.h"
 #include "core/KestTemplate.h"
 #include "game/LevelRunMonitor.h"
 #include "game/PaintBot.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
-#include "runtime/storage/DataFolder.h"
+#include "runtime/engine/Boot.h"
 
 namespace kest {
 namespace {
@@ -18,23 +17,6 @@ constexpr int kMaxFramesPerLevel = 60 * 60 * 4;
 // After the last result: time for the level-end menu and its save to happen.
 constexpr int kFramesAfterLastLevel = 60 * 4;
 
-std::filesystem::path ResolveAssets(const AppOptions& o) {
-    return o.assetDir.empty() ? std::filesystem::path(KEST_DEFAULT_ASSET_DIR) : o.assetDir;
-}
-
-// The asset folder must hold the scene build list; without it nothing can run.
-bool CheckAssetFolder(const std::filesystem::path& dir) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) {
-        Log::Error(Str("The asset folder \"", dir.string(), "\" does not exist or is not a folder"));
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(dir / "scenes" / "build.json", ec)) {
-        Log::Error(Str("The asset folder \"", dir.string(), "\" has no scenes/build.json"));
-        return false;
-    }
-    return true;
-}
 // Runs until `levels` levels have been decided (or a level stays undecided too long, or `frameCap`
 // frames when given), printing one line per level.
 int PlayLevels(Runtime& rt, int levels, int frameCap) {
@@ -64,31 +46,16 @@ int PlayLevels(Runtime& rt, int levels, int frameCap) {
 }
 }  // namespace
 
-std::unique_ptr<Runtime> BootRuntime(const AppOptions& o, HostBackends backends, int& exitCode) {
+std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, int& exitCode) {
     exitCode = 2;
-    const std::filesystem::path assets = ResolveAssets(o);
-    if (!CheckAssetFolder(assets)) return nullptr;
-
-    RuntimeOptions ro;
-    ro.headless = !backends.systems.render;
-    ro.seed = o.seed;
-    ro.assetDir = assets;
-    ro.dataDir = ResolveDataFolder(o.dataDir);
-    std::string error;
-    if (ro.dataDir.empty() || !EnsureDataFolder(ro.dataDir, &error)) {
-        // Unwritable data folder: logged by EnsureDataFolder; the run goes on with what is in memory.
-        Log::Warning("Running without a usable data folder; progress will not be saved");
-    }
-
-    auto rt = std::make_unique<Runtime>(ro);
-    // The screen is known before anything is built, so scene 0 lays out for the real window.
-    rt->screen.SetSize(backends.screenWidth, backends.screenHeight);
-    InstallRuntimeSystems(*rt, std::move(backends.systems));
-    if (!rt->LoadBuildList()) return nullptr;
-    if (rt->SceneCount() == 0) {
-        Log::Error("The scene build list is empty; scene 0 is required");
-        return nullptr;
-    }
+    EngineBoot boot;
+    boot.assetDir = o.assetDir;
+    boot.dataDir = o.dataDir;
+    boot.seed = o.seed;
+    boot.screenWidth = backends.screenWidth;
+    boot.screenHeight = backends.screenHeight;
+    auto rt = BootEngine(boot, std::move(backends.systems));
+    if (!rt) return nullptr;
     // Before scene 0 loads: the template root exists first, so every scene object can reach the modules.
     if (!KestTemplate::Initialize()) return nullptr;
     if (!rt->LoadSceneNow(0)) {

@@ -9,11 +9,10 @@
 #include <memory>
 
 #include "app/CommandLine.h"
-#include "app/Systems.h"
+#include "runtime/engine/Engine.h"
+#include "runtime/engine/Systems.h"
 
 namespace kest {
-
-class Runtime;
 
 // What a host plugs into the runtime (empty backends mean the null/idle ones) and the screen size.
 struct HostBackends {
@@ -22,10 +21,10 @@ struct HostBackends {
     int screenHeight = 1920;
 };
 
-// The start-up every host shares: asset folder check, data folder, the runtime with its systems
-// (InstallRuntimeSystems), the build list, the template root, scene 0, then the default
+// The start-up every host shares: the engine's part (BootEngine: asset folder check, data folder, the
+// Engine with its systems, the build list), then the template root, scene 0 and the default
 // configurations. nullptr with `exitCode` set (the reason logged) when the game cannot start.
-std::unique_ptr<Runtime> BootRuntime(const AppOptions& options, HostBackends backends, int& exitCode);
+std::unique_ptr<Engine> BootRuntime(const AppOptions& options, HostBackends backends, int& exitCode);
 
 // Answers the process exit code.
 int RunHeadless(const AppOptions& options);

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "MedianReporter.h"
-#include "app/Systems.h"
+#include "runtime/engine/Engine.h"
+#include "runtime/engine/Systems.h"
 #include "core/KestTemplate.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
@@ -27,11 +28,11 @@ namespace {
 constexpr int WarmFrames = 300;
 
 struct Game {
-    std::unique_ptr<kest::Runtime> rt;
+    std::unique_ptr<kest::Engine> rt;
     Game() {
         kest::RuntimeOptions o;
         o.seed = 99;
-        rt = std::make_unique<kest::Runtime>(o);
+        rt = std::make_unique<kest::Engine>(o);
         kest::SystemBackends backends;
         backends.input = PaintBot::MakeSource(99);
         kest::InstallRuntimeSystems(*rt, std::move(backends));

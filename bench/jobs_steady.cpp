@@ -19,6 +19,7 @@
 #include "core/KestTemplate.h"
 #include "core/DelayManager.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "ui/AnimationModule.h"
 #include "ui/AnimationSystem.h"
 #include "ui/ObjectSetActiveDelayedJob.h"
@@ -86,7 +87,7 @@ struct RelayFadeJob : IAnimationJob {
 };
 
 struct Scenario {
-    kest::Runtime rt;
+    kest::Engine rt;
     AnimationModule* module = nullptr;
     std::vector<float> values = std::vector<float>(JobCount, 0.0f);
     std::vector<kest::SceneObject*> objects;
@@ -174,7 +175,7 @@ void PrintGoals() {
         line("1,000 delayed activations: allocations per frame", f.allocationsPerFrame, "", 0, false);
     }
     {
-        kest::Runtime rt;
+        kest::Engine rt;
         int calls = 0;
         for (int i = 0; i < JobCount; ++i)
             DelayManager::WaitAndInvoke([&calls] { ++calls; }, 0.05f + 0.0002f * static_cast<float>(i), true,

@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/Systems.h"
+#include "runtime/engine/Engine.h"
+#include "runtime/engine/Systems.h"
 #include "core/KestTemplate.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
@@ -22,7 +23,7 @@ int main() {
     kest::Log::SetStderrLevel(kest::LogLevel::Warning);
     kest::RuntimeOptions o;
     o.seed = 2024;
-    kest::Runtime rt(o);
+    kest::Engine rt(o);
     kest::SystemBackends backends;
     backends.input = PaintBot::MakeSource(2024);
     kest::InstallRuntimeSystems(rt, std::move(backends));

@@ -18,6 +18,7 @@
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/services/Haptics.h"
 #include "runtime/ui/UIEventSystem.h"
 #include "services/AdsModule.h"
@@ -51,7 +52,7 @@ constexpr double GoalMicrosecondsPerCall = 20.0;
 constexpr float Toggle = UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION;
 
 struct Scenario {
-    kest::Runtime rt;
+    kest::Engine rt;
     UIModule* ui = nullptr;
     std::vector<UIElementType> types;
 

@@ -4,7 +4,9 @@
 Usage: check_layers.py [ROOT]   (ROOT defaults to the repository this script lives in)
 
 Rules, from the bottom up:
-  runtime/core < assets, storage, tween, physics, input < render, services < ui, audio < anim < engine
+  runtime/core < assets < storage, tween, physics, input < render, services < ui, audio < anim < engine
+  (assets sits right above core because every module registers its types with the asset layer's
+  field registry and resource store)
   runtime/ includes nothing from src/ or app/;
   the template (src/ except src/game) includes nothing from src/game or app/;
   src/game includes nothing from app/.
@@ -17,11 +19,12 @@ import sys
 
 RUNTIME_RANK = {
     "core": 0,
-    "assets": 1, "storage": 1, "tween": 1, "physics": 1, "input": 1,
-    "render": 2, "services": 2,
-    "ui": 3, "audio": 3,
-    "anim": 4,
-    "engine": 5,
+    "assets": 1,
+    "storage": 2, "tween": 2, "physics": 2, "input": 2,
+    "render": 3, "services": 3,
+    "ui": 4, "audio": 4,
+    "anim": 5,
+    "engine": 6,
 }
 TEMPLATE_FOLDERS = {"core", "ui", "shop", "persistence", "gallery", "services", "kit"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

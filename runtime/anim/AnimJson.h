@@ -16,7 +16,7 @@
 //                                 "mode": "If"}], "hasExitTime": false, "duration": 0.1}]}]}
 //   "from" absent or null means any state.
 // Errors name the file, the JSON path and what was expected, as the asset layer's other readers do,
-// and the load answers none. Registered by the UI's registration list (AddAnimationLoaders).
+// and the load answers none. Registered by the animation layer's list (RegisterAnimTypes).
 #pragma once
 
 #include <memory>

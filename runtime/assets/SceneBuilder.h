@@ -1,5 +1,6 @@
-// The scene builder: reads assets/scenes/NAME.json and builds the scene's objects. Installed on the
-// Runtime with rt.SetSceneBuilder(MakeSceneBuilder(store)); the store must outlive the Runtime's use.
+// The scene builder: reads assets/scenes/NAME.json and builds the scene's objects. The Engine installs
+// it over its own resource store; a test with a bare Runtime may install it with
+// rt.SetSceneBuilder(MakeSceneBuilder(store)), the store outliving the Runtime's use.
 //
 // Scene file: {"objects": [object entry, ...]} with the entries of ObjectTree.h (each may be a nested
 // template). References name paths from a top-level object ("Level/Spawns/P1") and may cross between

@@ -51,7 +51,7 @@ size_t AudioSystem::PlayingCount() const {
                                              [](const Ref<SoundSource>& r) { return r && r->IsPlaying(); }));
 }
 
-void AudioSystem::UpdateTweens(float, float realDelta) {
+void AudioSystem::AfterLateUpdate(float, float realDelta) {
     // Destroyed sources drop out (their Refs read none).
     std::erase_if(sources, [](const Ref<SoundSource>& r) { return !r; });
     std::vector<SoundSource*> playing;

@@ -1,6 +1,6 @@
 // AudioSystem: the sound output as a runtime service (a frame system) and its backend interface.
 // It holds the master volume (one global value 0..1 applied to every source, the listener's volume),
-// keeps the list of playing sources, and once per frame, late (the UpdateTweens hook, after every
+// keeps the list of playing sources, and once per frame, late (the AfterLateUpdate hook, after every
 // LateUpdate, so positions are final), hands them to the backend with the listener's position and the
 // frame's real time. The backend plays them and moves each source's position on. The null backend
 // (headless) plays nothing but still advances each playing source by the frame's real time times its
@@ -48,7 +48,7 @@ public:
     // the origin.
     static Vec3 ListenerPosition();
 
-    void UpdateTweens(float gameDelta, float realDelta) override;
+    void AfterLateUpdate(float gameDelta, float realDelta) override;
 
     // Called by SoundSource.
     void Started(SoundSource& s);

@@ -1,29 +1,41 @@
 #include "runtime/core/Runtime.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <fstream>
 #include <random>
+#include <typeinfo>
 #include <nlohmann/json.hpp>
 
-#include "runtime/assets/ResourceStore.h"
-#include "runtime/assets/RuntimeTypes.h"
-#include "runtime/assets/SceneBuilder.h"
 #include "runtime/core/Log.h"
 
 namespace kest {
 namespace {
 Runtime* current = nullptr;
 
-// Calls one lifecycle hook, keeping an exception from one component from ending the frame.
+// The readable C++ type name of a component, for messages ("Spinner", "kest::Camera").
+std::string TypeNameOf(const Component& c) {
+    const char* mangled = typeid(c).name();
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = status == 0 && readable ? readable : mangled;
+    std::free(readable);
+    return out;
+}
+
+// Calls one lifecycle hook, keeping an exception from one component from ending the frame. The
+// message names the hook, the component's type and its object.
 template <typename F>
 void Guarded(Component& c, const char* what, F&& call) {
     try {
         call();
     } catch (const std::exception& e) {
-        Log::Error(Str("Exception in ", what, " of a component on '", c.Name(), "': ", e.what()));
+        Log::Error(Str("Exception in ", what, " of ", TypeNameOf(c), " on '", c.Name(), "': ", e.what()));
     } catch (...) {
-        Log::Error(Str("Unknown exception in ", what, " of a component on '", c.Name(), "'"));
+        Log::Error(Str("Unknown exception in ", what, " of ", TypeNameOf(c), " on '", c.Name(), "'"));
     }
 }
 }  // namespace
@@ -41,24 +53,14 @@ Runtime::Runtime(RuntimeOptions opts) : random(opts.seed), options(std::move(opt
         std::filesystem::create_directories(dataDir, ec);
         ownsDataDir = true;
     }
-    preferences = std::make_unique<PreferenceStore>(dataDir);
-    tweens = std::make_unique<TweenService>();
     activeScene = std::make_unique<Scene>(SceneInfo{"", -1});
     keptAlive = std::make_unique<Scene>(SceneInfo{"KeptAlive", -1});
 }
 
 Runtime::~Runtime() {
-    routines.Clear();
-    // Tear down with the full lifecycle so OnDisable/OnDestroy run, scene objects first.
-    for (Scene* s : {activeScene.get(), keptAlive.get()}) {
-        for (SceneObject* root : s->RootObjects()) DestroyNow(*root);
-    }
-    systems.clear();
-    tweens.reset();
-    resources.reset();
+    TearDown();
     activeScene.reset();
     keptAlive.reset();
-    preferences.reset();
     if (ownsDataDir) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
@@ -72,19 +74,14 @@ Runtime& Runtime::Current() {
 }
 bool Runtime::HasCurrent() { return current != nullptr; }
 
-ResourceStore& Runtime::Resources() {
-    if (!resources) {
-        resources = std::make_unique<ResourceStore>(assetDir / "resources");
-        RegisterTypes(&RegisterRuntimeTypes);
+void Runtime::TearDown() {
+    routines.Clear();
+    // Tear down with the full lifecycle so OnDisable/OnDestroy run, scene objects first.
+    for (Scene* s : {activeScene.get(), keptAlive.get()}) {
+        if (!s) continue;
+        for (SceneObject* root : s->RootObjects()) DestroyNow(*root);
     }
-    return *resources;
-}
-
-void Runtime::RegisterTypes(void (*list)(ResourceStore&)) {
-    ResourceStore& store = Resources();
-    if (std::find(registeredLists.begin(), registeredLists.end(), list) != registeredLists.end()) return;
-    registeredLists.push_back(list);
-    list(store);
+    systems.clear();
 }
 
 // ---- objects --------------------------------------------------------------------------------------
@@ -390,12 +387,12 @@ bool Runtime::LoadSceneNow(int buildIndex) {
     pendingStarts.erase(std::remove_if(pendingStarts.begin(), pendingStarts.end(), [](auto& r) { return !r; }),
                         pendingStarts.end());
     activeScene = std::make_unique<Scene>(SceneInfo{scenePaths[static_cast<size_t>(buildIndex)], buildIndex});
-    bool ok = true;
-    if (!sceneBuilder) sceneBuilder = MakeSceneBuilder(Resources());
-    {
-        const auto file = assetDir / "scenes" / (scenePaths[static_cast<size_t>(buildIndex)] + ".json");
+    bool ok = false;
+    const auto file = assetDir / "scenes" / (scenePaths[static_cast<size_t>(buildIndex)] + ".json");
+    if (sceneBuilder)
         ok = sceneBuilder(*this, file, *activeScene);
-    }
+    else
+        Log::Error(Str("Cannot build scene ", file.string(), ": no scene builder is installed (make an Engine)"));
     for (auto& s : systems) s->SceneLoaded(*activeScene);
     const SceneInfo next = activeScene->Info();
     // Listeners may unsubscribe while being called: walk a copy.
@@ -440,15 +437,12 @@ void Runtime::RunStarts() {
 
 void Runtime::RunUpdates(void (Component::*call)()) {
     const char* what = call == &Component::Update ? "Update" : call == &Component::LateUpdate ? "LateUpdate" : "FixedUpdate";
-    // Walk by index; entries removed during the walk read as null, entries added are called too.
+    // Walk by index; entries removed during the walk read as null, entries added are called too. An
+    // exception from one component is logged and the pass goes on, as for every other lifecycle call.
     for (size_t i = 0; i < updateList.size(); ++i) {
         Component* c = updateList[i];
         if (!c) continue;
-        try {
-            (c->*call)();
-        } catch (const std::exception& e) {
-            Log::Error(Str("Exception in ", what, " of a component on '", c->Name(), "': ", e.what()));
-        }
+        Guarded(*c, what, [&] { (c->*call)(); });
     }
     if (updateHoles > updateList.size() / 4 + 16) {
         size_t w = 0;
@@ -491,8 +485,7 @@ void Runtime::Frame(float realDelta) {
     RunUpdates(&Component::Update);
     routines.ResumeAll(time.time, time.unscaledTime);
     RunUpdates(&Component::LateUpdate);
-    tweens->Update(frameDelta, realDelta);
-    for (auto& s : systems) s->UpdateTweens(frameDelta, realDelta);
+    for (auto& s : systems) s->AfterLateUpdate(frameDelta, realDelta);
     for (auto& s : systems) s->Render();
     EndOfFrame();
     ++time.frameCount;

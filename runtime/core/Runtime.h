@@ -1,12 +1,15 @@
-// Runtime: the context of one run of the game runtime. It owns the scenes and their objects, the
+// Runtime: the object model of one run of the game runtime. It owns the scenes and their objects, the
 // clock, the random source, the screen record, the timed-routine scheduler, the update lists and the
-// frame systems (input, physics, tweens, render) that the host and the runtime layers plug in.
+// frame systems (input, physics, tweens, render) that the host and the runtime layers plug in. The
+// resource store, preferences, tweens and type registrations belong to kest::Engine
+// (runtime/engine/Engine.h), which derives from this class; core includes nothing outside itself.
 //
 // One function owns the order of a frame (Frame):
-//   time -> input -> physics steps (FixedUpdate, step, trigger events after each step)
-//   -> Start of components new this frame -> Update -> timed routines -> LateUpdate
-//   -> tweens (game and real time) -> render -> end of frame: destroy queue flushed, then a requested
-//   scene load carried out.
+//   time -> input (PollInput) -> physics steps (FixedUpdate, PhysicsStep, trigger events after each
+//   step) -> Start of components new this frame -> Update -> timed routines -> LateUpdate
+//   -> AfterLateUpdate (tweens in game and real time, then effects and sound) -> Render
+//   -> end of frame: destroy queue flushed, then a requested scene load carried out.
+// Frame systems are called in the order they were added.
 // Lists walked during a pass are walked by index and tolerate additions and removals.
 // At most one Runtime exists at a time; Runtime::Current() reaches it (it is the runtime's own
 // context, used by Time::, by Refs' users and by components that need the clock or the scenes).
@@ -23,28 +26,29 @@
 #include "runtime/core/Scene.h"
 #include "runtime/core/Screen.h"
 #include "runtime/core/Time.h"
-#include "runtime/storage/PreferenceStore.h"
-#include "runtime/tween/TweenService.h"
 
 namespace kest {
 
-// A runtime layer that takes part in the frame. Every hook does nothing by default.
-class ResourceStore;
+class Runtime;
 
+// A runtime layer that takes part in the frame. Every hook does nothing by default; each is named
+// after the stage of the frame that calls it.
 class FrameSystem {
 public:
     virtual ~FrameSystem() = default;
     virtual void PollInput(float /*realDelta*/) {}
     virtual void PhysicsStep(float /*fixedDelta*/) {}
-    virtual void UpdateTweens(float /*gameDelta*/, float /*realDelta*/) {}
+    // After every LateUpdate of the frame: tweens, particle effects, trails and sound run here, so
+    // they see where objects ended up this frame.
+    virtual void AfterLateUpdate(float /*gameDelta*/, float /*realDelta*/) {}
     virtual void Render() {}
     // Called just before every object of the scene is destroyed by a scene load.
     virtual void SceneUnloading(Scene&) {}
     virtual void SceneLoaded(Scene&) {}
 };
 
-// Builds a scene's objects from its file. Installed by the asset layer; answers false (after logging
-// what was wrong) when the file cannot be read.
+// Builds a scene's objects from its file. Installed by the engine (over the asset layer); answers
+// false (after logging what was wrong) when the file cannot be read.
 using SceneBuilder = std::function<bool(Runtime&, const std::filesystem::path& file, Scene& scene)>;
 using SceneChangedListener = std::function<void(const SceneInfo& previous, const SceneInfo& next)>;
 
@@ -61,7 +65,7 @@ struct RuntimeOptions {
 class Runtime {
 public:
     explicit Runtime(RuntimeOptions options = {});
-    ~Runtime();
+    virtual ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
@@ -71,14 +75,6 @@ public:
     const RuntimeOptions& Options() const { return options; }
     const std::filesystem::path& AssetDir() const { return assetDir; }
     const std::filesystem::path& DataDir() const { return dataDir; }
-    PreferenceStore& Preferences() { return *preferences; }
-    // The resource store on AssetDir()/resources, made on first use with the runtime's own types
-    // registered; the template and the game add theirs through RegisterTypes before loading.
-    ResourceStore& Resources();
-    // Runs a registration list on the store once (a second call with the same list does nothing).
-    void RegisterTypes(void (*list)(ResourceStore&));
-    // The tweening service; the frame loop updates it after LateUpdate, before rendering.
-    TweenService& Tweens() { return *tweens; }
 
     TimeState time;
     Random random;
@@ -118,7 +114,8 @@ public:
     // Requests a load, carried out at the end of the frame. Unknown scenes are logged and ignored.
     void LoadScene(int buildIndex);
     void LoadScene(std::string_view sceneName);
-    // Carries out a load at once (used by the host at start-up); answers false when it failed.
+    // Carries out a load at once (used by the host at start-up); answers false when it failed or when
+    // no scene builder is installed (a bare Runtime has none; the Engine installs one).
     bool LoadSceneNow(int buildIndex);
     void SetSceneBuilder(SceneBuilder builder) { sceneBuilder = std::move(builder); }
     // Returns an id for RemoveSceneChangedListener.
@@ -157,6 +154,12 @@ public:
     void DispatchTriggerExit(Component& receiver, Collider& other);
 
     size_t UpdateListSize() const { return updateList.size(); }
+
+protected:
+    // Destroys every object of both scenes with the full lifecycle, then the frame systems. A derived
+    // runtime calls it first in its destructor, so components and systems going away can still reach
+    // what it owns; the base destructor calls it again, which then finds nothing left.
+    void TearDown();
 
 private:
     friend class Component;
@@ -218,10 +221,6 @@ private:
     std::filesystem::path assetDir;
     std::filesystem::path dataDir;
     bool ownsDataDir = false;
-    std::unique_ptr<PreferenceStore> preferences;
-    std::unique_ptr<TweenService> tweens;
-    std::unique_ptr<ResourceStore> resources;
-    std::vector<void (*)(ResourceStore&)> registeredLists;
     std::unique_ptr<Scene> activeScene;
     std::unique_ptr<Scene> keptAlive;
     std::vector<std::string> scenePaths;

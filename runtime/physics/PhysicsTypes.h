@@ -1,5 +1,7 @@
 // Plain records and constants of the physics layer: layer masks, the trigger choice of queries, the
-// force modes of rigid bodies and the hit record that ray casts and sphere sweeps answer.
+// force modes of rigid bodies and the hit record that ray casts and sphere sweeps answer; and the
+// physics layer's registration list (RegisterPhysicsTypes: the field layout of colliders, rigid and
+// soft bodies), called by the Engine's registration of the runtime types once per resource store.
 // Hits hold a Ref to the collider, so a hit kept past the frame reads none once its collider's
 // object is destroyed. Nothing here touches Bullet.
 #pragma once
@@ -40,5 +42,8 @@ struct RaycastHit {
 
     Collider* GetCollider() const { return collider.Get(); }
 };
+
+class ResourceStore;
+void RegisterPhysicsTypes(ResourceStore& store);
 
 }  // namespace kest

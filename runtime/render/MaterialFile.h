@@ -5,7 +5,7 @@
 //    "colors": {"_Tint": [1, 0.5, 0]}}
 // Every key is optional (shader "Unlit", colour white). Textures are other resources by name, loaded
 // through the same store. A malformed file is logged with the file, the JSON path and what was
-// expected, and answers none. RuntimeTypes installs the loader.
+// expected, and answers none. RegisterRenderTypes installs the loader.
 #pragma once
 
 #include <memory>

@@ -57,7 +57,7 @@ void FillPass(CameraPass& pass, const Camera& cam, const Visible& v) {
 
 }  // namespace
 
-void EffectsSystem::UpdateTweens(float gameDelta, float realDelta) {
+void EffectsSystem::AfterLateUpdate(float gameDelta, float realDelta) {
     const double now = runtime.time.time;
     ForEachActive<ParticleEffect>(
         runtime, [&](ParticleEffect& p) { p.Simulate(p.useUnscaledTime ? realDelta : gameDelta); });

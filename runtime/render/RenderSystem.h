@@ -1,6 +1,6 @@
 // The render stage of the frame and the effects step before it.
 //
-// EffectsSystem (frame hook UpdateTweens, which runs after every LateUpdate): advances each particle
+// EffectsSystem (frame hook AfterLateUpdate, which runs after every LateUpdate): advances each particle
 // effect on an active object by the frame's game time (real time for `useUnscaledTime` effects) and
 // records trail points, so effects see where objects ended up this frame.
 // RenderSystem (frame hook Render): reads the scene, never changes it, builds a RenderFrame (the
@@ -22,7 +22,7 @@ namespace kest {
 class EffectsSystem : public FrameSystem {
 public:
     explicit EffectsSystem(Runtime& runtime) : runtime(runtime) {}
-    void UpdateTweens(float gameDelta, float realDelta) override;
+    void AfterLateUpdate(float gameDelta, float realDelta) override;
 
 private:
     Runtime& runtime;

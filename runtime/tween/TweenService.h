@@ -1,6 +1,6 @@
-// TweenService: runs every tween and tween sequence of the program. The runtime context owns one
-// instance; the frame loop calls Update once per frame, after the after-update calls and before
-// rendering. Game code starts tweens through the fluent builders returned by To and Sequence and
+// TweenService: runs every tween and tween sequence of the program. It is a frame system: the Engine
+// installs one instance as its first system, and its AfterLateUpdate hook (once per frame, after
+// every LateUpdate, before the effects and sound systems and before rendering) calls Update. Game code starts tweens through the fluent builders returned by To and Sequence and
 // stops them by handle, id or target.
 //
 // A tween drives one value (float, Vec2, Vec3 or Color) from what its getter reads when it starts
@@ -31,6 +31,7 @@
 
 #include "runtime/core/Math.h"
 #include "runtime/core/Object.h"
+#include "runtime/core/Runtime.h"
 #include "runtime/tween/Ease.h"
 
 namespace kest {
@@ -180,10 +181,10 @@ private:
         : TweenSettings(service_, index_, generation_) {}
 };
 
-class TweenService {
+class TweenService : public FrameSystem {
 public:
     TweenService();
-    ~TweenService();
+    ~TweenService() override;
     TweenService(const TweenService&) = delete;
     TweenService& operator=(const TweenService&) = delete;
 
@@ -202,6 +203,8 @@ public:
     // Steps every running tween once with its clock's delta. Tweens made during the pass start on
     // the next Update.
     void Update(float gameDeltaSeconds, float realDeltaSeconds);
+    // The frame hook: one Update with the frame's game and real deltas.
+    void AfterLateUpdate(float gameDelta, float realDelta) override { Update(gameDelta, realDelta); }
 
     // Each returns how many running tweens and sequences it stopped.
     int KillAll(bool complete = false);

@@ -8,7 +8,7 @@
 
 #include "runtime/ui/Graphic.h"
 #include "runtime/ui/PointerEvents.h"
-#include "runtime/ui/UIEvent.h"
+#include "runtime/core/CallbackList.h"
 
 namespace kest {
 

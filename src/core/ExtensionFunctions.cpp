@@ -1,6 +1,7 @@
 #include "core/DelayManager.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/tween/TweenService.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
@@ -8,7 +9,7 @@
 namespace ExtensionFunctions {
 
 void ButtonNotFunctionalFeedback(kest::Button& button) {
-    kest::TweenService& tweens = kest::Runtime::Current().Tweens();
+    kest::TweenService& tweens = kest::Engine::Current().Tweens();
     const kest::Ref<kest::Object> target(&button);
     // Completing the running flash puts colour and scale back where it started.
     tweens.CompleteByTarget(target);

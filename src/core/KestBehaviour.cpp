@@ -9,6 +9,8 @@ std::vector<KestBehaviour*> KestBehaviour::behaviours = [] {
     v.reserve(8);
     return v;
 }();
+int KestBehaviour::passDepth = 0;
+bool KestBehaviour::hasHoles = false;
 
 void KestBehaviour::Awake() { Register(); }
 
@@ -22,15 +24,30 @@ void KestBehaviour::OnDestroy() {
     if (!registered) return;
     registered = false;
     auto it = std::find(behaviours.begin(), behaviours.end(), this);
-    if (it != behaviours.end()) behaviours.erase(it);
+    if (it == behaviours.end()) return;
+    if (passDepth > 0) {
+        // Erasing would shift the listeners after it under the walk's index and skip one.
+        *it = nullptr;
+        hasHoles = true;
+    } else {
+        behaviours.erase(it);
+    }
 }
 
-namespace {
 template <typename F>
-void Walk(const std::vector<KestBehaviour*>& list, const char* what, F&& call) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        KestBehaviour* b = list[i];
-        if (b->IsBeingDestroyed()) continue;
+void KestBehaviour::Walk(const char* what, F&& call) {
+    struct PassGuard {
+        PassGuard() { ++passDepth; }
+        ~PassGuard() {
+            if (--passDepth == 0 && hasHoles) {
+                std::erase(behaviours, nullptr);
+                hasHoles = false;
+            }
+        }
+    } guard;
+    for (size_t i = 0; i < behaviours.size(); ++i) {
+        KestBehaviour* b = behaviours[i];
+        if (!b || b->IsBeingDestroyed()) continue;
         try {
             call(*b);
         } catch (const std::exception& e) {
@@ -38,17 +55,16 @@ void Walk(const std::vector<KestBehaviour*>& list, const char* what, F&& call) {
         }
     }
 }
-}  // namespace
 
 void KestBehaviour::TriggerLevelInitialized() {
-    Walk(behaviours, "OnLevelInitialized", [](KestBehaviour& b) { b.OnLevelInitialized(); });
+    Walk("OnLevelInitialized", [](KestBehaviour& b) { b.OnLevelInitialized(); });
 }
 void KestBehaviour::TriggerLevelStarted() {
-    Walk(behaviours, "OnLevelStarted", [](KestBehaviour& b) { b.OnLevelStarted(); });
+    Walk("OnLevelStarted", [](KestBehaviour& b) { b.OnLevelStarted(); });
 }
 void KestBehaviour::TriggerLevelFinished(bool success) {
-    Walk(behaviours, "OnLevelFinished", [success](KestBehaviour& b) { b.OnLevelFinished(success); });
+    Walk("OnLevelFinished", [success](KestBehaviour& b) { b.OnLevelFinished(success); });
 }
 void KestBehaviour::TriggerLevelClosed() {
-    Walk(behaviours, "OnLevelClosed", [](KestBehaviour& b) { b.OnLevelClosed(); });
+    Walk("OnLevelClosed", [](KestBehaviour& b) { b.OnLevelClosed(); });
 }

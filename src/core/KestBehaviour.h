@@ -3,8 +3,10 @@
 // of registration; the static Trigger* calls walk that list by index, re-reading its length before
 // every step, so a listener registered during a pass is called in the same pass.
 // Registration happens in Awake and removal in OnDestroy; derived classes that override Awake or
-// OnDestroy call the base first. Destruction is deferred to the end of the frame, so no listener
-// leaves the list in the middle of a pass; a listener whose component is being destroyed is skipped.
+// OnDestroy call the base first. A listener whose component is being destroyed is skipped. One
+// destroyed at once during a pass (DestroyImmediate from inside a listener) leaves an empty slot
+// rather than shifting the list, so every remaining listener is still called; the slots are
+// compacted when the outermost pass ends.
 #pragma once
 
 #include <vector>
@@ -26,7 +28,7 @@ public:
     static void TriggerLevelFinished(bool success);
     static void TriggerLevelClosed();
 
-    // The registered listeners, for tests and diagnostics.
+    // The registered listeners, for tests and diagnostics (outside a pass: no empty slots).
     static const std::vector<KestBehaviour*>& Behaviours() { return behaviours; }
 
 protected:
@@ -34,6 +36,11 @@ protected:
     void Register();
 
 private:
+    template <typename F>
+    static void Walk(const char* what, F&& call);
+
     static std::vector<KestBehaviour*> behaviours;
+    static int passDepth;  // passes in progress (a listener may trigger another phase)
+    static bool hasHoles;  // a listener left during a pass; compact when the outermost pass ends
     bool registered = false;
 };

@@ -7,6 +7,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/services/Haptics.h"
 #include "runtime/tween/TweenService.h"
 #include "services/AdsModule.h"
@@ -35,7 +36,7 @@ kest::Ref<M> CreateModule(const char* name, kest::Transform& fallbackParent, kes
 }  // namespace
 
 bool KestTemplate::Initialize() {
-    kest::Runtime& rt = kest::Runtime::Current();
+    kest::Engine& rt = kest::Engine::Current();
     rt.RegisterTypes(&RegisterTemplateTypes);
     kest::ResourceStore& store = rt.Resources();
     const auto file = store.FileOf(RESOURCE_NAME);
@@ -65,7 +66,7 @@ bool KestTemplate::Initialize() {
 
 void KestTemplate::Awake() {
     SingletonBehaviour<KestTemplate>::Awake();
-    kest::Runtime& rt = kest::Runtime::Current();
+    kest::Engine& rt = kest::Engine::Current();
 
     kest::Object* ui = uiModule.GetObject();
     if (!analyticsModule) analyticsModule = CreateModule<AnalyticsModule>("Analytics", GetTransform(), ui);
@@ -107,7 +108,7 @@ void KestTemplate::Awake() {
 }
 
 void KestTemplate::Start() {
-    kest::ResourceStore& store = kest::Runtime::Current().Resources();
+    kest::ResourceStore& store = kest::Engine::Current().Resources();
     if (adsModule)
         if (auto* c = store.Load<AdsConfiguration>("AdsConfiguration")) adsModule->SetConfiguration(c);
     if (galleryModule)
@@ -121,11 +122,11 @@ void KestTemplate::Start() {
 void KestTemplate::OnLevelClosed() {
     ClearCelebration();
     if (Animation) Animation->Clear(false);
-    kest::Runtime::Current().Tweens().KillAll(false);
+    kest::Engine::Current().Tweens().KillAll(false);
 }
 
 void KestTemplateSetup::Setup() {
-    kest::ResourceStore& store = kest::Runtime::Current().Resources();
+    kest::ResourceStore& store = kest::Engine::Current().Resources();
     if (KestTemplate::Gallery)
         if (auto* c = store.Load<GalleryConfiguration>(DEFAULT_GALLERY_CONFIG_NAME))
             KestTemplate::Gallery->SetConfiguration(kest::Ref<GalleryConfiguration>(c));

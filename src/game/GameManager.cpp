@@ -9,6 +9,7 @@
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/services/Haptics.h"
 #include "services/AdsModule.h"
 #include "services/AnalyticsModule.h"
@@ -141,7 +142,7 @@ void GameManager::SkipLevel() {
 }
 
 void GameManager::LoadActiveLevel(bool /*levelRestarted*/) {
-    kest::Runtime& rt = kest::Runtime::Current();
+    kest::Engine& rt = kest::Engine::Current();
     rt.time.timeScale = 1;
     rt.Tweens().KillAll(false);
     DelayManager::KillAll();

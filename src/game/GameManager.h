@@ -12,7 +12,7 @@
 
 #include "core/SingletonBehaviour.h"
 #include "runtime/core/Math.h"
-#include "runtime/ui/UIEvent.h"
+#include "runtime/core/CallbackList.h"
 
 namespace kest {
 class FieldRegistry;

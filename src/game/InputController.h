@@ -13,7 +13,7 @@
 #include "runtime/core/Component.h"
 #include "runtime/core/Math.h"
 #include "runtime/ui/PointerEvents.h"
-#include "runtime/ui/UIEvent.h"
+#include "runtime/core/CallbackList.h"
 
 namespace kest {
 class FieldRegistry;

@@ -15,6 +15,7 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/render/Camera.h"
 
 void Level::Awake() {
@@ -57,7 +58,7 @@ kest::SceneObject* Level::SpawnThrower(const std::string& resource, const kest::
         kest::Log::Error(kest::Str("Level \"", Name(), "\" has no spawn point for \"", resource, "\""));
         return nullptr;
     }
-    auto* source = kest::Runtime::Current().Resources().Load<kest::ObjectTemplate>(resource);
+    auto* source = kest::Engine::Current().Resources().Load<kest::ObjectTemplate>(resource);
     if (!source) {
         kest::Log::Error(kest::Str("Level \"", Name(), "\": the thrower template \"", resource, "\" is missing"));
         return nullptr;

@@ -10,6 +10,7 @@
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 
 void LevelManager::Start() { Construct(); }
 
@@ -20,7 +21,7 @@ kest::SceneObject* LevelManager::Construct() {
         currentLevel = (gallery ? gallery->ActiveLevelIndex() : 0) + 1;
     }
     const std::string name = "level-" + std::to_string(currentLevel);
-    auto* source = kest::Runtime::Current().Resources().Load<kest::ObjectTemplate>(name);
+    auto* source = kest::Engine::Current().Resources().Load<kest::ObjectTemplate>(name);
     if (!source) {
         kest::Log::Error(kest::Str("LevelManager: the level template \"", name, "\" is missing"));
         return nullptr;

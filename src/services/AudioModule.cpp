@@ -4,6 +4,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/tween/TweenService.h"
 #include "ui/AnimationSystem.h"
 
@@ -42,14 +43,14 @@ void AudioModule::Awake() {
 }
 
 bool AudioModule::AudioEnabled() {
-    if (!audioEnabled) audioEnabled = kest::Runtime::Current().Preferences().GetInt(AUDIO_ENABLED_KEY, 1) == 1;
+    if (!audioEnabled) audioEnabled = kest::Engine::Current().Preferences().GetInt(AUDIO_ENABLED_KEY, 1) == 1;
     return *audioEnabled;
 }
 
 void AudioModule::SetAudioEnabled(bool value) {
     audioEnabled = value;
     Output().SetMasterVolume(value ? 1.0f : 0.0f);
-    kest::PreferenceStore& prefs = kest::Runtime::Current().Preferences();
+    kest::PreferenceStore& prefs = kest::Engine::Current().Preferences();
     prefs.SetInt(AUDIO_ENABLED_KEY, value ? 1 : 0);
     prefs.Save();
 }
@@ -58,7 +59,7 @@ void AudioModule::SetVolume(float value, float fadeDuration) {
     if (!AudioEnabled()) value = 0;
     kest::AudioSystem& out = Output();
     if (value == out.MasterVolume()) return;
-    kest::TweenService& tweens = kest::Runtime::Current().Tweens();
+    kest::TweenService& tweens = kest::Engine::Current().Tweens();
     tweens.KillById(VOLUME_FADE_ID, false);
     if (fadeDuration <= 0) {
         out.SetMasterVolume(value);

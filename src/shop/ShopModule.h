@@ -23,7 +23,7 @@
 #include "persistence/SaveRecords.h"
 #include "runtime/core/Component.h"
 #include "runtime/core/Object.h"
-#include "shop/CallbackList.h"
+#include "runtime/core/CallbackList.h"
 #include "shop/CustomizationItem.h"
 #include "shop/ShopConfiguration.h"
 #include "shop/ShopTab.h"
@@ -35,7 +35,7 @@ public:
     using SaveData = ShopSaveData;
     using ItemList = std::vector<kest::Ref<CustomizationItem>>;
     // Subscribers get the live worn list, not a copy.
-    using ShopCustomizationChangedDelegate = CallbackList<ItemList&>;
+    using ShopCustomizationChangedDelegate = kest::CallbackList<ItemList&>;
 
     static constexpr const char* SAVE_FILE_NAME = "configuration.dat";
 
@@ -94,7 +94,7 @@ public:
 
     // Events.
     ShopCustomizationChangedDelegate OnCustomizationChanged;  // the worn list changed
-    CallbackList<> IncrementCoinEvent;                        // IncrementCoins changed the balance
+    kest::CallbackList<> IncrementCoinEvent;                        // IncrementCoins changed the balance
 
 private:
     void DestroyTabButtons();

@@ -22,7 +22,7 @@
 #include "runtime/assets/Curve.h"
 #include "runtime/core/Component.h"
 #include "runtime/core/Routine.h"
-#include "runtime/ui/UIEvent.h"
+#include "runtime/core/CallbackList.h"
 #include "ui/IAnimationJob.h"
 #include "ui/UIElement.h"
 

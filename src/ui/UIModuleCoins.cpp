@@ -4,6 +4,7 @@
 #include "core/KestTemplate.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UILayout.h"
 #include "ui/IntegerTextLabel.h"
@@ -52,7 +53,7 @@ void UIModule::SetTotalCoins(int64_t totalCoins, bool animate) {
 
     kest::RectTransform* pulse = totalCoinsTextAnim.Get();
     if (!animate || !pulse || !pulse->GetSceneObject().ActiveSelf()) return;
-    kest::TweenService& tweens = kest::Runtime::Current().Tweens();
+    kest::TweenService& tweens = kest::Engine::Current().Tweens();
     const kest::Ref<kest::Object> target(pulse);
     // Restarted, never stacked: a burst of landings would otherwise grow the counter for ever.
     tweens.KillByTarget(target, true);

@@ -8,6 +8,7 @@
 #include "kit/ParticlesHolder.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/render/Camera.h"
 #include "runtime/services/Haptics.h"
 #include "runtime/ui/Button.h"
@@ -107,7 +108,7 @@ void UIModule::OnMainMenuShown() {
     SetInteractable(galleryButton, true);
     SetInteractable(shopButton, true);
     if (settingsButton && settingsPanel) {
-        kest::Runtime::Current().Tweens().KillByTarget(kest::Ref<kest::Object>(settingsPanel.Get()), false);
+        kest::Engine::Current().Tweens().KillByTarget(kest::Ref<kest::Object>(settingsPanel.Get()), false);
         settingsPanelVisible = false;
         settingsPanel->GetTransform().SetLocalScale(kest::Vec3(0));
     }
@@ -148,7 +149,7 @@ void UIModule::OnSettingsButtonClicked() {
     kest::RectTransform* panel = settingsPanel.Get();
     if (!panel) return;
     settingsPanelVisible = !settingsPanelVisible;
-    kest::TweenService& tweens = kest::Runtime::Current().Tweens();
+    kest::TweenService& tweens = kest::Engine::Current().Tweens();
     const kest::Ref<kest::RectTransform> ref(panel);
     tweens.KillByTarget(kest::Ref<kest::Object>(panel), false);
     tweens

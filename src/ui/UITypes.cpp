@@ -1,7 +1,6 @@
 #include "ui/UITypes.h"
 
 #include "game/GameManager.h"
-#include "runtime/anim/AnimJson.h"
 #include "runtime/assets/ResourceStore.h"
 #include "ui/CurrencyIconHolder.h"
 #include "ui/FPSDisplay.h"
@@ -26,7 +25,6 @@ void RegisterUITypes(kest::ResourceStore& store) {
     ProgressBar::RegisterFields(r);
     NotchCompensator::RegisterFields(r);
     GameManager::RegisterFields(r);
-    kest::AddAnimationLoaders(store);
 }
 
 namespace KestTemplateNamespace {

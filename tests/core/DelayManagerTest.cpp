@@ -3,6 +3,7 @@
 #include "core/DelayManager.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
 
@@ -106,7 +107,7 @@ TEST(ExtensionFunctions, RemoveAtFastMovesTheLastElement) {
 }
 
 TEST(ExtensionFunctions, RefusedButtonFlashesAndEndsWhereItStarted) {
-    Runtime rt;
+    Engine rt;  // the flash is a tween
     auto& o = rt.CreateObject("button");
     auto& image = o.AddComponent<Image>();
     auto& button = o.AddComponent<Button>();

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/KestBehaviour.h"
 #include "core/SingletonBehaviour.h"
 #include "runtime/core/Runtime.h"
@@ -19,7 +24,11 @@ struct Listener : KestBehaviour {
             Runtime::Current().CreateObject("late").AddComponent<Listener>().id = "late";
         }
     }
-    void OnLevelFinished(bool success) override { calls.push_back(id + (success ? ":won" : ":lost")); }
+    SceneObject* destroyAtOnce = nullptr;  // destroyed with DestroyImmediate from OnLevelFinished
+    void OnLevelFinished(bool success) override {
+        calls.push_back(id + (success ? ":won" : ":lost"));
+        if (SceneObject* victim = std::exchange(destroyAtOnce, nullptr)) Runtime::Current().DestroyImmediate(*victim);
+    }
 };
 
 struct Solo : SingletonBehaviour<Solo> {
@@ -55,6 +64,31 @@ TEST_F(KestBehaviourTest, DestroyedListenersLeaveTheList) {
     KestBehaviour::TriggerLevelFinished(false);
     EXPECT_EQ(calls, (std::vector<std::string>{"b:won", "b:lost"}));
     EXPECT_EQ(KestBehaviour::Behaviours().size(), 1u);
+}
+
+TEST_F(KestBehaviourTest, ListenerDestroyedAtOnceDuringPassSkipsNoOther) {
+    // b destroys an earlier listener, or itself, at once from inside the pass: the listeners after it
+    // must still be called, and the list holds only the live ones afterwards.
+    for (const char* victimId : {"a", "b"}) {
+        SCOPED_TRACE(victimId);
+        calls.clear();
+        std::map<std::string, Listener*> byId;
+        for (const char* id : {"a", "b", "c", "d"}) {
+            byId[id] = &rt.CreateObject(id).AddComponent<Listener>();
+            byId[id]->id = id;
+        }
+        byId["b"]->destroyAtOnce = &byId[victimId]->GetSceneObject();
+        KestBehaviour::TriggerLevelFinished(true);
+        EXPECT_EQ(calls, (std::vector<std::string>{"a:won", "b:won", "c:won", "d:won"}));
+        EXPECT_EQ(KestBehaviour::Behaviours().size(), 3u);
+        calls.clear();
+        KestBehaviour::TriggerLevelFinished(false);
+        EXPECT_EQ(calls.size(), 3u);
+        for (const std::string& call : calls) EXPECT_NE(call, std::string(victimId) + ":lost");
+        for (auto& [id, listener] : byId)
+            if (id != victimId) rt.DestroyImmediate(listener->GetSceneObject());
+        EXPECT_TRUE(KestBehaviour::Behaviours().empty());
+    }
 }
 
 TEST_F(KestBehaviourTest, DuplicateSingletonDestroysItselfAndNeverListens) {

@@ -2,7 +2,8 @@
 
 #include <fstream>
 
-#include "app/Systems.h"
+#include "runtime/engine/Engine.h"
+#include "runtime/engine/Systems.h"
 #include "core/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
@@ -38,7 +39,7 @@ struct Assets {
 const char* kAdsOnly = R"({"name": "Ads", "components": [{"type": "AdsModule"}]})";
 
 struct Boot {
-    Runtime rt;
+    Engine rt;
     explicit Boot(const std::filesystem::path& assets, const std::filesystem::path& data = {})
         : rt(RuntimeOptions{.seed = 1, .headless = true, .headlessStep = 1.0f / 60, .assetDir = assets, .dataDir = data}) {
         InstallRuntimeSystems(rt);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 
@@ -197,4 +199,53 @@ TEST_F(LifecycleTest, ObjectsMadeUnderAParentDuringItsAwakeAreActivatedInTheSame
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->ActiveInHierarchy());
     EXPECT_EQ(Take(), (V{"made:Awake", "made:OnEnable"}));
+}
+
+namespace {
+// Throws from the hook it is told to, a standard exception or (with `unknown`) anything else.
+struct Thrower : Component {
+    std::string hook;
+    bool unknown = false;
+    void Throw(const char* now) {
+        if (hook != now) return;
+        if (unknown) throw 42;
+        throw std::runtime_error("boom");
+    }
+    void FixedUpdate() override { Throw("FixedUpdate"); }
+    void Update() override { Throw("Update"); }
+    void LateUpdate() override { Throw("LateUpdate"); }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, ExceptionInAnUpdatePassIsLoggedWithComponentAndObjectAndThePassGoesOn) {
+    struct Case {
+        const char* hook;
+        bool unknown;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"FixedUpdate", false, "Exception in FixedUpdate of (anonymous namespace)::Thrower on 'bomb': boom"},
+        {"Update", false, "Exception in Update of (anonymous namespace)::Thrower on 'bomb': boom"},
+        {"LateUpdate", false, "Exception in LateUpdate of (anonymous namespace)::Thrower on 'bomb': boom"},
+        {"Update", true, "Unknown exception in Update of (anonymous namespace)::Thrower on 'bomb'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto& bomb = rt.CreateObject("bomb");
+        auto& thrower = bomb.AddComponent<Thrower>();
+        thrower.hook = c.hook;
+        thrower.unknown = c.unknown;
+        auto& after = rt.CreateObject("after");
+        after.AddComponent<Recorder>("after");
+        rt.Step();  // Start: both join the update list, thrower first
+        Take();
+        LogCapture cap;
+        rt.Frame(rt.time.fixedDeltaTime);  // one physics step, one Update, one LateUpdate
+        EXPECT_TRUE(cap.Contains(LogLevel::Error, c.message));
+        EXPECT_EQ(cap.Count(LogLevel::Error), 1u);
+        EXPECT_EQ(Take(), (V{"after:FixedUpdate", "after:Update", "after:LateUpdate"}));
+        rt.DestroyImmediate(bomb);
+        rt.DestroyImmediate(after);
+        Take();
+    }
 }

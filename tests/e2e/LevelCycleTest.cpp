@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "app/Systems.h"
+#include "runtime/engine/Engine.h"
+#include "runtime/engine/Systems.h"
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
 #include "game/GameManager.h"
@@ -29,7 +30,7 @@ bool Logged(Runtime& rt, const std::string& id) {
 }
 
 TEST(LevelCycle, StartCompleteAndTheNextLevelsMainMenu) {
-    Runtime rt;
+    Engine rt;
     InstallRuntimeSystems(rt);
     ASSERT_TRUE(rt.LoadBuildList());
     ASSERT_TRUE(KestTemplate::Initialize());

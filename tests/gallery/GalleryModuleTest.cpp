@@ -10,6 +10,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/storage/FileIo.h"
 
 using namespace KestTemplateNamespace;
@@ -54,7 +55,7 @@ protected:
         return decoded.record.value_or(GallerySaveData{});
     }
 
-    kest::Runtime rt;
+    kest::Engine rt;
     std::vector<std::unique_ptr<GalleryConfiguration>> configs;
 };
 

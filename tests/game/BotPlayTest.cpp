@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/Systems.h"
+#include "runtime/engine/Engine.h"
+#include "runtime/engine/Systems.h"
 #include "core/TemplateTypes.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
@@ -27,7 +28,7 @@ struct Outcome {
 Outcome PlayShippedLevel(int number, uint64_t seed, bool withBot, float maxSeconds = 150) {
     RuntimeOptions o;
     o.seed = seed;
-    Runtime rt(o);
+    Engine rt(o);
     SystemBackends backends;
     if (withBot) backends.input = PaintBot::MakeSource(seed);
     InstallRuntimeSystems(rt, std::move(backends));

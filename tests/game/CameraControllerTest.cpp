@@ -8,13 +8,14 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/render/Camera.h"
 
 using namespace kest;
 
 namespace {
 struct Rig {
-    Runtime rt;
+    Engine rt;
     SceneObject& cameraObject = rt.CreateObject("Camera");
     CameraController& rig = [this]() -> CameraController& {
         cameraObject.AddComponent<Camera>();

@@ -13,7 +13,8 @@
 #include <string>
 
 #include "TempDir.h"
-#include "app/Systems.h"
+#include "runtime/engine/Engine.h"
+#include "runtime/engine/Systems.h"
 #include "game/GameTypes.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
@@ -112,7 +113,7 @@ public:
     void Boot(int currentLevel = 1) {
         RuntimeOptions o;
         o.assetDir = dir.path;
-        rt = std::make_unique<Runtime>(o);
+        rt = std::make_unique<Engine>(o);
         auto source = std::make_unique<ScriptedInputSource>();
         script = source.get();
         SystemBackends backends;
@@ -131,7 +132,7 @@ public:
     void Seconds(float s) { rt->RunFrames(static_cast<int>(s * 60.0f + 0.5f)); }
 
     TempDir dir;
-    std::unique_ptr<Runtime> rt;
+    std::unique_ptr<Engine> rt;
     ScriptedInputSource* script = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/render/Renderer.h"
@@ -26,7 +27,7 @@ constexpr Color RED{1, 0, 0, 1};
 // A 2 x 2 surface plane at the origin on layer 3 (u = (x + 1) / 2, v = (z + 1) / 2), and brushes.
 class PaintSceneTest : public ::testing::Test {
 protected:
-    Runtime rt;
+    Engine rt;
     PhysicsWorld& world = rt.AddSystem(std::make_unique<PhysicsWorld>());
     std::unique_ptr<Material> sharedMaterial = std::make_unique<Material>("PaintSurface");
     std::unique_ptr<Texture> brush = SolidBrush(8, 8, 255);
@@ -133,7 +134,7 @@ TEST_F(PaintSceneTest, BrushWithoutTextureIsReportedOnce) {
 }
 
 TEST(PaintArea, SurfaceWithoutRendererOrMeshStillPaintsAndSaysWhy) {
-    Runtime rt;
+    Engine rt;
     rt.AddSystem(std::make_unique<PhysicsWorld>());
     LogCapture cap;
     SceneObject& o = rt.CreateObject("Bare");
@@ -176,7 +177,7 @@ TEST(PaintBrushAsset, IsASoftRoundStamp) {
 
 // Templates can name both components and every field they register.
 TEST(PaintArea, FieldsRegisterCompletely) {
-    Runtime rt;
+    Engine rt;
     rt.RegisterTypes([](ResourceStore& store) {
         PaintArea::RegisterFields(store.Registry());
         Painter::RegisterFields(store.Registry());

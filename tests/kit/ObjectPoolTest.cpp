@@ -6,6 +6,7 @@
 
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Transform.h"
+#include "runtime/engine/Engine.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
         return pool;
     }
 
-    kest::Runtime rt;
+    kest::Engine rt;
     NamedTemplate coin{"Coin"};
     NamedTemplate spark{"Spark"};
 };

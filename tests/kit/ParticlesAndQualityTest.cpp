@@ -2,13 +2,14 @@
 
 #include "kit/ParticlesHolder.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/render/QualitySettings.h"
 #include "runtime/render/RenderSystem.h"
 
 using namespace kest;
 
 TEST(ParticlesHolder, PlaysAndStopsItsEffectsAsOne) {
-    Runtime rt;
+    Engine rt;
     RenderSystem::Install(rt);
     auto& holder = rt.CreateObject("holder").AddComponent<ParticlesHolder>();
     EXPECT_FALSE(holder.IsPlaying());  // empty list
@@ -29,7 +30,7 @@ TEST(AutoQualityDecreaser, DropsOneLevelOnlyAfterMoreThanSixtyLowSamples) {
         bool drops;
     };
     for (const Case c : {Case{60, 0.04f, false}, Case{61, 0.04f, true}, Case{80, 1.0f / 32.0f, false}}) {
-        Runtime rt;
+        Engine rt;
         QualitySettings& q = QualitySettings::Install(rt);
         const int start = q.Level();
         AutoQualityDecreaser::Reset();

@@ -8,6 +8,7 @@
 
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ SimplePool<int*> IntPool(Counted& c, std::vector<std::unique_ptr<int>>& store, i
 }
 
 TEST(SimplePoolTest, PopulateFillsUpToCapacity) {
-    kest::Runtime rt;
+    kest::Engine rt;
     Counted c;
     std::vector<std::unique_ptr<int>> store;
     auto pool = IntPool(c, store, 3);
@@ -43,7 +44,7 @@ TEST(SimplePoolTest, PopulateFillsUpToCapacity) {
 }
 
 TEST(SimplePoolTest, FirstCreationYieldingNoneAddsNothing) {
-    kest::Runtime rt;
+    kest::Engine rt;
     Counted c;
     std::vector<std::unique_ptr<int>> store;
     auto pool = IntPool(c, store, 4, /*noneFirst=*/true);
@@ -52,7 +53,7 @@ TEST(SimplePoolTest, FirstCreationYieldingNoneAddsNothing) {
 }
 
 TEST(SimplePoolTest, PopOnEmptyCreatesAndCallsOnPop_PushOfNoneDoesNothing) {
-    kest::Runtime rt;
+    kest::Engine rt;
     Counted c;
     std::vector<std::unique_ptr<int>> store;
     auto pool = IntPool(c, store, 0);
@@ -76,7 +77,7 @@ TEST(SimplePoolTest, PopOfNoneFromCreationSkipsOnPop) {
 }
 
 TEST(SimplePoolTest, PushShufflesTheOrder) {
-    kest::Runtime rt;
+    kest::Engine rt;
     std::vector<std::unique_ptr<int>> store;
     for (int i = 0; i < 32; ++i) store.push_back(std::make_unique<int>(i));
     SimplePool<int*> pool(0, nullptr);
@@ -92,7 +93,7 @@ TEST(SimplePoolTest, PushShufflesTheOrder) {
 }
 
 TEST(SimplePoolTest, DestroyedObjectsAreSkippedAndDiscarded) {
-    kest::Runtime rt;
+    kest::Engine rt;
     int made = 0;
     SimplePool<kest::Ref<kest::SceneObject>> pool(0, [&] {
         ++made;

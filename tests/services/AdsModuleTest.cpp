@@ -9,6 +9,7 @@
 
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "ui/BannerBackground.h"
 
 using namespace KestTemplateNamespace;
@@ -32,7 +33,7 @@ public:
 
 class AdsModuleTest : public ::testing::Test {
 protected:
-    kest::Runtime rt;
+    kest::Engine rt;
     NetworkAds& ads = rt.CreateObject("Ads").AddComponent<NetworkAds>();
     AdsConfiguration config;
 };

@@ -12,6 +12,7 @@
 #include "core/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/services/AnalyticsService.h"
 #include "runtime/services/SocialService.h"
 
@@ -34,7 +35,7 @@ protected:
     kest::AnalyticsService& service() const { return module->Analytics(); }
     std::string LastId() const { return service().Recent().empty() ? "<none>" : Last().id; }
 
-    kest::Runtime rt;
+    kest::Engine rt;
     AnalyticsModule* module = nullptr;
 };
 
@@ -389,7 +390,7 @@ TEST_F(AnalyticsModuleTest, EveryEventIsOneJsonLineInTheDataFolder) {
 }
 
 TEST(AnalyticsServiceTest, AppendsToAnExistingLogAndBoundsMemory) {
-    kest::Runtime rt;
+    kest::Engine rt;
     { std::ofstream(rt.DataDir() / "analytics.jsonl") << "{\"kind\":\"event\",\"id\":\"earlier\"}\n"; }
     kest::AnalyticsService service(rt.DataDir());
     service.Initialize();
@@ -404,7 +405,7 @@ TEST(AnalyticsServiceTest, AppendsToAnExistingLogAndBoundsMemory) {
 }
 
 TEST(AnalyticsServiceTest, UnopenableLogIsLoggedOnceAndEventsStayInMemory) {
-    kest::Runtime rt;
+    kest::Engine rt;
     kest::LogCapture cap;
     kest::AnalyticsService service(rt.DataDir() / "missing" / "folder");
     service.Initialize();
@@ -416,7 +417,7 @@ TEST(AnalyticsServiceTest, UnopenableLogIsLoggedOnceAndEventsStayInMemory) {
 }
 
 TEST(AnalyticsServiceTest, UndefinedProgressionStatusIsRefused) {
-    kest::Runtime rt;
+    kest::Engine rt;
     kest::LogCapture cap;
     auto& service = kest::AnalyticsService::For(rt);
     service.RecordProgression(kest::ProgressionStatus::Undefined, "level_01");

@@ -3,6 +3,7 @@
 #include "core/KestTemplate.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "services/AudioModule.h"
 #include "ui/AnimationModule.h"
 
@@ -30,7 +31,7 @@ protected:
     static std::unique_ptr<SoundClip> Clip(float seconds) {
         return std::make_unique<SoundClip>("tone", 1000, 1, std::vector<int16_t>(static_cast<size_t>(seconds * 1000)));
     }
-    Runtime rt;
+    Engine rt;
 };
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
 #include "shop/ShopModule.h"
 
 using namespace KestTemplateNamespace;
@@ -23,7 +24,7 @@ protected:
         rt.RegisterTypes(&RegisterShopTypes);
     }
     kest::LogCapture cap;
-    kest::Runtime rt;
+    kest::Engine rt;
     kest::ResourceStore& store = rt.Resources();
 };
 
@@ -87,7 +88,7 @@ TEST(ShopItemResourceTest, MissingIconReadsAsNoneNamingFileAndField) {
         << R"({"type": "CustomizationItem", "fields": {"m_Icon": {"resource": "sprites/icons/none"}}})";
     kest::RuntimeOptions options;
     options.assetDir = assets.path;
-    kest::Runtime rt(options);
+    kest::Engine rt(options);
     rt.RegisterTypes(&RegisterShopTypes);
     kest::LogCapture cap;
     // The item stays usable without its picture; the author is told which file and field.

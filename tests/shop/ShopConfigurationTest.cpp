@@ -4,6 +4,7 @@
 
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 
 using namespace KestTemplateNamespace;
 
@@ -52,7 +53,7 @@ TEST(ShopConfigurationTest, UpdatePricesByPositionLeavesDefaultItems) {
 }
 
 TEST(ShopConfigurationTest, UnknownShopSceneIsReportedOnceAndReadAsEmpty) {
-    kest::Runtime rt;
+    kest::Engine rt;
     ShopConfiguration config;
     config.m_shopScene = "ShopRoom";
     kest::LogCapture cap;

@@ -9,6 +9,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/storage/FileIo.h"
 
 using namespace KestTemplateNamespace;
@@ -48,7 +49,7 @@ protected:
     }
     bool SaveFileExists() const { return std::filesystem::exists(ShopModule::SavePath()); }
 
-    kest::Runtime rt;
+    kest::Engine rt;
     std::vector<std::unique_ptr<CustomizationItem>> items;
     std::vector<std::unique_ptr<ShopConfiguration>> configs;
 };
@@ -97,7 +98,7 @@ TEST_F(ShopModuleTest, IncrementCoins) {
         auto& shop = Create();
         std::filesystem::remove(ShopModule::SavePath());
         int raised = 0;
-        shop.IncrementCoinEvent.Add([&] { ++raised; });
+        shop.IncrementCoinEvent.AddListener([&] { ++raised; });
 
         shop.IncrementCoins(c.amount, c.save);
         EXPECT_EQ(shop.Coins(), c.expected);
@@ -152,7 +153,7 @@ TEST_F(ShopModuleTest, EquipReplacesTheItemOfTheSameCategory) {
     EXPECT_FALSE(SaveFileExists());
 
     std::vector<std::string> announced;
-    shop.OnCustomizationChanged.Add([&](ShopModule::ItemList& worn) {
+    shop.OnCustomizationChanged.AddListener([&](ShopModule::ItemList& worn) {
         EXPECT_EQ(&worn, &shop.GetActiveCustomizations());  // the live list, not a copy
         announced = Ids(worn);
     });

@@ -10,6 +10,7 @@
 #include "core/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "ui/AnimationModule.h"
 #include "ui/ObjectSetActiveDelayedJob.h"
 
@@ -116,7 +117,7 @@ protected:
     static AnimationSystem<FadeJob>& Fades() { return *AnimationSystem<FadeJob>::Instance(); }
 
     TempDir assets;
-    kest::Runtime rt{WithScenes(assets)};
+    kest::Engine rt{WithScenes(assets)};
     AnimationModule* module = nullptr;
 };
 

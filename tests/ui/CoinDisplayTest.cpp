@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/assets/ResourceStore.h"
+#include "runtime/engine/Engine.h"
 #include "ui/IntegerTextLabel.h"
 #include "ui/SpawnedCoin.h"
 #include "UIModuleFixture.h"
@@ -83,7 +84,7 @@ TEST_F(CoinDisplayTest, TotalsWithoutCoinsAndTheSameTotalTwice) {
 }
 
 TEST(IntegerTextLabel, WritesSignPrefixAndPostfixAndCutsAtTheBuffersEnd) {
-    Runtime rt;
+    Engine rt;
     Text& label = rt.CreateObject("Label").AddComponent<Text>();
     struct Case {
         int64_t number;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/assets/ResourceStore.h"
+#include "runtime/engine/Engine.h"
 #include "ui/BannerBackground.h"
 #include "ui/FPSDisplay.h"
 #include "ui/NotchCompensator.h"
@@ -147,7 +148,7 @@ TEST_F(NotchTest, BannerStripShowsOnlyWithTheBannerAndCoversItsEdge) {
 }
 
 TEST(FPSDisplay, AveragesTheLastSixtyFramesWithTwoDigits) {
-    Runtime rt;
+    Engine rt;
     SceneObject& o = rt.CreateObject("FPS");
     Text& text = o.AddComponent<Text>();
     FPSDisplay& fps = o.AddComponent<FPSDisplay>();
@@ -165,7 +166,7 @@ TEST(FPSDisplay, AveragesTheLastSixtyFramesWithTwoDigits) {
 }
 
 TEST(ProgressBar, EasesTowardsItsValueAndJumpsWhenTheStepCoversIt) {
-    Runtime rt;
+    Engine rt;
     SceneObject& o = rt.CreateObject("Bar");
     Image& fill = o.AddComponent<Image>();
     ProgressBar& bar = o.AddComponent<ProgressBar>();

@@ -17,6 +17,7 @@
 #include "runtime/audio/SoundClip.h"
 #include "runtime/audio/SoundSource.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/services/Haptics.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/UIEventSystem.h"
@@ -97,7 +98,7 @@ protected:
         return counts;
     }
 
-    Runtime rt;
+    Engine rt;
     std::array<std::unique_ptr<SoundClip>, 3> clicks;
     UIEventSystem* events = nullptr;
     SceneObject* modules = nullptr;

@@ -7,6 +7,7 @@
 #include "runtime/audio/SoundClip.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/render/Camera.h"
 #include "runtime/ui/Image.h"
 #include "TempDir.h"
@@ -14,14 +15,14 @@
 using namespace kest;
 
 TEST(RuntimeTypes, EveryRegisteredFieldHasAKnownValueType) {
-    Runtime rt;
+    Engine rt;
     LogCapture cap;
     EXPECT_TRUE(rt.Resources().Registry().CheckComplete());
     EXPECT_EQ(cap.Count(LogLevel::Error), 0u);
 }
 
 TEST(RuntimeTypes, ShippedFilesLoadAsTexturesSpritesAndSounds) {
-    Runtime rt;
+    Engine rt;
     ResourceStore& store = rt.Resources();
     auto* clip = store.Load<SoundClip>("sounds/click1");
     ASSERT_NE(clip, nullptr);
@@ -43,7 +44,7 @@ TEST(RuntimeTypes, TemplateWithRuntimeComponentsInstantiates) {
             {"type": "Image", "fields": {"type": "Filled", "fillMethod": "Radial360", "color": [1, 0, 0, 1]}}]}]}})";
     RuntimeOptions o;
     o.assetDir = dir.path;
-    Runtime rt(o);
+    Engine rt(o);
     auto* rig = rt.Resources().Load<ObjectTemplate>("rig");
     ASSERT_NE(rig, nullptr);
     SceneObject* root = rig->Instantiate();
@@ -62,7 +63,7 @@ TEST(RuntimeTypes, MissingPictureNamedByATemplateReadsAsNoneAndIsReported) {
         {"type": "RectTransform"}, {"type": "Image", "fields": {"sprite": {"resource": "sprites/nope"}}}]}})";
     RuntimeOptions o;
     o.assetDir = dir.path;
-    Runtime rt(o);
+    Engine rt(o);
     LogCapture cap;
     auto* icon = rt.Resources().Load<ObjectTemplate>("icon");
     ASSERT_NE(icon, nullptr);

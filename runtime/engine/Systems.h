@@ -1,7 +1,8 @@
 // The runtime layers a run of the game needs, installed in the order the frame needs them: input
 // first (so the UI event system reads this frame's pointer), then the UI event system, physics,
 // rendering (with particles, trails and quality levels), sound and haptics. Both hosts and the
-// whole-game tests call it right after making the Runtime.
+// whole-game tests call it right after making the Engine (whose tweening service is already the
+// first system, so tweens step before the effects and sound in the AfterLateUpdate stage).
 #pragma once
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/Systems.h"
+#include "runtime/engine/Systems.h"
 
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Runtime.h"

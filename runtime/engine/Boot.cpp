@@ -1,0 +1,56 @@
+#include "runtime/engine/Boot.h"
+
+#include <string>
+#include <system_error>
+
+#include "runtime/core/Log.h"
+#include "runtime/storage/DataFolder.h"
+
+namespace kest {
+namespace {
+
+// The asset folder must hold the scene build list; without it nothing can run.
+bool CheckAssetFolder(const std::filesystem::path& dir) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        Log::Error(Str("The asset folder \"", dir.string(), "\" does not exist or is not a folder"));
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(dir / "scenes" / "build.json", ec)) {
+        Log::Error(Str("The asset folder \"", dir.string(), "\" has no scenes/build.json"));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Engine> BootEngine(const EngineBoot& boot, SystemBackends backends) {
+    const std::filesystem::path assets =
+        boot.assetDir.empty() ? std::filesystem::path(KEST_DEFAULT_ASSET_DIR) : boot.assetDir;
+    if (!CheckAssetFolder(assets)) return nullptr;
+
+    RuntimeOptions ro;
+    ro.headless = !backends.render;
+    ro.seed = boot.seed;
+    ro.assetDir = assets;
+    ro.dataDir = ResolveDataFolder(boot.dataDir);
+    std::string error;
+    if (ro.dataDir.empty() || !EnsureDataFolder(ro.dataDir, &error)) {
+        // Unwritable data folder: logged by EnsureDataFolder; the run goes on with what is in memory.
+        Log::Warning("Running without a usable data folder; progress will not be saved");
+    }
+
+    auto engine = std::make_unique<Engine>(ro);
+    // The screen is known before anything is built, so scene 0 lays out for the real window.
+    engine->screen.SetSize(boot.screenWidth, boot.screenHeight);
+    InstallRuntimeSystems(*engine, std::move(backends));
+    if (!engine->LoadBuildList()) return nullptr;
+    if (engine->SceneCount() == 0) {
+        Log::Error("The scene build list is empty; scene 0 is required");
+        return nullptr;
+    }
+    return engine;
+}
+
+}  // namespace kest

@@ -1,0 +1,53 @@
+#include "runtime/physics/PhysicsTypes.h"
+
+#include "runtime/assets/ResourceStore.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/Rigidbody.h"
+#include "runtime/physics/SoftBody.h"
+
+namespace kest {
+namespace {
+
+void RegisterPhysics(FieldRegistry& r) {
+    r.AddComponentType<BoxCollider>("BoxCollider")
+        .Field("isTrigger", &BoxCollider::isTrigger)
+        .Field("center", &BoxCollider::center)
+        .Field("size", &BoxCollider::size);
+    r.AddComponentType<SphereCollider>("SphereCollider")
+        .Field("isTrigger", &SphereCollider::isTrigger)
+        .Field("center", &SphereCollider::center)
+        .Field("radius", &SphereCollider::radius);
+    r.AddComponentType<CapsuleCollider>("CapsuleCollider")
+        .Field("isTrigger", &CapsuleCollider::isTrigger)
+        .Field("center", &CapsuleCollider::center)
+        .Field("radius", &CapsuleCollider::radius)
+        .Field("height", &CapsuleCollider::height)
+        .Field("direction", &CapsuleCollider::direction);
+    r.AddComponentType<MeshCollider>("MeshCollider")
+        .Field("isTrigger", &MeshCollider::isTrigger)
+        .Field("vertices", &MeshCollider::vertices)
+        .Field("uvs", &MeshCollider::uvs)
+        .Field("triangles", &MeshCollider::triangles);
+    r.AddComponentType<Rigidbody>("Rigidbody")
+        .Field("mass", &Rigidbody::mass)
+        .Field("isKinematic", &Rigidbody::isKinematic)
+        .Field("useGravity", &Rigidbody::useGravity)
+        .Field("drag", &Rigidbody::drag)
+        .Field("angularDrag", &Rigidbody::angularDrag);
+    r.AddComponentType<SoftBody>("SoftBody")
+        .Field("nodeCount", &SoftBody::nodeCount)
+        .Field("radii", &SoftBody::radii)
+        .Field("totalMass", &SoftBody::totalMass)
+        .Field("pressure", &SoftBody::pressure)
+        .Field("poseMatching", &SoftBody::poseMatching)
+        .Field("damping", &SoftBody::damping)
+        .Field("stiffness", &SoftBody::stiffness)
+        .Field("friction", &SoftBody::friction)
+        .Field("iterations", &SoftBody::iterations);
+}
+
+}  // namespace
+
+void RegisterPhysicsTypes(ResourceStore& store) { RegisterPhysics(store.Registry()); }
+
+}  // namespace kest

@@ -1,0 +1,105 @@
+#include "runtime/ui/UiWidgetTypes.h"
+
+#include "runtime/assets/ResourceStore.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Canvas.h"
+#include "runtime/ui/CanvasGroup.h"
+#include "runtime/ui/GridLayout.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/ScrollView.h"
+#include "runtime/ui/Text.h"
+
+namespace kest {
+namespace {
+
+void RegisterUI(FieldRegistry& r) {
+    r.AddEnum<CanvasScaleMode>("CanvasScaleMode", {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
+                                                   {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
+    r.AddEnum<ImageType>("ImageType",
+                         {{"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced}, {"Filled", ImageType::Filled}});
+    r.AddEnum<FillMethod>("FillMethod", {{"Horizontal", FillMethod::Horizontal},
+                                         {"Vertical", FillMethod::Vertical},
+                                         {"Radial360", FillMethod::Radial360}});
+    r.AddEnum<TextAlignment>("TextAlignment", {{"UpperLeft", TextAlignment::UpperLeft},
+                                               {"UpperCenter", TextAlignment::UpperCenter},
+                                               {"UpperRight", TextAlignment::UpperRight},
+                                               {"MiddleLeft", TextAlignment::MiddleLeft},
+                                               {"MiddleCenter", TextAlignment::MiddleCenter},
+                                               {"MiddleRight", TextAlignment::MiddleRight},
+                                               {"LowerLeft", TextAlignment::LowerLeft},
+                                               {"LowerCenter", TextAlignment::LowerCenter},
+                                               {"LowerRight", TextAlignment::LowerRight}});
+    r.AddEnum<TextEffect>("TextEffect",
+                          {{"None", TextEffect::None}, {"Outline", TextEffect::Outline}, {"Shadow", TextEffect::Shadow}});
+    r.AddEnum<GridConstraint>("GridConstraint", {{"Flexible", GridConstraint::Flexible},
+                                                 {"FixedColumnCount", GridConstraint::FixedColumnCount}});
+    r.AddRecordType<RectPadding>("RectPadding")
+        .Field("left", &RectPadding::left)
+        .Field("right", &RectPadding::right)
+        .Field("top", &RectPadding::top)
+        .Field("bottom", &RectPadding::bottom);
+
+    r.AddComponentType<RectTransform>("RectTransform")
+        .Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition)
+        .Field("sizeDelta", &RectTransform::sizeDelta);
+    r.AddComponentType<Canvas>("Canvas")
+        .Field("sortingOrder", &Canvas::sortingOrder)
+        .Field("overrideSorting", &Canvas::overrideSorting)
+        .Field("scaleMode", &Canvas::scaleMode)
+        .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Field("scaleFactor", &Canvas::scaleFactor);
+    r.AddComponentType<CanvasGroup>("CanvasGroup")
+        .Field("alpha", &CanvasGroup::alpha)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    r.AddComponentType<RectMask>("RectMask");
+    r.AddComponentType<EmptyGraphic>("EmptyGraphic").Field("raycastTarget", &EmptyGraphic::raycastTarget);
+    r.AddComponentType<Image>("Image")
+        .Field("color", &Image::color)
+        .Field("raycastTarget", &Image::raycastTarget)
+        .Field("sprite", &Image::sprite)
+        .Field("type", &Image::type)
+        .Field("fillMethod", &Image::fillMethod)
+        .Field("fillOrigin", &Image::fillOrigin)
+        .Field("fillClockwise", &Image::fillClockwise)
+        .Field("preserveAspect", &Image::preserveAspect);
+    r.AddComponentType<Text>("Text")
+        .Field("color", &Text::color)
+        .Field("raycastTarget", &Text::raycastTarget)
+        .Field("text", &Text::text)
+        .Field("fontSize", &Text::fontSize)
+        .Field("alignment", &Text::alignment)
+        .Field("effect", &Text::effect)
+        .Field("effectColor", &Text::effectColor)
+        .Field("effectDistance", &Text::effectDistance);
+    r.AddComponentType<Button>("Button")
+        .Field("interactable", &Button::interactable)
+        .Field("targetGraphic", &Button::targetGraphic)
+        .Field("normalColor", &Button::normalColor)
+        .Field("pressedColor", &Button::pressedColor)
+        .Field("disabledColor", &Button::disabledColor);
+    r.AddComponentType<ScrollView>("ScrollView")
+        .Field("content", &ScrollView::content)
+        .Field("viewport", &ScrollView::viewport)
+        .Field("vertical", &ScrollView::vertical)
+        .Field("horizontal", &ScrollView::horizontal);
+    r.AddComponentType<GridLayout>("GridLayout")
+        .Field("cellSize", &GridLayout::cellSize)
+        .Field("spacing", &GridLayout::spacing)
+        .Field("padding", &GridLayout::padding)
+        .Field("constraint", &GridLayout::constraint)
+        .Field("constraintCount", &GridLayout::constraintCount)
+        .Field("fitHeight", &GridLayout::fitHeight);
+}
+
+}  // namespace
+
+void RegisterUiWidgetTypes(ResourceStore& store) { RegisterUI(store.Registry()); }
+
+}  // namespace kest
