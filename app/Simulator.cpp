@@ -229,10 +229,12 @@ struct SimulateOptions {
     float botSkill = 0.5f;
 };
 
+// On a terminal one line rewritten in place; into a file or pipe a line now and then.
 void PrintProgress(size_t done, size_t total, double elapsed) {
     const double left = done > 0 ? elapsed / static_cast<double>(done) * static_cast<double>(total - done) : 0;
-    std::fprintf(stderr, "\rsimulate: %zu of %zu runs done, %.0f s elapsed, about %.0f s left   ", done, total,
-                 elapsed, left);
+    std::fprintf(stderr, "%ssimulate: %zu of %zu runs done, %.0f s elapsed, about %.0f s left%s",
+                 isatty(STDERR_FILENO) ? "\r" : "", done, total, elapsed, left,
+                 isatty(STDERR_FILENO) ? "   " : "\n");
     std::fflush(stderr);
 }
 
@@ -316,7 +318,8 @@ int Coordinate(const SimulateOptions& s) {
             running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
         }
         const auto now = Clock::now();
-        if (now - lastProgress > std::chrono::milliseconds(500)) {
+        const auto every = isatty(STDERR_FILENO) ? std::chrono::milliseconds(500) : std::chrono::milliseconds(10000);
+        if (now - lastProgress > every) {
             PrintProgress(rows.size(), total, std::chrono::duration<double>(now - began).count());
             lastProgress = now;
         }
@@ -333,7 +336,7 @@ int Coordinate(const SimulateOptions& s) {
     fs::remove_all(outDir / "tmp", ec);
     const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
     PrintProgress(rows.size(), total, elapsed);
-    std::fprintf(stderr, "\n");
+    if (isatty(STDERR_FILENO)) std::fprintf(stderr, "\n");
 
     std::sort(rows.begin(), rows.end(), [](const RunRow& a, const RunRow& b) {
         return a.level != b.level ? a.level < b.level : a.seed < b.seed;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the paint brush stamps, soft round dots: assets/textures/brush.png (32 x 32, the player's) and
-assets/textures/brush-large.png (the computer throwers' wider brush, BRUSH_LARGE pixels).
+assets/textures/brush-N.png (N x N, the computer throwers' wider brushes).
 
 White RGBA. Alpha is full in the inner third of the radius and falls off along a
 smoothstep to exactly 0 at the radius, so stamps blend without a visible rim and the corners
@@ -12,7 +12,8 @@ import struct
 import sys
 import zlib
 
-SIZES = {"brush": 32, "brush-large": 44}
+# The player's brush, and the wider ones of the computer's throwers (ai/0 to ai/2), named by size.
+SIZES = {"brush": 32, "brush-44": 44, "brush-52": 52, "brush-56": 56, "brush-60": 60, "brush-68": 68}
 INNER = 0.35  # fraction of the radius that stays fully opaque
 # The faintest alpha a brush pixel paints with. A fainter rim would blend a pixel so little that it
 # stays in the other side's colour for dozens of frames, and each of those frames would count as a
