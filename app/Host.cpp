@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "core/KestTemplate.h"
+#include "core/TemplateTypes.h"
+#include "game/GameTypes.h"
 #include "game/LevelRunMonitor.h"
 #include "game/PaintBot.h"
 #include "runtime/core/Log.h"
@@ -56,6 +58,9 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     boot.screenHeight = backends.screenHeight;
     auto rt = BootEngine(boot, std::move(backends.systems));
     if (!rt) return nullptr;
+    // The template's types first, then the game's: scene 0 and the level templates name both.
+    rt->RegisterTypes(&RegisterTemplateTypes);
+    rt->RegisterTypes(&RegisterGameTypes);
     // Before scene 0 loads: the template root exists first, so every scene object can reach the modules.
     if (!KestTemplate::Initialize()) return nullptr;
     if (!rt->LoadSceneNow(0)) {

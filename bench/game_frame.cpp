@@ -16,9 +16,12 @@
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
 #include "core/KestTemplate.h"
+#include "core/TemplateTypes.h"
+#include "game/GameTypes.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/PaintBot.h"
+#include "MedianReporter.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/physics/PhysicsWorld.h"
@@ -38,6 +41,8 @@ struct Game {
         kest::InstallRuntimeSystems(*rt, std::move(backends));
         rt->LoadBuildList();
         KestTemplate::ResetAccessors();
+        rt->RegisterTypes(&RegisterTemplateTypes);
+        rt->RegisterTypes(&RegisterGameTypes);
         if (!KestTemplate::Initialize() || !rt->LoadSceneNow(0)) std::abort();
         KestTemplateSetup::Setup();
         rt->FindComponent<LevelManager>()->currentLevel = 1;

@@ -12,6 +12,8 @@
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
 #include "core/KestTemplate.h"
+#include "core/TemplateTypes.h"
+#include "game/GameTypes.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/LevelRunMonitor.h"
@@ -27,6 +29,8 @@ int main() {
     kest::SystemBackends backends;
     backends.input = PaintBot::MakeSource(2024);
     kest::InstallRuntimeSystems(rt, std::move(backends));
+    rt.RegisterTypes(&RegisterTemplateTypes);
+    rt.RegisterTypes(&RegisterGameTypes);
     if (!rt.LoadBuildList() || !KestTemplate::Initialize()) return 2;
     LevelRunMonitor monitor;
     bool setUp = false;

@@ -1,9 +1,9 @@
 #include "core/TemplateTypes.h"
 
+#include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "gallery/GalleryConfiguration.h"
 #include "gallery/GalleryModule.h"
-#include "game/GameTypes.h"
 #include "kit/ObjectPool.h"
 #include "kit/ParticlesHolder.h"
 #include "runtime/assets/ObjectTemplate.h"
@@ -32,6 +32,7 @@ void RegisterModules(kest::FieldRegistry& r) {
         .Field("galleryModule", &KestTemplate::galleryModule)
         .Field("shopModule", &KestTemplate::shopModule)
         .Field("uiModule", &KestTemplate::uiModule);
+    GameManager::RegisterFields(r);
     r.AddComponentType<AdsModule>("AdsModule").Field("bannerAdBackground", &AdsModule::bannerAdBackground);
     r.AddComponentType<AnalyticsModule>("AnalyticsModule");
     r.AddComponentType<AnimationModule>("AnimationModule");
@@ -66,5 +67,4 @@ void RegisterTemplateTypes(kest::ResourceStore& store) {
     RegisterGalleryTypes(store);
     RegisterShopTypes(store);
     RegisterUITypes(store);
-    RegisterGameTypes(store);
 }

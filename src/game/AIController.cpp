@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/Level.h"
 #include "game/Painter.h"
-#include "game/PlayerControllerSoftbody.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Transform.h"
-#include "runtime/physics/Collider.h"
 #include "runtime/physics/SoftBody.h"
-
-namespace {
-constexpr const char* kHoleTag = "Hole";
-}
 
 float AIController::AxisDirection(float coordinate, int randomSign) {
     if (std::fabs(coordinate) < RETURN_DISTANCE) return static_cast<float>(randomSign);
@@ -60,29 +53,6 @@ void AIController::Throw() {
                                 dz * static_cast<float>(ez) * forceDuplicator});
     if (throwRoutine) StopRoutine(throwRoutine);
     throwRoutine = StartRoutine(ThrowRoutine());
-}
-
-void AIController::SetColor(kest::Color c) {
-    if (Painter* painter = mPainter.Get()) painter->brushColor = c;
-    ColorParticleEffects(*this, c);
-}
-
-void AIController::OnTriggerEnter(kest::Collider& other) {
-    if (!other.CompareTag(kHoleTag)) return;
-    move = false;
-    kest::Ref<AIController> self(this);
-    Delay(RESPAWN_DELAY, [self] {
-        if (AIController* thrower = self.Get()) thrower->ReSpawn();
-    });
-}
-
-void AIController::ReSpawn() {
-    if (Level* level = Level::instance.Get()) level->SpawnAI();
-    DestroyThrowerCopy(*this);
-}
-
-kest::RoutineHandle AIController::Delay(float waitTime, std::function<void()> onComplete) {
-    return DelayOn(*this, waitTime, std::move(onComplete));
 }
 
 void AIController::RegisterFields(kest::FieldRegistry& r) {

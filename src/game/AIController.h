@@ -4,15 +4,12 @@
 // ground with a random strength, back toward the middle on an axis where it has strayed
 // RETURN_DISTANCE or more from the origin, in a random direction on that axis otherwise. It paints
 // below the blob every frame. Entering a "Hole" trigger stops the force (the rhythm keeps beating);
-// 3 s later it asks the level for a replacement and destroys its whole thrower copy.
+// 3 s later it asks the level for a replacement and destroys its whole thrower copy (Thrower's fall).
 // Lifetime: the rhythm, the delays and the subscriptions end with the component. Throw normally runs
 // inside the rhythm routine it stops and restarts; stopping the calling routine is safe.
 #pragma once
 
-#include <functional>
-
-#include "runtime/core/Component.h"
-#include "runtime/core/Math.h"
+#include "game/Thrower.h"
 #include "runtime/core/CallbackList.h"
 
 namespace kest {
@@ -20,29 +17,21 @@ class FieldRegistry;
 class SoftBody;
 }  // namespace kest
 
-class Painter;
-
-class AIController : public kest::Component {
+class AIController : public Thrower {
 public:
-    static constexpr float RESPAWN_DELAY = 3.0f;
     static constexpr float RETURN_DISTANCE = 2.5f;
 
     float forceDuplicator = 1;
     kest::Ref<kest::SoftBody> softBody;
-    kest::Ref<Painter> mPainter;
     kest::CallbackList<> throwEvent;
     kest::RoutineHandle throwRoutine;
-    bool move = false;
 
     void Awake() override;
     void Update() override;
-    void OnTriggerEnter(kest::Collider& other) override;
 
-    void OnGameStarted();
-    void Throw();
-    void SetColor(kest::Color c);
-    void ReSpawn();
-    kest::RoutineHandle Delay(float waitTime, std::function<void()> onComplete);
+    bool IsComputer() const override { return true; }
+    void OnGameStarted() override;
+    void Throw() override;
 
     // The direction on one axis for a blob at `coordinate`, given a random sign: toward the middle
     // once RETURN_DISTANCE away, else the sign.

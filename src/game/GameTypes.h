@@ -1,5 +1,6 @@
 // The paint game's registration list, for Runtime::RegisterTypes: its components, their enumerations,
-// and the paint surface and brush. RegisterTemplateTypes runs it, so every template file can name them.
+// and the paint surface and brush. The app runs it right after the template's list (RegisterTemplateTypes),
+// before scene 0 loads; tests and benchmarks that load game content run both, in that order.
 #pragma once
 
 namespace kest {

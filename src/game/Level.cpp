@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "game/AIController.h"
 #include "game/CameraController.h"
 #include "game/LevelFlow.h"
 #include "game/PaintArea.h"
-#include "game/PlayerControllerSoftbody.h"
+#include "game/Thrower.h"
 #include "game/UIManager.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
@@ -24,9 +23,9 @@ void Level::Awake() {
     area = kest::Ref<PaintArea>(GetComponentInChildren<PaintArea>(true));
 
     if (kest::SceneObject* copy = SpawnThrower("ai/" + std::to_string(AIIndex), aiSpawnPosition))
-        ai = kest::Ref<AIController>(copy->GetComponentInChildren<AIController>(true));
+        ai = ThrowerIn(copy);
     if (kest::SceneObject* copy = SpawnThrower("player/" + std::to_string(playerIndex), playerSpawnPosition))
-        player = kest::Ref<PlayerControllerSoftbody>(copy->GetComponentInChildren<PlayerControllerSoftbody>(true));
+        player = ThrowerIn(copy);
 
     if (kest::Camera* cam = kest::Camera::Main()) cam->fieldOfView = static_cast<float>(cameraFOV);
     if (CameraController* rig = CameraController::instance.Get()) rig->SetOffset(cameraXDistance, 0, -1);
@@ -66,28 +65,29 @@ kest::SceneObject* Level::SpawnThrower(const std::string& resource, const kest::
     return source->Instantiate(at->Position(), at->Rotation(), root.GetChild(0));
 }
 
+kest::Ref<Thrower> Level::ThrowerIn(kest::SceneObject* copy) {
+    return kest::Ref<Thrower>(copy ? copy->GetComponentInChildren<Thrower>(true) : nullptr);
+}
+
 void Level::SpawnPlayer() {
-    kest::SceneObject* copy = SpawnThrower("player/" + std::to_string(playerIndex), playerSpawnPosition);
-    player = kest::Ref<PlayerControllerSoftbody>(copy ? copy->GetComponentInChildren<PlayerControllerSoftbody>(true)
-                                                      : nullptr);
-    if (PlayerControllerSoftbody* p = player.Get()) {
+    player = ThrowerIn(SpawnThrower("player/" + std::to_string(playerIndex), playerSpawnPosition));
+    if (Thrower* p = player.Get()) {
         p->move = true;
         p->SetColor(playerColor);
     }
 }
 
 void Level::SpawnAI() {
-    kest::SceneObject* copy = SpawnThrower("ai/" + std::to_string(AIIndex), aiSpawnPosition);
-    ai = kest::Ref<AIController>(copy ? copy->GetComponentInChildren<AIController>(true) : nullptr);
-    if (AIController* a = ai.Get()) {
+    ai = ThrowerIn(SpawnThrower("ai/" + std::to_string(AIIndex), aiSpawnPosition));
+    if (Thrower* a = ai.Get()) {
         a->OnGameStarted();
         a->SetColor(AIColor);
     }
 }
 
 void Level::OnGameStarted() {
-    if (AIController* a = ai.Get()) a->OnGameStarted();
-    if (PlayerControllerSoftbody* p = player.Get()) p->move = true;
+    if (Thrower* a = ai.Get()) a->OnGameStarted();
+    if (Thrower* p = player.Get()) p->move = true;
 }
 
 void Level::OnGameFinish(bool value) { LevelFlow::Finish(value, 1); }
@@ -95,9 +95,9 @@ void Level::OnGameFinish(bool value) { LevelFlow::Finish(value, 1); }
 void Level::ConstructColors() {
     PaintArea* surface = area.Get();
     if (surface) surface->playerColor = playerColor;
-    if (PlayerControllerSoftbody* p = player.Get()) p->SetColor(playerColor);
+    if (Thrower* p = player.Get()) p->SetColor(playerColor);
     if (surface) surface->aiColor = AIColor;
-    if (AIController* a = ai.Get()) a->SetColor(AIColor);
+    if (Thrower* a = ai.Get()) a->SetColor(AIColor);
     if (UIManager* hud = ui.Get()) {
         if (kest::Image* fill = hud->AIFill.Get()) fill->color = AIColor;
         if (kest::Image* fill = hud->playerFill.Get()) fill->color = playerColor;

@@ -5,7 +5,8 @@
 // throwers and the HUD bars, and subscribes to the level flow's start. Every frame it turns the
 // surface's pixel counts into the two fill bars and the pointer, and reports a winner through
 // `finishEvent` on every frame a bar is above FINISH_FILL (the level flow acts on the first report).
-// Throwers that fell into a hole call SpawnPlayer / SpawnAI for their replacement.
+// Throwers that fell into a hole call SpawnPlayer / SpawnAI for their replacement. The level talks to
+// its throwers through Thrower alone, so a player template may use either player variant.
 // Lifetime: lives from the scene load that created it to the next; `instance` is a Ref, so it reads
 // none once this level is gone and the next level takes its place.
 #pragma once
@@ -25,8 +26,7 @@ class Transform;
 
 class PaintArea;
 class UIManager;
-class PlayerControllerSoftbody;
-class AIController;
+class Thrower;
 
 class Level : public kest::Component {
 public:
@@ -48,8 +48,10 @@ public:
 
     kest::Ref<PaintArea> area;
     kest::Ref<UIManager> ui;
-    kest::Ref<PlayerControllerSoftbody> player;
-    kest::Ref<AIController> ai;
+    // The throwers, whatever their variant (soft body, rigid body, computer): the first Thrower in
+    // each spawned copy.
+    kest::Ref<Thrower> player;
+    kest::Ref<Thrower> ai;
     // true: the player's bar passed FINISH_FILL; false: the computer's did.
     kest::CallbackList<bool> finishEvent;
 
@@ -70,4 +72,6 @@ private:
     // A copy of the named thrower template at `spawn` under the root's first child; null (logged)
     // when the template is missing or the level has no spawn point or container.
     kest::SceneObject* SpawnThrower(const std::string& resource, const kest::Ref<kest::Transform>& spawn);
+    // The first Thrower in a spawned copy; none for no copy.
+    static kest::Ref<Thrower> ThrowerIn(kest::SceneObject* copy);
 };

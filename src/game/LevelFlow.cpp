@@ -2,7 +2,7 @@
 
 #include "runtime/core/Log.h"
 
-#include "game/GameManager.h"
+#include "core/GameManager.h"
 
 namespace LevelFlow {
 

@@ -110,7 +110,7 @@ bool PaintBot::FindMenuTap(kest::Vec2& at) const {
 
 bool PaintBot::PlanPull(kest::Vec2& out) {
     const Level* level = Level::instance.Get();
-    const PlayerControllerSoftbody* player = level ? level->player.Get() : nullptr;
+    const PlayerControllerSoftbody* player = level ? level->player.As<PlayerControllerSoftbody>().Get() : nullptr;
     const PaintArea* area = level ? level->area.Get() : nullptr;
     const InputController* input = InputController::instance.Get();
     kest::PhysicsWorld* world = kest::PhysicsWorld::Current();

@@ -1,37 +1,30 @@
 // PlayerController: the rigid-body variant of the player's thrower, for thrower templates whose blob
 // is a Rigidbody instead of a soft body. It draws the same aim line, paints below itself when `paint`
 // is set, and on every release pushes its rigid body with an ordinary force of `force` times the pull
-// (no clamp, no start gate: it is meant for simple levels built on the template).
-// Lifetime: its `realese` subscription ends with it.
+// (no clamp, and the start gate does not stop it: it is meant for simple levels built on the
+// template). As a Thrower it takes the level's colour, and falls into holes and is replaced like the
+// soft-body one, so a level may spawn it as the player's thrower.
+// Lifetime: its `realese` subscription and its timed routines end with it.
 #pragma once
 
-#include "runtime/core/Component.h"
+#include "game/Thrower.h"
 
 namespace kest {
 class FieldRegistry;
-class LineRenderer;
 class Rigidbody;
 }  // namespace kest
 
-class Painter;
-
-class PlayerController : public kest::Component {
+class PlayerController : public Thrower {
 public:
     float force = 1;
     bool paint = true;
     kest::Ref<kest::Rigidbody> mRigidbody;
-    kest::Ref<kest::LineRenderer> mLine;
-    kest::Ref<Painter> mPainter;
 
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
-    void Throw();
+    void Throw() override;
 
     static void RegisterFields(kest::FieldRegistry& r);
-
-private:
-    int realeseListener = 0;
 };

@@ -1,6 +1,5 @@
 #include "ui/UITypes.h"
 
-#include "game/GameManager.h"
 #include "runtime/assets/ResourceStore.h"
 #include "ui/CurrencyIconHolder.h"
 #include "ui/FPSDisplay.h"
@@ -24,7 +23,6 @@ void RegisterUITypes(kest::ResourceStore& store) {
     FPSDisplay::RegisterFields(r);
     ProgressBar::RegisterFields(r);
     NotchCompensator::RegisterFields(r);
-    GameManager::RegisterFields(r);
 }
 
 namespace KestTemplateNamespace {

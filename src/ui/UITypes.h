@@ -1,7 +1,6 @@
 // The UI module's registration list: the field layout of the UI module, its elements and widgets,
-// the level flow controller and the celebration particle group (the loaders of animation clips and
-// animator controllers come with the engine's own types). Run it once on the resource store before
-// the UI templates are loaded:
+// the celebration particle group (the loaders of animation clips and animator controllers come with
+// the engine's own types). Run it once on the resource store before the UI templates are loaded:
 //     engine.RegisterTypes(&RegisterUITypes);
 #pragma once
 

@@ -7,10 +7,11 @@
 
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
+#include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
-#include "game/GameManager.h"
 #include "gallery/GalleryModule.h"
+#include "game/GameTypes.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Runtime.h"
@@ -33,6 +34,8 @@ TEST(LevelCycle, StartCompleteAndTheNextLevelsMainMenu) {
     Engine rt;
     InstallRuntimeSystems(rt);
     ASSERT_TRUE(rt.LoadBuildList());
+    rt.RegisterTypes(&RegisterTemplateTypes);
+    rt.RegisterTypes(&RegisterGameTypes);
     ASSERT_TRUE(KestTemplate::Initialize());
     ASSERT_TRUE(KestTemplate::UI);  // placed by the shipped root template
     ASSERT_TRUE(rt.LoadSceneNow(0));

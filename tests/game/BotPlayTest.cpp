@@ -9,6 +9,7 @@
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
 #include "core/TemplateTypes.h"
+#include "game/GameTypes.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/PaintArea.h"
@@ -34,6 +35,7 @@ Outcome PlayShippedLevel(int number, uint64_t seed, bool withBot, float maxSecon
     if (withBot) backends.input = PaintBot::MakeSource(seed);
     InstallRuntimeSystems(rt, std::move(backends));
     rt.RegisterTypes(&RegisterTemplateTypes);
+    rt.RegisterTypes(&RegisterGameTypes);
     EXPECT_TRUE(rt.LoadBuildList());
     EXPECT_TRUE(rt.LoadSceneNow(0));
     rt.FindComponent<LevelManager>()->currentLevel = number;

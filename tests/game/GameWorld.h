@@ -15,6 +15,7 @@
 #include "TempDir.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
+#include "core/TemplateTypes.h"
 #include "game/GameTypes.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
@@ -119,6 +120,7 @@ public:
         SystemBackends backends;
         backends.input = std::move(source);
         InstallRuntimeSystems(*rt, std::move(backends));
+        rt->RegisterTypes(&RegisterTemplateTypes);
         rt->RegisterTypes(&RegisterGameTypes);
         auto* scene = rt->Resources().Load<ObjectTemplate>("scene");
         ASSERT_NE(scene, nullptr);

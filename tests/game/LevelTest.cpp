@@ -82,7 +82,7 @@ TEST_F(LevelTest, LoadsTheNumberedLevelAndSetsItUp) {
     level.OnGameStarted();
     EXPECT_TRUE(level.player->move);
     EXPECT_TRUE(level.ai->move);
-    EXPECT_TRUE(level.ai->throwRoutine);
+    EXPECT_TRUE(level.ai.As<AIController>()->throwRoutine);
 }
 
 TEST(LevelManagerTest, FollowsTheSceneNumberOrLogsAMissingLevel) {
@@ -164,8 +164,8 @@ TEST_F(LevelTest, CountsBelowZeroShowClampedBars) {
 TEST_F(LevelTest, FallenThrowerIsReplacedOnceThreeSecondsLater) {
     Level& level = world.TheLevel();
     level.OnGameStarted();
-    const Ref<PlayerControllerSoftbody> oldPlayer = level.player;
-    const Ref<AIController> oldAI = level.ai;
+    const Ref<PlayerControllerSoftbody> oldPlayer = level.player.As<PlayerControllerSoftbody>();
+    const Ref<AIController> oldAI = level.ai.As<AIController>();
     // The player over the hole cell (column 2, row 2 of the 8 x 8 picture: centre (-1.5, 1.5)); the
     // computer beyond the edge, so the wide trigger below the level catches it about 1 s later.
     oldPlayer->softBody->SetPosition({-1.5f, -0.3f, 1.5f});
@@ -189,7 +189,7 @@ TEST_F(LevelTest, FallenThrowerIsReplacedOnceThreeSecondsLater) {
     EXPECT_FALSE(oldAI);
     ASSERT_TRUE(level.ai);
     EXPECT_TRUE(level.ai->move);
-    EXPECT_TRUE(level.ai->throwRoutine);
+    EXPECT_TRUE(level.ai.As<AIController>()->throwRoutine);
     EXPECT_EQ(level.ai->mPainter->brushColor, level.AIColor);
     world.Seconds(3.0f);  // the later trigger entries of the fallen blobs changed nothing
     EXPECT_EQ(world.Throwers().ChildCount(), 2);

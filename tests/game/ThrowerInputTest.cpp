@@ -23,7 +23,8 @@ protected:
         world.Boot();
         world.rt->RunFrames(30);  // the blobs settle on the floor
         ASSERT_TRUE(InputController::instance);
-        player = &*world.TheLevel().player;
+        player = world.TheLevel().player.As<PlayerControllerSoftbody>().Get();
+        ASSERT_NE(player, nullptr);
     }
     // A pull from `from` by `pull` pixels, held still for a few frames before the release.
     void Pull(Vec2 pull, int holdFrames = 3) {
@@ -126,7 +127,7 @@ TEST(AIThrow, DirectionPerAxis) {
 }
 
 TEST_F(ThrowerInputTest, ComputerThrowsDiagonallyWithStrengthsTwoToFour) {
-    AIController& ai = *world.TheLevel().ai.Get();
+    AIController& ai = *world.TheLevel().ai.As<AIController>().Get();
     ai.move = true;
     for (int i = 0; i < 20; ++i) {
         ai.softBody->SetPosition({0, 0.5f, 0});

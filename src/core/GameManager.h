@@ -2,8 +2,10 @@
 // player's start tap to the request for the next one: at creation it hides every UI element; before
 // its first frame it shows the main menu, installs its four click operations as the UI module's
 // button callbacks, chooses the menu variants, asks for the top banner, shows the coin total and
-// switches button click sounds off. A finish (from the paint game, or from any lifecycle listener)
-// sends the analytics event, asks for an interstitial, plays a haptic and shows the level-end menu.
+// switches button click sounds off. A finish (from the game, or from any lifecycle listener) sends
+// the analytics event, asks for an interstitial, plays a haptic and shows the level-end menu.
+// It belongs to the template and names no game type: a game follows the level through
+// GameStartedEvent and GameOverEvent and reports its winner through CompleteLevel / FailLevel.
 //
 // Lifetime: it lives with the game scene, so a fresh one (with empty event lists) is made on every
 // scene load; Instance() reads none in between. It reaches the modules only through KestTemplate's

@@ -1,4 +1,4 @@
-#include "game/GameManager.h"
+#include "core/GameManager.h"
 
 #include <string>
 

@@ -1,0 +1,165 @@
+// The level flow controller on the shipped template modules, without any game: start, complete,
+// fail, skip, the coins of a finished level, the haptics, and finish reports after the first.
+#include "core/GameManager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TemplateRoot.h"
+#include "runtime/services/Haptics.h"
+#include "shop/ShopModule.h"
+#include "ui/SpawnedCoin.h"
+#include "ui/UIModule.h"
+
+using namespace kest;
+using namespace kest::test;
+using KestTemplateNamespace::ShopModule;
+using KestTemplateNamespace::SpawnedCoin;
+using KestTemplateNamespace::UIElementType;
+using KestTemplateNamespace::UIModule;
+
+namespace {
+
+class GameManagerTest : public TemplateRoot {
+protected:
+    void SetUp() override {
+        TemplateRoot::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(KestTemplate::UI);
+        gm = &rt->CreateObject("GameManager").AddComponent<GameManager>();
+        gm->GameStartedEvent.AddListener([this] { ++started; });
+        gm->GameOverEvent.AddListener([this](bool success) { overs.push_back(success); });
+        rt->Step();
+        Haptics::Current()->ClearPlayed();
+    }
+    std::vector<HapticKind> HapticKinds() const {
+        std::vector<HapticKind> kinds;
+        for (const HapticEvent& e : Haptics::Current()->Played()) kinds.push_back(e.kind);
+        return kinds;
+    }
+    UIModule& UI() const { return *KestTemplate::UI.Get(); }
+
+    GameManager* gm = nullptr;
+    int started = 0;
+    std::vector<bool> overs;
+};
+
+TEST_F(GameManagerTest, StartShowsTheLevelNumberAndRaisesTheEventOnce) {
+    EXPECT_TRUE(UI().IsVisible(UIElementType::MainMenu));
+    EXPECT_FALSE(gm->IsGamePlaying());
+    gm->StartLevel();
+    Seconds(0.5f);
+    EXPECT_TRUE(gm->IsGamePlaying());
+    EXPECT_EQ(CountOf("LEVEL_1_STARTED"), 1u);
+    EXPECT_EQ(HapticKinds(), std::vector<HapticKind>{HapticKind::Selection});
+    EXPECT_FALSE(UI().IsVisible(UIElementType::MainMenu));
+    EXPECT_TRUE(UI().IsVisible(UIElementType::TopCurrentLevelText));
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(overs.empty());
+}
+
+// Complete and fail differ in the event, the haptic, the menu and the celebration; in both only the
+// first report of a level counts, whatever kind the later ones are.
+TEST_F(GameManagerTest, FirstFinishCountsAndLaterReportsAreIgnored) {
+    struct Case {
+        bool success;
+        const char* event;
+        HapticKind haptic;
+        UIElementType menu;
+    };
+    const Case cases[] = {
+        {true, "LEVEL_1_COMPLETED", HapticKind::Success, UIElementType::LevelCompletedMenu},
+        {false, "LEVEL_1_FAILED", HapticKind::Failure, UIElementType::LevelFailedMenu},
+    };
+    SceneObject* celebration = UI().celebrationParticlesRoot.Get();
+    ASSERT_NE(celebration, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        UI().ClearCelebrationParticles();
+        UI().HideAllMenus(0);
+        overs.clear();
+        gm->StartLevel();
+        const int interstitials = ads->interstitialRequests;
+        const size_t records = AnalyticsIds().size();
+        Haptics::Current()->ClearPlayed();
+
+        if (c.success)
+            gm->CompleteLevel();
+        else
+            gm->FailLevel();
+        // A winner reported on every frame, of either kind, and through the lifecycle callback.
+        for (int i = 0; i < 5; ++i) {
+            gm->CompleteLevel(0);
+            gm->FailLevel(1);
+            gm->OnLevelFinished(!c.success);
+            rt->Step();
+        }
+        Seconds(0.5f);
+        EXPECT_FALSE(gm->IsGamePlaying());
+        EXPECT_EQ(AnalyticsIds().size(), records + 1);
+        EXPECT_EQ(CountOf(c.event), 1u);
+        EXPECT_EQ(ads->interstitialRequests, interstitials + 1);
+        EXPECT_EQ(HapticKinds(), std::vector<HapticKind>{c.haptic});
+        EXPECT_EQ(overs, std::vector<bool>{c.success});
+        EXPECT_TRUE(UI().IsVisible(c.menu));
+        EXPECT_EQ(celebration->ActiveSelf(), c.success);
+    }
+}
+
+TEST_F(GameManagerTest, FinishBeforeTheStartDoesNothing) {
+    gm->CompleteLevel();
+    gm->FailLevel();
+    Seconds(0.5f);
+    EXPECT_EQ(CountOf("LEVEL_1_COMPLETED") + CountOf("LEVEL_1_FAILED"), 0u);
+    EXPECT_EQ(ads->interstitialRequests, 0);
+    EXPECT_TRUE(HapticKinds().empty());
+    EXPECT_TRUE(overs.empty());
+    EXPECT_FALSE(UI().IsVisible(UIElementType::LevelCompletedMenu));
+    EXPECT_FALSE(UI().IsVisible(UIElementType::LevelFailedMenu));
+}
+
+// The skip is named after the active level's index, the completion its reward brings after the
+// played count: on a first run LEVEL_0_SKIPPED, then LEVEL_1_COMPLETED. No reward, no completion.
+TEST_F(GameManagerTest, SkipCompletesOnlyWhenTheRewardComes) {
+    gm->StartLevel();
+    EXPECT_TRUE(gm->SkipLevelClickEvent());
+    Seconds(0.5f);
+    EXPECT_EQ(CountOf("LEVEL_0_SKIPPED"), 1u);
+    EXPECT_TRUE(gm->IsGamePlaying());
+    EXPECT_TRUE(overs.empty());
+    ads->Reward();
+    rt->Step();
+    EXPECT_FALSE(gm->IsGamePlaying());
+    EXPECT_EQ(overs, std::vector<bool>{true});
+    const std::vector<std::string> ids = AnalyticsIds();
+    const auto skipped = std::find(ids.begin(), ids.end(), "LEVEL_0_SKIPPED");
+    const auto completed = std::find(ids.begin(), ids.end(), "LEVEL_1_COMPLETED");
+    ASSERT_NE(completed, ids.end());
+    EXPECT_LT(skipped, completed);
+}
+
+// The coins drawn once go both to the shop (saved) and, split in ten shares with the remainder on the
+// last icon, to the flying coins; every draw lies in 50..149.
+TEST_F(GameManagerTest, IncrementCoinSharesOneDrawBetweenTheShopAndTenIcons) {
+    ShopModule& shop = *KestTemplate::Shop.Get();
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const int64_t before = shop.Coins();
+        gm->IncrementCoin({300, 500, 0});
+        const int64_t gained = shop.Coins() - before;
+        EXPECT_GE(gained, 50);
+        EXPECT_LE(gained, 149);
+        std::vector<int32_t> amounts;
+        for (SpawnedCoin* coin : rt->FindComponents<SpawnedCoin>(false)) amounts.push_back(coin->rewardAmount);
+        ASSERT_EQ(amounts.size(), 10u);
+        int64_t sum = 0;
+        for (int32_t a : amounts) sum += a;
+        EXPECT_EQ(sum, gained);
+        EXPECT_GE(std::count(amounts.begin(), amounts.end(), static_cast<int32_t>(gained / 10)), 9);
+        Seconds(4);  // the icons land and go back to the pool
+        EXPECT_EQ(UI().DisplayedTotalCoins(), shop.Coins());
+    }
+}
+
+}  // namespace
