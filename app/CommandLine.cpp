@@ -36,6 +36,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     });
 
     app.add_flag("--bot", o.bot, "Let the bot play the player's side (headless, offscreen or in the window)");
+    app.add_option("--bot-skill", o.botSkill, "With --bot: how well the bot plays, 0 (careless) to 1 (careful); default 0.5")
+        ->check(CLI::Range(0.0, 1.0));
     app.add_option("--levels", o.levels, "With --headless --bot: play this many levels, print one line each, then exit")
         ->check(CLI::PositiveNumber);
 

@@ -29,6 +29,7 @@ struct AppOptions {
     // Headless batch play: the bot plays the player's side, `levels` levels one after another (-1: run
     // `frames` frames as usual).
     bool bot = false;
+    float botSkill = 0.5f;  // the bot's skill, 0 (careless) to 1 (careful)
     int levels = -1;
 
     // The save-file tool: `save dump FILE` and `save write shop|gallery JSON OUT`.

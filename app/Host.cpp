@@ -82,7 +82,7 @@ int RunHeadless(const AppOptions& o) {
     }
     int exitCode = 0;
     HostBackends backends;
-    if (o.bot) backends.systems.input = PaintBot::MakeSource(o.seed);
+    if (o.bot) backends.systems.input = PaintBot::MakeSource(o.seed, o.botSkill);
     auto rt = BootRuntime(o, std::move(backends), exitCode);
     if (!rt) return exitCode;
     if (o.levels > 0) return PlayLevels(*rt, o.levels, o.frames);

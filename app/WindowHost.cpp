@@ -123,7 +123,7 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
     HostBackends backends;
     if (o.bot) {
         // The bot plays the player's side; mouse and touch are not read.
-        backends.systems.input = PaintBot::MakeSource(o.seed);
+        backends.systems.input = PaintBot::MakeSource(o.seed, o.botSkill);
     } else {
         auto input = std::make_unique<WindowInputSource>();
         run.input = input.get();

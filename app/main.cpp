@@ -2,8 +2,13 @@
 #include "app/CommandLine.h"
 #include "app/Host.h"
 #include "app/SaveTool.h"
+#include "app/Simulator.h"
+
+#include <string_view>
 
 int main(int argc, char** argv) {
+    // The simulator has a command line of its own.
+    if (argc > 1 && std::string_view(argv[1]) == "simulate") return kest::RunSimulate(argc - 1, argv + 1);
     kest::AppOptions options;
     const kest::ParseOutcome parsed = kest::ParseCommandLine(argc, argv, options);
     if (!parsed.run) return parsed.exitCode;

@@ -1,25 +1,22 @@
 // ReferencePaintSurface: the stamp and the erasure written as plainly as they can be read, pixel by
 // pixel through the texture's colour accessors, in float colours, brush column by brush column.
 // It is the yardstick for PaintSurface: the stamp benchmark times both, and a test checks that both
-// leave the same bytes, owners and counts after the same stamps. It counts by the owner rule of
-// PaintSurface (one owner per pixel; a take-over moves only the other side's pixel; erasing releases).
+// leave the same bytes and counts after the same stamps. It counts take-over events as PaintSurface
+// does: an empty pixel counts for the stamping side; a painted one whose stored colour is close to
+// the other side's colour moves one from the other side's count; erasing changes no count.
 // Header only, used by bench/paint_stamp.cpp and tests/game.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "game/PaintSurface.h"
 #include "runtime/render/Texture.h"
 
 class ReferencePaintSurface {
 public:
-    using Owner = PaintSurface::Owner;
-
     ReferencePaintSurface(int width, int height, kest::Color clear)
         : c_color(clear),
-          texture(width, height),
-          owners(static_cast<size_t>(width) * static_cast<size_t>(height)) {
+          texture(width, height) {
         for (int x = 0; x < width; ++x)
             for (int y = 0; y < height; ++y) texture.SetPixel(x, y, c_color);
         texture.Apply();
@@ -46,28 +43,22 @@ public:
                                      {old.r + (colour.r - old.r) * f, old.g + (colour.g - old.g) * f,
                                       old.b + (colour.b - old.b) * f, na});
                 }
-                if (na == 0 || ba == 0) continue;
-                Owner& o = OwnerAt(x, y);
-                if (o == Owner::None) {
+                if (na == 0) continue;
+                if (oa == 0) {
                     ++paintedPixelCount;
                     if (player) {
                         ++playerPixelCount;
                     } else {
                         ++aiPixelCount;
                     }
-                    o = player ? Owner::Player : Owner::Computer;
-                } else if (player && o == Owner::Computer &&
-                           PaintSurface::GetDistance(old, aiColor) <
-                               PaintSurface::PLAYER_TAKE_OVER_DISTANCE) {
+                } else if (ba != 0 && player &&
+                           PaintSurface::GetDistance(old, aiColor) < PaintSurface::PLAYER_TAKE_OVER_DISTANCE) {
                     ++playerPixelCount;
                     --aiPixelCount;
-                    o = Owner::Player;
-                } else if (!player && o == Owner::Player &&
-                           PaintSurface::GetDistance(old, playerColor) <
-                               PaintSurface::AI_TAKE_OVER_DISTANCE) {
+                } else if (ba != 0 && !player &&
+                           PaintSurface::GetDistance(old, playerColor) < PaintSurface::AI_TAKE_OVER_DISTANCE) {
                     ++aiPixelCount;
                     --playerPixelCount;
-                    o = Owner::Computer;
                 }
             }
         }
@@ -85,25 +76,15 @@ public:
                 if (x < 0 || x > W - 1 || y < 0 || y > H - 1) continue;
                 if (brush.GetPixel(i, j).a <= 0) continue;
                 texture.SetPixel(x, y, c_color);
-                Owner& o = OwnerAt(x, y);
-                if (o == Owner::Player) --playerPixelCount;
-                if (o == Owner::Computer) --aiPixelCount;
-                if (o != Owner::None) --paintedPixelCount;
-                o = Owner::None;
             }
         }
         texture.Apply();
-    }
-
-    Owner& OwnerAt(int x, int y) {
-        return owners[static_cast<size_t>(y) * static_cast<size_t>(texture.Width()) + static_cast<size_t>(x)];
     }
 
     kest::Color c_color;
     kest::Color playerColor{1, 1, 1, 1};
     kest::Color aiColor{1, 1, 1, 1};
     kest::Texture texture;
-    std::vector<Owner> owners;
     int32_t paintedPixelCount = 0;
     int32_t playerPixelCount = 0;
     int32_t aiPixelCount = 0;

@@ -1,7 +1,7 @@
 // One stamp of the 32 x 32 soft brush (assets/textures/brush.png) on the 256 x 256 drawing texture:
 // PaintSurface's byte stamp beside the plain per-pixel float stamp (ReferencePaintSurface: a colour
 // read and a colour write per pixel). Goal: the byte stamp at least 4x faster. Before timing, both
-// run the same 400 stamps and erasures and must leave identical bytes, owners and counts.
+// run the same 400 stamps and erasures and must leave identical bytes and counts.
 // Each iteration stamps at the next of 64 spots, the two sides taking turns, so take-over tests run.
 // A third figure times the byte stamp with a colour between the 1/255 steps (its float path).
 #include <benchmark/benchmark.h>

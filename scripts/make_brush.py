@@ -1,18 +1,24 @@
 #!/usr/bin/env python3
-"""Writes assets/textures/brush.png: the paint brush stamp, a soft round dot.
+"""Writes the paint brush stamps, soft round dots: assets/textures/brush.png (32 x 32, the player's) and
+assets/textures/brush-N.png (N x N, the computer throwers' wider brushes).
 
-White RGBA, 32 x 32. Alpha is full in the inner third of the radius and falls off along a
+White RGBA. Alpha is full in the inner third of the radius and falls off along a
 smoothstep to exactly 0 at the radius, so stamps blend without a visible rim and the corners
 of the square paint nothing. Only the alpha channel is read by the paint surface.
-Standard library only: python3 scripts/make_brush.py [output.png]
+Standard library only: python3 scripts/make_brush.py [output folder]
 """
 import pathlib
 import struct
 import sys
 import zlib
 
-SIZE = 32
+# The player's brush, and the wider ones of the computer's throwers (ai/0 to ai/2), named by size.
+SIZES = {"brush": 32, "brush-44": 44, "brush-52": 52, "brush-56": 56, "brush-60": 60, "brush-68": 68}
 INNER = 0.35  # fraction of the radius that stays fully opaque
+# The faintest alpha a brush pixel paints with. A fainter rim would blend a pixel so little that it
+# stays in the other side's colour for dozens of frames, and each of those frames would count as a
+# take-over again: a blob resting on the other side's paint would pump its count up.
+MIN_ALPHA = 32
 
 
 def smoothstep(edge0, edge1, x):
@@ -20,11 +26,12 @@ def smoothstep(edge0, edge1, x):
     return t * t * (3.0 - 2.0 * t)
 
 
-def alpha_at(x, y):
-    centre = (SIZE - 1) / 2.0
+def alpha_at(size, x, y):
+    centre = (size - 1) / 2.0
     radius = centre  # the outermost pixel centres of each side reach 0
     d = ((x - centre) ** 2 + (y - centre) ** 2) ** 0.5 / radius
-    return round(255 * (1.0 - smoothstep(INNER, 1.0, d)))
+    a = round(255 * (1.0 - smoothstep(INNER, 1.0, d)))
+    return 0 if a < MIN_ALPHA // 2 else max(a, MIN_ALPHA)
 
 
 def chunk(kind, data):
@@ -32,23 +39,25 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
 
-def png_bytes():
+def png_bytes(size):
     rows = bytearray()
-    for y in range(SIZE):
+    for y in range(size):
         rows.append(0)  # filter type: none
-        for x in range(SIZE):
-            rows += bytes((255, 255, 255, alpha_at(x, y)))
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
+        for x in range(size):
+            rows += bytes((255, 255, 255, alpha_at(size, x, y)))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
             + chunk(b"IEND", b""))
 
 
 def main():
-    default = pathlib.Path(__file__).resolve().parent.parent / "assets" / "textures" / "brush.png"
-    out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else default
-    out.parent.mkdir(parents=True, exist_ok=True)
-    out.write_bytes(png_bytes())
-    print(f"wrote {out}")
+    default = pathlib.Path(__file__).resolve().parent.parent / "assets" / "textures"
+    folder = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else default
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, size in SIZES.items():
+        out = folder / (name + ".png")
+        out.write_bytes(png_bytes(size))
+        print(f"wrote {out}")
 
 
 if __name__ == "__main__":

@@ -13,46 +13,46 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 LEVELS = [
     dict(player=[0.05, 0.45, 0.95], ai=[1.0, 0.55, 0.0], ai_index=0, fov=44, xdist=-0.15, layout=[
         "##########",
+        "#o########",
         "##########",
         "##########",
-        "###o######",
         "##########",
         "##########",
-        "######o###",
         "##########",
         "##########",
+        "########o#",
         "##########"]),
     dict(player=[0.55, 0.2, 0.8], ai=[1.0, 0.85, 0.1], ai_index=0, fov=44, xdist=-0.15, layout=[
         "  ######  ",
         " ######## ",
         "##########",
-        "###oo#####",
+        "o########o",
         "##########",
         "##########",
-        "#####oo###",
+        "o########o",
         "##########",
         " ######## ",
         "  ######  "]),
     dict(player=[0.0, 0.65, 0.8], ai=[0.9, 0.2, 0.6], ai_index=0, fov=46, xdist=-0.1, layout=[
         "###########",
-        "###########",
-        "##o#####o##",
-        "###########",
-        "###########",
-        "#####o#####",
+        "#o#######o#",
         "###########",
         "###########",
-        "##o#####o##",
         "###########",
+        "###########",
+        "###########",
+        "###########",
+        "###########",
+        "#o#######o#",
         "###########"]),
     dict(player=[0.15, 0.25, 0.75], ai=[0.95, 0.7, 0.1], ai_index=1, fov=44, xdist=-0.15, layout=[
         "####  ####",
         "####  ####",
         "##########",
-        "##o####o##",
+        "#o######o#",
         "##########",
         "##########",
-        "##o####o##",
+        "#o######o#",
         "##########",
         "####  ####",
         "####  ####"]),
@@ -60,76 +60,80 @@ LEVELS = [
         "    ###    ",
         "  #######  ",
         " ######### ",
-        " ###o#o### ",
+        " o#######o ",
         "###########",
-        "#####o#####",
         "###########",
-        " ###o#o### ",
+        "###########",
+        " o#######o ",
         " ######### ",
         "  #######  ",
         "    ###    "]),
     dict(player=[0.45, 0.3, 0.9], ai=[1.0, 0.75, 0.2], ai_index=1, fov=44, xdist=-0.15, layout=[
         "##########",
+        "oo######oo",
+        "oo######oo",
         "##########",
-        "##oo##oo##",
-        "##oo##oo##",
         "##########",
         "##########",
-        "##oo##oo##",
-        "##oo##oo##",
         "##########",
+        "oo######oo",
+        "oo######oo",
         "##########"]),
     dict(player=[0.1, 0.35, 0.85], ai=[1.0, 0.9, 0.3], ai_index=1, fov=46, xdist=-0.1, layout=[
+        "   ##o##   ",
+        "   #####   ",
+        "   #####   ",
         "###########",
         "###########",
-        "###     ###",
-        "###     ###",
+        "o#########o",
         "###########",
-        "####ooo####",
         "###########",
-        "###     ###",
-        "###     ###",
-        "###########",
-        "###########"]),
-    dict(player=[0.0, 0.75, 0.85], ai=[0.95, 0.45, 0.0], ai_index=2, fov=44, xdist=-0.15, layout=[
+        "   #####   ",
+        "   #####   ",
+        "   ##o##   "]),
+    dict(player=[0.0, 0.75, 0.85], ai=[0.95, 0.45, 0.0], ai_index=3, fov=44, xdist=-0.15, layout=[
         "##########",
         "#o######o#",
         "##########",
         "##########",
-        "####oo####",
-        "####oo####",
+        "o########o",
+        "o########o",
         "##########",
         "##########",
         "#o######o#",
         "##########"]),
-    dict(player=[0.3, 0.15, 0.6], ai=[1.0, 0.65, 0.45], ai_index=2, fov=46, xdist=-0.2, layout=[
-        " ######### ",
-        "###########",
-        "###o###o###",
-        "###########",
-        "#####o#####",
-        "####ooo####",
-        "#####o#####",
-        "###########",
-        "###o###o###",
-        "###########",
-        " ######### "]),
+    dict(player=[0.3, 0.15, 0.6], ai=[1.0, 0.65, 0.45], ai_index=4, fov=46, xdist=-0.2, layout=[
+        " ######## ",
+        "##########",
+        "#o######o#",
+        "##########",
+        "o########o",
+        "##########",
+        "##########",
+        "#o######o#",
+        "##########",
+        " ######## "]),
     dict(player=[0.2, 0.4, 1.0], ai=[1.0, 0.8, 0.0], ai_index=2, fov=48, xdist=-0.15, layout=[
         "############",
+        "#o###oo###o#",
         "############",
-        "##o######o##",
-        "####    ####",
-        "###      ###",
-        "####o##o####",
-        "####o##o####",
-        "###      ###",
-        "####    ####",
-        "##o######o##",
         "############",
+        "#o########o#",
+        "############",
+        "############",
+        "#o########o#",
+        "############",
+        "############",
+        "#o###oo###o#",
         "############"]),
 ]
 
 CELL = 0.9
+
+# The computer's throwers, "ai/0" to "ai/4", weakest first: throw strength (forceDuplicator) and
+# brush. A wider brush paints more of the floor with every slide.
+AI_THROWERS = [(1.0, "textures/brush-44"), (1.1, "textures/brush-52"), (1.2, "textures/brush-56"),
+               (1.2, "textures/brush-60"), (1.2, "textures/brush-68")]
 
 
 def cell_centre(layout, col, row):
@@ -179,12 +183,12 @@ def level(n, d):
                 {"name": "AI", "position": spawn(d["layout"], False)}]}]}}
 
 
-def blob(controller, material, extra_children):
+def blob(controller, material, extra_children, brush="textures/brush"):
     return {"name": "Blob", "components": [
         {"type": "SoftBody", "fields": {"nodeCount": 128, "radii": [0.4, 0.4, 0.4], "totalMass": 1,
                                         "pressure": 5, "poseMatching": 0.2, "friction": 0.4}},
         controller,
-        {"type": "Painter", "fields": {"brushTexture": {"resource": "textures/brush"}}},
+        {"type": "Painter", "fields": {"brushTexture": {"resource": brush}}},
         {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"resource": material}]}},
         {"type": "SoftBodySkin"},
         {"type": "ParticleEffect", "fields": {"startLifetime": [0.3, 0.6], "startSpeed": [0.5, 1.5],
@@ -207,10 +211,10 @@ def player(max_input, duplicator):
                                                "children": [blob(controller, "materials/blob-player", (line, label))]}}
 
 
-def ai(duplicator):
+def ai(duplicator, brush):
     controller = {"type": "AIController", "fields": {"forceDuplicator": duplicator}}
     return {"type": "ObjectTemplate", "root": {"name": "AI",
-                                               "children": [blob(controller, "materials/blob-ai", ([], []))]}}
+                                               "children": [blob(controller, "materials/blob-ai", ([], []), brush)]}}
 
 
 def write(relative, doc):
@@ -226,8 +230,8 @@ def main():
         write("resources/level-%d.json" % i, level(i, d))
     write("resources/player/0.json", player(3.0, 1.1))
     # The computer grows stronger through the ten levels.
-    for index, duplicator in enumerate([1.0, 1.2, 1.4]):
-        write("resources/ai/%d.json" % index, ai(duplicator))
+    for index, (duplicator, brush) in enumerate(AI_THROWERS):
+        write("resources/ai/%d.json" % index, ai(duplicator, brush))
     write("materials/paint-floor.json", {"shader": "PaintSurface"})
     write("materials/blob-player.json", {"shader": "Lit", "color": [0.95, 0.95, 0.97, 1]})
     write("materials/blob-ai.json", {"shader": "Lit", "color": [0.3, 0.3, 0.33, 1]})

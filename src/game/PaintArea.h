@@ -1,6 +1,6 @@
 // PaintArea: the paint surface component, on the surface's scene object next to its MeshRenderer
 // (material with the slots "_DrawingTexture" and "_MainTexture", e.g. the "PaintSurface" shader) and
-// its MeshFilter. The stamping, owners and counts are PaintSurface's; this adds the scene around them:
+// its MeshFilter. The stamping and counts are PaintSurface's; this adds the scene around them:
 // at creation it builds a 256 x 256 surface, binds the drawing texture and a plain white texture of the
 // same size to its renderer's own material instance, and adds (or enables) the MeshCollider that lets
 // a brush's downward ray find the texture coordinate below it. Brushes (Painter) stamp it through

@@ -50,23 +50,36 @@ bool SafePath(kest::PhysicsWorld& world, kest::Vec2 from, kest::Vec2 to) {
     return true;
 }
 
-// How much taking the pixels around a texture point is worth: unpainted 1, the computer's more.
+// How much painting the pixels around a texture point is worth: empty 1, the computer's (a colour
+// the player's stamp takes over) more, the player's own nothing.
 float Worth(const PaintArea& area, int px, int py) {
+    const kest::Texture* texture = area.DrawingTexture();
+    if (!texture) return 0;
     float sum = 0;
     for (int dy = -8; dy <= 8; dy += 8)
         for (int dx = -8; dx <= 8; dx += 8) {
-            const PaintSurface::Owner o = area.OwnerAt(px + dx, py + dy);
-            sum += o == PaintSurface::Owner::None ? 1.0f : (o == PaintSurface::Owner::Computer ? 1.4f : 0.0f);
+            const int x = px + dx, y = py + dy;
+            if (x < 0 || y < 0 || x >= texture->Width() || y >= texture->Height()) {
+                sum += 1.0f;  // off the texture reads as empty, as it always has
+                continue;
+            }
+            const kest::Color c = texture->GetPixel(x, y);
+            if (c.a == 0) {
+                sum += 1.0f;
+            } else if (PaintSurface::GetDistance(c, area.aiColor) < PaintSurface::PLAYER_TAKE_OVER_DISTANCE) {
+                sum += 1.4f;
+            }
         }
     return sum;
 }
 
 }  // namespace
 
-PaintBot::PaintBot(uint64_t seed) : rng(seed ^ 0x9e3779b97f4a7c15ull) {}
+PaintBot::PaintBot(uint64_t seed, float s)
+    : rng(seed ^ 0x9e3779b97f4a7c15ull), skill(std::isnan(s) ? DEFAULT_SKILL : std::clamp(s, 0.0f, 1.0f)) {}
 
-std::unique_ptr<kest::BotInputSource> PaintBot::MakeSource(uint64_t seed) {
-    auto bot = std::make_shared<PaintBot>(seed);
+std::unique_ptr<kest::BotInputSource> PaintBot::MakeSource(uint64_t seed, float skill) {
+    auto bot = std::make_shared<PaintBot>(seed, skill);
     return std::make_unique<kest::BotInputSource>(
         [bot](const kest::InputClock& clock, kest::BotPointer& pointer) { bot->Drive(clock, pointer); });
 }
@@ -116,6 +129,8 @@ bool PaintBot::PlanPull(kest::Vec2& out) {
 
     float bestScore = -1e9f;
     kest::Vec2 best = at;
+    // A careless throw goes for the first spot far enough away, safe or not.
+    const bool careless = Uniform(0, 1) < BySkill(0.5f, 0.0f);
     for (int i = 0; i < 28; ++i) {
         const float u = Uniform(0.02f, 0.98f), v = Uniform(0.02f, 0.98f);
         const kest::Vec3 local(bounds.min.x + u * (bounds.max.x - bounds.min.x), 0,
@@ -123,7 +138,13 @@ bool PaintBot::PlanPull(kest::Vec2& out) {
         const kest::Vec3 w = floor.TransformPoint(local);
         const kest::Vec2 spot{w.x, w.z};
         const float distance = glm::length(spot - at);
-        if (distance < 0.6f || !SafeLanding(*world, spot) || !SafePath(*world, at, spot)) continue;
+        if (distance < 0.6f) continue;
+        if (careless) {
+            bestScore = 0;
+            best = spot;
+            break;
+        }
+        if (!SafeLanding(*world, spot) || !SafePath(*world, at, spot)) continue;
         const int px = static_cast<int>(u * static_cast<float>(area->textureWidth()));
         const int py = static_cast<int>(v * static_cast<float>(area->textureHeight()));
         const float score = Worth(*area, px, py) - 0.35f * distance + Uniform(0, 0.8f);
@@ -142,9 +163,10 @@ bool PaintBot::PlanPull(kest::Vec2& out) {
     kest::Vec2 d = best - at;
     const float distance = glm::length(d);
     if (distance < 1e-3f) return false;
-    const float angle = glm::radians(Uniform(-9, 9));
+    const float aimError = BySkill(35, 9);
+    const float angle = glm::radians(Uniform(-aimError, aimError));
     d = kest::Vec2(d.x * std::cos(angle) - d.y * std::sin(angle), d.x * std::sin(angle) + d.y * std::cos(angle));
-    const float speed = std::sqrt(2 * kSlideDeceleration * distance) * Uniform(0.85f, 1.1f);
+    const float speed = std::sqrt(2 * kSlideDeceleration * distance) * Uniform(BySkill(0.6f, 0.85f), BySkill(1.4f, 1.1f));
     const kest::Vec3 current = body.Velocity();
     const kest::Vec2 impulse = (glm::normalize(d) * speed - kest::Vec2(current.x, current.z)) * body.totalMass;
     kest::Vec2 wanted = impulse / std::max(player->forceDuplicator, 1e-3f);
@@ -175,7 +197,8 @@ void PaintBot::Drive(const kest::InputClock& clock, kest::BotPointer& pointer) {
             if (++step < 3) return;
             pointer.held = false;
             phase = Phase::Idle;
-            nextAction = now + Uniform(0.45f, 1.2f);
+            // A careful player throws again within a second; a casual one looks around first.
+            nextAction = now + Uniform(BySkill(1.5f, 0.45f), BySkill(3.0f, 1.2f));
             ++throws;
             return;
         case Phase::Idle:

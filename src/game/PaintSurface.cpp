@@ -92,7 +92,6 @@ void PaintSurface::Construct(int32_t _width, int32_t _height) {
     m_texture = std::make_unique<Texture>(width, height, "DrawingTexture");
     m_texture->Fill(c_color);
     m_texture->Apply();
-    owners.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Owner::None);
     paintedCount = playerCount = aiCount = 0;
     isEnabled = true;
 }
@@ -102,11 +101,6 @@ float PaintSurface::GetDistance(const Color& current, const Color& match) {
     const float dg = current.g - match.g;
     const float db = current.b - match.b;
     return dr * dr + dg * dg + db * db;
-}
-
-PaintSurface::Owner PaintSurface::OwnerAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return Owner::None;
-    return owners[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
 }
 
 const PaintSurface::BrushMask& PaintSurface::MaskFor(const Texture& brush) {
@@ -162,34 +156,30 @@ void PaintSurface::PaintOn(kest::Vec2 textureCoord, const Texture* brushTexture,
 
     if (!toPlayer) toPlayer = std::make_unique<DistanceTable>();
     if (!toAI) toAI = std::make_unique<DistanceTable>();
-    const Owner side = player ? Owner::Player : Owner::Computer;
     const DistanceTable& other = player ? DistancesTo(aiColor, *toAI) : DistancesTo(playerColor, *toPlayer);
     const float threshold = player ? PLAYER_TAKE_OVER_DISTANCE : AI_TAKE_OVER_DISTANCE;
     if (IsByteExact(brushColor)) {
-        StampPixels<true>(area, mask, brushColor, side, other, threshold);
+        StampPixels<true>(area, mask, brushColor, player, other, threshold);
     } else {
-        StampPixels<false>(area, mask, brushColor, side, other, threshold);
+        StampPixels<false>(area, mask, brushColor, player, other, threshold);
     }
     m_texture->MarkChanged(area.Rect());
     m_texture->Apply();
 }
 
 template <bool ByteExactColour>
-void PaintSurface::StampPixels(const StampArea& area, const BrushMask& mask, const Color& colour, Owner side,
+void PaintSurface::StampPixels(const StampArea& area, const BrushMask& mask, const Color& colour, bool player,
                                const DistanceTable& other, float threshold) {
     const float colourF[3] = {colour.r, colour.g, colour.b};
     const unsigned colourB[3] = {kest::ChannelToByte(colour.r), kest::ChannelToByte(colour.g),
                                  kest::ChannelToByte(colour.b)};
     const auto& d = other.channel;
-    const Owner otherSide = side == Owner::Player ? Owner::Computer : Owner::Player;
-    int32_t painted = 0;  // unheld pixels now held by the side
-    int32_t taken = 0;    // pixels moved from the other side
+    int32_t painted = 0;  // empty pixels painted
+    int32_t taken = 0;    // take-over events: painted pixels in (nearly) the other side's colour
     const int n = area.i1 - area.i0;
     for (int j = area.j0; j < area.j1; ++j) {
         const int y = area.y0 + (j - area.j0);
         uint8_t* px = m_texture->Row(y) + static_cast<size_t>(area.x0) * 4;
-        Owner* own = owners.data() + static_cast<size_t>(y) * static_cast<size_t>(width) +
-                     static_cast<size_t>(area.x0);
         const uint8_t* alpha = mask.alpha.data() + static_cast<size_t>(j) * static_cast<size_t>(mask.width) +
                                static_cast<size_t>(area.i0);
         for (int k = 0; k < n; ++k, px += 4) {
@@ -200,13 +190,11 @@ void PaintSurface::StampPixels(const StampArea& area, const BrushMask& mask, con
                 if (oldAlpha == 0) px[0] = px[1] = px[2] = 0;
                 continue;
             }
-            // Ownership is decided on the stored colour, before this stamp blends it. Without branches:
-            // which side holds a pixel changes from stamp to stamp, so branches on it mispredict.
-            const Owner o = own[k];
-            const bool unheld = o == Owner::None;
-            const bool take = o == otherSide && d[0][px[0]] + d[1][px[1]] + d[2][px[2]] < threshold;
-            own[k] = (unheld || take) ? side : o;
-            painted += unheld;
+            // Counted on the stored pixel, before this stamp blends it. Without branches: whether a pixel
+            // is empty or near the other colour changes from stamp to stamp, so branches mispredict.
+            const bool empty = oldAlpha == 0;
+            const bool take = !empty && d[0][px[0]] + d[1][px[1]] + d[2][px[2]] < threshold;
+            painted += empty;
             taken += take;
             if constexpr (ByteExactColour) {
                 px[0] = BlendChannelBytes(px[0], colourB[0], a);
@@ -222,7 +210,7 @@ void PaintSurface::StampPixels(const StampArea& area, const BrushMask& mask, con
         }
     }
     paintedCount += painted;
-    if (side == Owner::Player) {
+    if (player) {
         playerCount += painted + taken;
         aiCount -= taken;
     } else {
@@ -249,26 +237,16 @@ void PaintSurface::RemoveOn(kest::Vec2 textureCoord, const Texture* brushTexture
 
     const uint8_t clear[4] = {kest::ChannelToByte(c_color.r), kest::ChannelToByte(c_color.g),
                               kest::ChannelToByte(c_color.b), kest::ChannelToByte(c_color.a)};
-    int32_t releasedPlayer = 0, releasedAI = 0;
     const int n = area.i1 - area.i0;
     for (int j = area.j0; j < area.j1; ++j) {
         const int y = area.y0 + (j - area.j0);
         uint8_t* px = m_texture->Row(y) + static_cast<size_t>(area.x0) * 4;
-        Owner* own = owners.data() + static_cast<size_t>(y) * static_cast<size_t>(width) +
-                     static_cast<size_t>(area.x0);
         const uint8_t* alpha = mask.alpha.data() + static_cast<size_t>(j) * static_cast<size_t>(mask.width) +
                                static_cast<size_t>(area.i0);
         for (int k = 0; k < n; ++k, px += 4) {
-            if (alpha[k] == 0) continue;
-            std::copy(clear, clear + 4, px);
-            releasedPlayer += own[k] == Owner::Player;
-            releasedAI += own[k] == Owner::Computer;
-            own[k] = Owner::None;
+            if (alpha[k] != 0) std::copy(clear, clear + 4, px);
         }
     }
-    playerCount -= releasedPlayer;
-    aiCount -= releasedAI;
-    paintedCount -= releasedPlayer + releasedAI;
     m_texture->MarkChanged(area.Rect());
     m_texture->Apply();
 }

@@ -1,4 +1,4 @@
-// PaintSurface: the drawing texture of the paint surface, who holds each of its pixels, and the
+// PaintSurface: the drawing texture of the paint surface and the
 // pixel counts the level turns into the fill bars. PaintArea (the component on the surface's object)
 // is one; it adds the material and collider around it. Brushes stamp and erase through PaintOn and
 // RemoveOn, once per thrower per frame, so these two are the hot path: they work on the raw RGBA8
@@ -9,12 +9,15 @@
 // its colour is never read) gets new alpha oa + ba (clamped by the 8-bit store) and its colour
 // blended toward the brush colour by ba; a result of alpha 0 is written as (0, 0, 0, 0).
 //
-// Ownership. Every pixel is held by nobody, the player or the computer. A brush pixel with alpha
-// above 0 paints an unheld pixel for its side (paintedPixelCount and the side's count grow by one).
-// It takes a pixel held by the other side when the stored colour's squared RGB distance to the
-// other side's colour is below the taker's threshold (0.2 for the player, 0.1 for the computer).
-// A pixel its own side already holds only changes colour. Erasing releases the pixel. So both side
-// counts are never negative and always add up to paintedPixelCount.
+// Counting. The counters count events, pixel by pixel under brush pixels of alpha above 0, on the
+// stored pixel before the stamp blends it. An empty pixel (alpha 0) counts once for paintedPixelCount
+// and the stamping side. A painted pixel whose stored colour lies within the taker's squared RGB
+// distance of the other side's colour (below 0.2 for the player, 0.1 for the computer) is a
+// take-over: the taker's count grows by one and the other side's falls by one. Any other painted
+// pixel only changes colour. Erasing changes no count; an erased pixel counts as empty again.
+// So a pixel left near the other colour by a partial-alpha stamp is taken over again by the next
+// stamp, both sides together can exceed paintedPixelCount, and a side's count can fall below zero:
+// the level clamps its bars. This is what lets a contested floor be decided.
 //
 // Lifetime: nothing works until Construct; Construct again starts over from an empty texture and
 // zero counts. The surface owns its drawing texture; others keep Ref<Texture>, which reads none once
@@ -31,8 +34,6 @@
 
 class PaintSurface {
 public:
-    enum class Owner : uint8_t { None = 0, Player = 1, Computer = 2 };
-
     // The squared distances below which a stamp takes an opponent's pixel over.
     static constexpr float PLAYER_TAKE_OVER_DISTANCE = 0.2f;
     static constexpr float AI_TAKE_OVER_DISTANCE = 0.1f;
@@ -43,14 +44,14 @@ public:
     PaintSurface& operator=(const PaintSurface&) = delete;
 
     // Makes the drawing texture (_width x _height, every pixel c_color, uploaded), zeroes the counts
-    // and owners, and enables the surface. Sizes below 1 are logged and the call is skipped.
+    // and enables the surface. Sizes below 1 are logged and the call is skipped.
     void Construct(int32_t _width, int32_t _height);
 
     // Stamps brushTexture's alpha centred at textureCoord (0..1 on both axes) in brushColor, for the
     // player's side when player is true, else the computer's. Ignored while isEnabled is false.
     void PaintOn(kest::Vec2 textureCoord, const kest::Texture* brushTexture, kest::Color brushColor,
                  bool player);
-    // Sets every pixel under a brush pixel of alpha above 0 to c_color and releases it.
+    // Sets every pixel under a brush pixel of alpha above 0 to c_color; no count changes.
     void RemoveOn(kest::Vec2 textureCoord, const kest::Texture* brushTexture);
 
     // Squared distance of red, green and blue; alpha is ignored.
@@ -68,8 +69,6 @@ public:
 
     // The drawing texture; null before Construct.
     kest::Texture* DrawingTexture() const { return m_texture.get(); }
-    // Who holds pixel (x, y); None outside the texture.
-    Owner OwnerAt(int x, int y) const;
 
     // The clear colour: the drawing texture's initial content and the eraser's colour.
     kest::Color c_color{0, 0, 0, 0};
@@ -91,13 +90,12 @@ private:
     const BrushMask& MaskFor(const kest::Texture& brush);
     const DistanceTable& DistancesTo(const kest::Color& match, DistanceTable& table);
     template <bool ByteExactColour>
-    void StampPixels(const StampArea& area, const BrushMask& mask, const kest::Color& colour, Owner side,
+    void StampPixels(const StampArea& area, const BrushMask& mask, const kest::Color& colour, bool player,
                      const DistanceTable& other, float threshold);
 
     int32_t width = 0;
     int32_t height = 0;
     std::unique_ptr<kest::Texture> m_texture;
-    std::vector<Owner> owners;  // row by row, like the texture
     int32_t paintedCount = 0;
     int32_t playerCount = 0;
     int32_t aiCount = 0;

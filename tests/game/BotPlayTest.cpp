@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
@@ -66,31 +67,27 @@ Outcome PlayShippedLevel(int number, uint64_t seed, bool withBot, float maxSecon
 
 }  // namespace
 
-// Every shipped level loads and plays, and without a player the computer gains ground on its own within
-// four minutes (it wins most levels; hole-heavy ones cost it many falls).
-TEST(ShippedLevels, ComputerAloneGainsGroundOnEveryLevel) {
-    for (int n = 1; n <= 10; ++n) {
-        const Outcome out = PlayShippedLevel(n, 7, false, 240);
-        if (std::getenv("KEST_BOT_REPORT"))
-            std::printf("level-%d alone: decided %d, %.3f vs %.3f\n", n, out.decided, out.player, out.ai);
-        EXPECT_FALSE(out.decided && out.playerWon) << "level-" << n;
-        EXPECT_TRUE(out.decided || out.ai - out.player > 0.05f) << "level-" << n;
-    }
+// No shipped level stalls: with a player who never touches the screen the computer wins it, and with
+// the bot (a casual player, at its default skill) one side wins it, each well inside the game-time cap.
+// The balance itself (win rates, times over many seeds) is the simulator's: scripts/simulate-balance.
+constexpr float kLevelCap = 180;
+
+class ShippedLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShippedLevel, IdlePlayerLosesWithinTheCap) {
+    const int n = GetParam();
+    const Outcome out = PlayShippedLevel(n, 7, false, kLevelCap);
+    EXPECT_TRUE(out.decided) << "level-" << n << " undecided after " << kLevelCap << " s: " << out.player
+                             << " vs " << out.ai;
+    EXPECT_FALSE(out.playerWon) << "level-" << n;
 }
 
-// The bot, playing as a careful person would, wins most levels and never loses one. A level can stall
-// short of the 0.85 bar (late take-overs need colours close to the other side's), so a level still
-// running at the time limit counts as not won but must see the bot ahead.
-TEST(ShippedLevels, BotWinsMostLevels) {
-    int wins = 0;
-    for (int n = 1; n <= 10; ++n) {
-        const Outcome out = PlayShippedLevel(n, 1000 + n, true);
-        if (std::getenv("KEST_BOT_REPORT"))
-            std::printf("level-%d decided %d player %d after %.1f s: %.3f vs %.3f\n", n, out.decided, out.playerWon,
-                        out.seconds, out.player, out.ai);
-        EXPECT_TRUE(out.decided ? out.playerWon : out.player > out.ai) << "level-" << n;
-        wins += out.playerWon;
-    }
-    EXPECT_GE(wins, 7);
+TEST_P(ShippedLevel, BotGameIsDecidedWithinTheCap) {
+    const int n = GetParam();
+    const Outcome out = PlayShippedLevel(n, 1000 + static_cast<uint64_t>(n), true, kLevelCap);
+    EXPECT_TRUE(out.decided) << "level-" << n << " undecided after " << kLevelCap << " s: " << out.player
+                             << " vs " << out.ai;
 }
 
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::Range(1, 11),
+                         [](const auto& info) { return "level" + std::to_string(info.param); });

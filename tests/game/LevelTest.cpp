@@ -136,6 +136,29 @@ TEST_F(LevelTest, FillsPointerAndWinner) {
     }
 }
 
+// Take-over events can drive a count below zero (here side colours so close that every player stamp
+// over paint is a take-over): the bars clamp to 0..1 and the clamped bar decides.
+TEST_F(LevelTest, CountsBelowZeroShowClampedBars) {
+    Level& level = world.TheLevel();
+    std::vector<bool> reports;
+    level.finishEvent.AddListener([&](bool v) { reports.push_back(v); });
+    PaintArea& area = *level.area;
+    area.Construct(256, 256);
+    area.playerColor = {1, 0, 0, 1};
+    area.aiColor = {0.9f, 0, 0, 1};
+    auto dot = SolidBrush(1, 1, 255);
+    for (int i = 0; i < 40000; ++i) area.PaintOn({0.5f, 0.5f}, dot.get(), area.playerColor, true);
+    ASSERT_EQ(area.paintedPixelCount(), 1);
+    ASSERT_EQ(area.playerPixelCount(), 40000);
+    ASSERT_EQ(area.aiPixelCount(), -39999);
+
+    level.UpdateFills();
+    UIManager& hud = *UIManager::instance.Get();
+    EXPECT_FLOAT_EQ(hud.playerFill->FillAmount(), 1);
+    EXPECT_FLOAT_EQ(hud.AIFill->FillAmount(), 0);
+    EXPECT_EQ(reports, std::vector<bool>{true});
+}
+
 // A blob that drops into a hole, or off the edge, stops throwing and is replaced once, 3 s after it
 // entered the first "Hole" trigger, although it passes a second one on the way down.
 TEST_F(LevelTest, FallenThrowerIsReplacedOnceThreeSecondsLater) {

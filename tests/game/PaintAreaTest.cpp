@@ -82,20 +82,23 @@ TEST_F(PaintSceneTest, CreationEnablesTheColliderTheSurfaceHas) {
     EXPECT_TRUE(colliders[0]->Enabled());
 }
 
-TEST_F(PaintSceneTest, BrushStampsAtTheHitTextureCoordinateAndEraserReleases) {
+TEST_F(PaintSceneTest, BrushStampsAtTheHitTextureCoordinateAndEraserClears) {
     PaintArea& area = Surface();
     Painter& painter = Brush({0.5f, 3, -0.5f});  // above u = 0.75, v = 0.25: pixel (192, 64)
     EXPECT_TRUE(painter.RaycastDown(true));
     ASSERT_EQ(painter.hits.size(), 1u);
     EXPECT_EQ(area.playerPixelCount(), 64);
-    EXPECT_EQ(area.OwnerAt(192, 64), PaintSurface::Owner::Player);
-    EXPECT_EQ(area.OwnerAt(188, 60), PaintSurface::Owner::Player);
-    EXPECT_EQ(area.OwnerAt(196, 64), PaintSurface::Owner::None);
+    kest::Texture& t = *area.DrawingTexture();
+    EXPECT_EQ(t.Row(64)[192 * 4 + 3], 255);  // the 8 x 8 stamp covers 188..195 x 60..67
+    EXPECT_EQ(t.Row(60)[188 * 4 + 3], 255);
+    EXPECT_EQ(t.Row(64)[196 * 4 + 3], 0);
 
+    // Erasing clears the pixels and leaves the counters as they are.
     Painter& eraser = Brush({0.5f, 2, -0.5f}, Painter::Type::easer);
     EXPECT_TRUE(eraser.RaycastDown(false));
-    EXPECT_EQ(area.paintedPixelCount(), 0);
-    EXPECT_EQ(area.playerPixelCount(), 0);
+    EXPECT_EQ(t.Row(64)[192 * 4 + 3], 0);
+    EXPECT_EQ(area.paintedPixelCount(), 64);
+    EXPECT_EQ(area.playerPixelCount(), 64);
 }
 
 // Only the first hit is examined: something else in between, the surface on another layer, or

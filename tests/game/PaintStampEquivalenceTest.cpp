@@ -37,13 +37,11 @@ void ExpectSame(const PaintSurface& fast, ReferencePaintSurface& ref, int step) 
     ASSERT_EQ(fast.paintedPixelCount(), ref.paintedPixelCount) << "step " << step;
     ASSERT_EQ(fast.playerPixelCount(), ref.playerPixelCount) << "step " << step;
     ASSERT_EQ(fast.aiPixelCount(), ref.aiPixelCount) << "step " << step;
-    for (int y = 0; y < t.Height(); ++y)
-        for (int x = 0; x < t.Width(); ++x) ASSERT_EQ(fast.OwnerAt(x, y), ref.OwnerAt(x, y)) << x << "," << y;
 }
 
 // Random stamps and erasures with random brushes, in the side colours (whole 1/255 steps, the integer
 // path), in colours between the steps (the float path) and in colours outside 0..1.
-TEST(PaintStampEquivalence, SameBytesOwnersAndCountsAsThePlainStamp) {
+TEST(PaintStampEquivalence, SameBytesAndCountsAsThePlainStamp) {
     std::mt19937 rng(77);
     const Color clear{0, 0, 0, 0};
     PaintSurface fast;

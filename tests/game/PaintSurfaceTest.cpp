@@ -13,7 +13,6 @@
 
 using kest::Color;
 using kest::PixelRect;
-using Owner = PaintSurface::Owner;
 
 namespace {
 
@@ -52,7 +51,6 @@ struct StampCase {
     int painted, player, ai;
     int px, py;  // a pixel checked after the ops
     std::array<uint8_t, 4> rgba;
-    Owner owner;
     PixelRect upload{};  // what the last operation records for the upload
     Color playerColor = RED;
     Color aiColor = BLUE;
@@ -83,7 +81,6 @@ const StampCase STAMP_CASES[] = {
      124,
      131,
      {255, 0, 0, 255},
-     Owner::Player,
      {124, 124, 8, 8}},
     {"RightEdgeAtUOneKeepsColumns252To255",
      {Paint(1.0f, 0.5f, 8, 255, RED, true)},
@@ -93,7 +90,6 @@ const StampCase STAMP_CASES[] = {
      255,
      124,
      {255, 0, 0, 255},
-     Owner::Player,
      {252, 124, 4, 8}},
     {"CornerClipsBothAxes",
      {Paint(0.0f, 0.0f, 8, 255, BLUE, false)},
@@ -103,7 +99,6 @@ const StampCase STAMP_CASES[] = {
      0,
      0,
      {0, 0, 255, 255},
-     Owner::Computer,
      {0, 0, 4, 4}},
     {"FullyOutsidePaintsNothing",
      {Paint(-0.5f, 0.5f, 8, 255, RED, true)},
@@ -112,8 +107,7 @@ const StampCase STAMP_CASES[] = {
      0,
      0,
      128,
-     {0, 0, 0, 0},
-     Owner::None},
+     {0, 0, 0, 0}},
     {"FarOffCoordinatePaintsNothing",
      {Paint(FAR, -FAR, 8, 255, RED, true)},
      0,
@@ -121,9 +115,8 @@ const StampCase STAMP_CASES[] = {
      0,
      255,
      0,
-     {0, 0, 0, 0},
-     Owner::None},
-    {"ZeroAlphaOverEmptyCountsNothing", {PlayerDot(RED, 0)}, 0, 0, 0, 128, 128, {0, 0, 0, 0}, Owner::None},
+     {0, 0, 0, 0}},
+    {"ZeroAlphaOverEmptyCountsNothing", {PlayerDot(RED, 0)}, 0, 0, 0, 128, 128, {0, 0, 0, 0}},
     {"PartialAlphaOverEmptyPaints",
      {PlayerDot(RED, 128)},
      1,
@@ -132,7 +125,6 @@ const StampCase STAMP_CASES[] = {
      128,
      128,
      {128, 0, 0, 128},
-     Owner::Player,
      {128, 128, 1, 1}},
     {"AlphaSaturatesAt255",
      {PlayerDot(RED, 200), PlayerDot(RED, 200)},
@@ -141,8 +133,7 @@ const StampCase STAMP_CASES[] = {
      0,
      128,
      128,
-     {243, 0, 0, 255},
-     Owner::Player},
+     {243, 0, 0, 255}},
     {"SameSideRepaintChangesColourOnly",
      {PlayerDot(RED), PlayerDot(GREEN)},
      1,
@@ -150,8 +141,7 @@ const StampCase STAMP_CASES[] = {
      0,
      128,
      128,
-     {0, 255, 0, 255},
-     Owner::Player},
+     {0, 255, 0, 255}},
     {"PlayerTakesPixelInAIColour",
      {AIDot(BLUE), PlayerDot(RED)},
      1,
@@ -159,8 +149,7 @@ const StampCase STAMP_CASES[] = {
      0,
      128,
      128,
-     {255, 0, 0, 255},
-     Owner::Player},
+     {255, 0, 0, 255}},
     // Squared distances to black: 114 -> 0.1999, 115 -> 0.2034, 100 -> 0.1538, 80 -> 0.0984, 81 -> 0.1009.
     {"PlayerTakesBelow0_2",
      {AIDot(Red(114)), PlayerDot(RED)},
@@ -170,7 +159,6 @@ const StampCase STAMP_CASES[] = {
      128,
      128,
      {255, 0, 0, 255},
-     Owner::Player,
      {},
      RED,
      BLACK},
@@ -182,7 +170,6 @@ const StampCase STAMP_CASES[] = {
      128,
      128,
      {255, 0, 0, 255},
-     Owner::Computer,
      {},
      RED,
      BLACK},
@@ -194,7 +181,6 @@ const StampCase STAMP_CASES[] = {
      128,
      128,
      {255, 0, 0, 255},
-     Owner::Player,
      {},
      RED,
      BLACK},
@@ -206,7 +192,6 @@ const StampCase STAMP_CASES[] = {
      128,
      128,
      {0, 0, 255, 255},
-     Owner::Player,
      {},
      BLACK,
      BLUE},
@@ -218,7 +203,6 @@ const StampCase STAMP_CASES[] = {
      128,
      128,
      {0, 0, 255, 255},
-     Owner::Computer,
      {},
      BLACK,
      BLUE},
@@ -230,39 +214,37 @@ const StampCase STAMP_CASES[] = {
      128,
      128,
      {0, 0, 255, 255},
-     Owner::Player,
      {},
      BLACK,
      BLUE},
-    // Partial alpha leaves the pixel near the computer's colour; repeating the take-over counts nothing more.
-    {"RepeatedPartialTakeOverCountsOnce",
+    // Partial alpha leaves the pixel near the computer's colour (squared distance 0.126 after the first
+    // stamp), so the second stamp takes it over again; after it the pixel is 0.385 away and the third
+    // counts nothing. The counters count take-over events: player 2, computer -1.
+    {"RepeatedPartialTakeOverCountsEachTime",
      {AIDot(BLUE), PlayerDot(RED, 64), PlayerDot(RED, 64), PlayerDot(RED, 64)},
      1,
-     1,
-     0,
+     2,
+     -1,
      128,
      128,
-     {148, 0, 107, 255},
-     Owner::Player},
-    {"EraseReleasesPixels",
+     {148, 0, 107, 255}},
+    {"EraseClearsPixelsAndKeepsCounts",
      {Paint(0.5f, 0.5f, 8, 255, RED, true), Erase(0.5f, 0.5f, 8)},
-     0,
-     0,
+     64,
+     64,
      0,
      124,
      124,
      {0, 0, 0, 0},
-     Owner::None,
      {124, 124, 8, 8}},
-    {"PartialEraseReleasesOnlyCoveredPixels",
+    {"PartialEraseClearsOnlyCoveredPixels",
      {Paint(0.5f, 0.5f, 8, 255, BLUE, false), Erase(0.5f, 0.5f, 4)},
-     48,
+     64,
      0,
-     48,
+     64,
      126,
      126,
      {0, 0, 0, 0},
-     Owner::None,
      {126, 126, 4, 4}},
     {"EraseSkipsZeroAlphaBrushPixels",
      {Paint(0.5f, 0.5f, 8, 255, RED, true), Erase(0.5f, 0.5f, 8, 0)},
@@ -271,17 +253,15 @@ const StampCase STAMP_CASES[] = {
      0,
      124,
      124,
-     {255, 0, 0, 255},
-     Owner::Player},
+     {255, 0, 0, 255}},
     {"ErasedPixelCountsAsEmptyAgain",
      {Paint(0.5f, 0.5f, 8, 255, RED, true), Erase(0.5f, 0.5f, 8), Paint(0.5f, 0.5f, 8, 255, BLUE, false)},
+     128,
      64,
-     0,
      64,
      124,
      124,
-     {0, 0, 255, 255},
-     Owner::Computer},
+     {0, 0, 255, 255}},
 };
 
 class StampTable : public ::testing::TestWithParam<StampCase> {};
@@ -301,11 +281,9 @@ TEST_P(StampTable, CountsPixelsAndRecordsTheUpload) {
     EXPECT_EQ(s.aiPixelCount(), c.ai);
     const uint8_t* p = s.DrawingTexture()->Row(c.py) + c.px * 4;
     EXPECT_EQ((std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]}), c.rgba);
-    EXPECT_EQ(s.OwnerAt(c.px, c.py), c.owner);
     if (!c.upload.Empty()) {
         EXPECT_EQ(s.DrawingTexture()->PendingUpload(), c.upload);
     }
-    ExpectCountsMatchOwners(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(PaintSurface, StampTable, ::testing::ValuesIn(STAMP_CASES),
@@ -331,7 +309,6 @@ TEST(PaintSurface, ConstructStartsEmptyAndOverAgain) {
     EXPECT_EQ(s.paintedPixelCount(), 0);
     EXPECT_EQ(s.DrawingTexture()->Width(), 16);
     EXPECT_EQ(s.textureHeight(), 8);
-    ExpectCountsMatchOwners(s);
 }
 
 TEST(PaintSurface, DisabledOrUnbuiltSurfaceIgnoresStampsAndErasures) {
@@ -394,38 +371,6 @@ TEST(PaintSurface, BrushChangedInPlaceIsReadAgainAfterApply) {
     brush->Apply();
     s.PaintOn({0.75f, 0.75f}, brush.get(), RED, true);
     EXPECT_EQ(s.paintedPixelCount(), 16);
-}
-
-// Thousands of random stamps and erasures of both sides with partial-alpha brushes and side colours
-// close enough for take-overs both ways: the counts never go wrong.
-TEST(PaintSurface, CountsStayTrueUnderRandomStampsAndErasures) {
-    std::mt19937 rng(20240611);
-    PaintSurface s;
-    s.Construct(64, 48);
-    s.playerColor = {0.8f, 0.3f, 0.2f, 1};
-    s.aiColor = {0.6f, 0.3f, 0.4f, 1};  // squared distance 0.08: below both thresholds
-    std::uniform_real_distribution<float> coord(-0.1f, 1.1f);
-    std::uniform_int_distribution<int> action(0, 9);
-    int takeOvers = 0;
-    for (int step = 0; step < 5000; ++step) {
-        auto brush = RandomBrush(rng);
-        const kest::Vec2 uv{coord(rng), coord(rng)};
-        const int a = action(rng);
-        const int32_t aiBefore = s.aiPixelCount(), playerBefore = s.playerPixelCount();
-        if (a == 0) {
-            s.RemoveOn(uv, brush.get());
-        } else {
-            const bool player = a % 2 == 0;
-            s.PaintOn(uv, brush.get(), player ? s.playerColor : s.aiColor, player);
-            takeOvers += player ? s.aiPixelCount() < aiBefore : s.playerPixelCount() < playerBefore;
-        }
-        ASSERT_GE(s.playerPixelCount(), 0) << "step " << step;
-        ASSERT_GE(s.aiPixelCount(), 0) << "step " << step;
-        ASSERT_EQ(s.playerPixelCount() + s.aiPixelCount(), s.paintedPixelCount()) << "step " << step;
-        if (step % 500 == 0) ExpectCountsMatchOwners(s);
-    }
-    ExpectCountsMatchOwners(s);
-    EXPECT_GT(takeOvers, 100);  // the run really exercised take-overs
 }
 
 }  // namespace

@@ -29,17 +29,3 @@ inline std::unique_ptr<kest::Texture> RandomBrush(std::mt19937& rng) {
     }
     return brush;
 }
-
-// The counts agree with each other and with the owner map.
-inline void ExpectCountsMatchOwners(const PaintSurface& s) {
-    int32_t player = 0, ai = 0;
-    for (int y = 0; y < s.textureHeight(); ++y) {
-        for (int x = 0; x < s.textureWidth(); ++x) {
-            player += s.OwnerAt(x, y) == PaintSurface::Owner::Player;
-            ai += s.OwnerAt(x, y) == PaintSurface::Owner::Computer;
-        }
-    }
-    EXPECT_EQ(s.playerPixelCount(), player);
-    EXPECT_EQ(s.aiPixelCount(), ai);
-    EXPECT_EQ(s.paintedPixelCount(), player + ai);
-}

@@ -1,0 +1,149 @@
+#include "app/LevelTrial.h"
+
+#include <algorithm>
+
+#include "app/Host.h"
+#include "game/Level.h"
+#include "game/LevelFlow.h"
+#include "game/LevelManager.h"
+#include "game/AIController.h"
+#include "game/PlayerControllerSoftbody.h"
+#include "game/PaintArea.h"
+#include "game/PaintBot.h"
+#include "core/KestTemplate.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/Runtime.h"
+#include "runtime/input/Input.h"
+#include "runtime/ui/Button.h"
+#include "ui/UIModule.h"
+
+namespace kest {
+namespace {
+
+constexpr int kFramesToStart = 60 * 20;  // the main menu shows within a second; more means it never will
+
+// Counts replacements of one side's thrower: a new component behind the level's reference is a
+// thrower spawned after the first one fell.
+struct ReplacementCounter {
+    uint64_t current = 0;
+    int replacements = 0;
+    template <typename R>
+    void Watch(const R& ref) {
+        const auto* thrower = ref.Get();
+        if (!thrower) return;
+        const uint64_t id = thrower->InstanceId();
+        if (current != 0 && id != current) ++replacements;
+        current = id;
+    }
+};
+
+// The start button of the main menu, once it can be pressed.
+Button* PressableStartButton() {
+    KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get();
+    if (!ui || !ui->IsVisible(KestTemplateNamespace::UIElementType::MainMenu)) return nullptr;
+    Button* start = ui->startLevelButton.Get();
+    return start && start->IsInteractable() ? start : nullptr;
+}
+
+void ReadBars(const Level& level, TrialResult& out) {
+    const PaintArea* area = level.area.Get();
+    if (!area || area->totalPixelCount() <= 0) return;
+    const float T = static_cast<float>(area->totalPixelCount());
+    const float p = static_cast<float>(area->playerPixelCount()) / T;
+    const float a = static_cast<float>(area->aiPixelCount()) / T;
+    out.playerFill = std::clamp(p + 0.5f - a, 0.0f, 1.0f);
+    out.aiFill = std::clamp(a + (0.5f - p), 0.0f, 1.0f);
+}
+
+void CopyPicture(const Level& level, TrialResult& out) {
+    const PaintArea* area = level.area.Get();
+    const Texture* texture = area ? area->DrawingTexture() : nullptr;
+    if (!texture) return;
+    out.width = texture->Width();
+    out.height = texture->Height();
+    out.rgba.assign(texture->Data(), texture->Data() + texture->ByteSize());
+}
+
+}  // namespace
+
+TrialResult PlayTrial(const TrialOptions& t) {
+    TrialResult out;
+    AppOptions o;
+    o.headless = true;
+    o.seed = t.seed;
+    o.seedGiven = true;
+    o.dataDir = t.dataDir;
+    o.assetDir = t.assetDir;
+    HostBackends backends;
+    if (t.player == TrialPlayer::Bot) backends.systems.input = PaintBot::MakeSource(t.seed, t.botSkill);
+    int exitCode = 0;
+    auto rt = BootRuntime(o, std::move(backends), exitCode);
+    if (!rt) {
+        out.note = "the game could not start";
+        return out;
+    }
+    LevelManager* manager = rt->FindComponent<LevelManager>();
+    if (!manager) {
+        out.note = "the game scene has no LevelManager";
+        return out;
+    }
+    manager->currentLevel = t.level;
+    rt->Step();  // the level manager builds the level before its first frame
+    Level* level = Level::instance.Get();
+    if (!level || manager->currentLevel != t.level) {
+        out.note = Str("level-", t.level, " could not be loaded");
+        return out;
+    }
+    out.playerColor = level->playerColor;
+    out.aiColor = level->AIColor;
+
+    // Press start as a tap does, once the main menu can take it.
+    int frames = 0;
+    while (!LevelFlow::IsPlaying() && frames < kFramesToStart) {
+        if (Button* start = PressableStartButton()) start->onClick.Invoke();
+        rt->Step();
+        ++frames;
+    }
+    if (!LevelFlow::IsPlaying()) {
+        out.note = "the level never started";
+        return out;
+    }
+
+    bool decided = false;
+    const double start = rt->time.time;
+    kest::Ref<Level> watched(level);
+    level->finishEvent.AddListener([&](bool playerWon) {
+        if (decided) return;
+        decided = true;
+        out.winner = playerWon ? "player" : "computer";
+        out.gameSeconds = rt->time.time - start;
+        if (const Level* l = watched.Get()) ReadBars(*l, out);
+    });
+
+    ReplacementCounter playerSide, aiSide;
+    playerSide.Watch(level->player);
+    aiSide.Watch(level->ai);
+    while (!decided && rt->time.time - start < t.maxLevelSeconds) {
+        rt->Step();
+        const Level* l = watched.Get();
+        if (!l) {
+            out.note = "the level was unloaded during play";
+            return out;
+        }
+        playerSide.Watch(l->player);
+        aiSide.Watch(l->ai);
+        if (Input::Current().PointerUp()) ++out.playerThrows;
+    }
+    const Level* l = watched.Get();
+    if (!decided) {
+        out.winner = "undecided";
+        out.gameSeconds = rt->time.time - start;
+        if (l) ReadBars(*l, out);
+    }
+    out.playerFalls = playerSide.replacements;
+    out.aiFalls = aiSide.replacements;
+    if (l) CopyPicture(*l, out);
+    return out;
+}
+
+}  // namespace kest

@@ -1,0 +1,443 @@
+#include "app/Simulator.h"
+
+#include <CLI/CLI.hpp>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/LevelTrial.h"
+#include "app/SimulationReport.h"
+#include "runtime/core/Log.h"
+
+extern char** environ;
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::atomic<bool> interrupted{false};
+void OnInterrupt(int) { interrupted = true; }
+
+// "1-10", "3", "1,4,7-9": the level numbers, in order, each once; false on anything else.
+bool ParseLevelList(const std::string& text, std::vector<int>& out) {
+    out.clear();
+    std::stringstream parts(text);
+    std::string part;
+    while (std::getline(parts, part, ',')) {
+        int first = 0, last = 0;
+        char dash = 0, extra = 0;
+        std::stringstream one(part);
+        if (part.find('-') != std::string::npos) {
+            if (!(one >> first >> dash >> last) || dash != '-' || (one >> extra)) return false;
+        } else {
+            if (!(one >> first) || (one >> extra)) return false;
+            last = first;
+        }
+        if (first < 1 || last < first || last > 10000) return false;
+        for (int n = first; n <= last; ++n)
+            if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+    }
+    return !out.empty();
+}
+
+// "K/N" with 1 <= K <= N.
+bool ParseShard(const std::string& text, int& k, int& n) {
+    char slash = 0, extra = 0;
+    std::stringstream s(text);
+    return (s >> k >> slash >> n) && slash == '/' && !(s >> extra) && n >= 1 && k >= 1 && k <= n;
+}
+
+std::string Stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+std::string RunName(int level, uint64_t seed, const std::string& player) {
+    return Str("level-", level, "-", player, "-seed-", seed);
+}
+
+// ---- the worker ----------------------------------------------------------------------------------
+
+bool WritePicture(const fs::path& file, const TrialResult& r) {
+    if (r.rgba.empty()) return false;
+    return stbi_write_png(file.string().c_str(), r.width, r.height, 4, r.rgba.data(), r.width * 4) != 0;
+}
+
+int RunWorker(int argc, char** argv) {
+    CLI::App app{"One balance-simulator run (started by kest-paint simulate)"};
+    app.name("kest-paint simulate worker");
+    TrialOptions t;
+    std::string player = "bot";
+    fs::path resultFile, pictureFile;
+    app.add_option("--level", t.level)->required();
+    app.add_option("--seed", t.seed)->required();
+    app.add_option("--player", player)->check(CLI::IsMember({"bot", "idle"}));
+    app.add_option("--max-level-seconds", t.maxLevelSeconds);
+    app.add_option("--bot-skill", t.botSkill);
+    app.add_option("--data-dir", t.dataDir)->required();
+    app.add_option("--asset-dir", t.assetDir);
+    app.add_option("--result", resultFile)->required();
+    app.add_option("--picture", pictureFile);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    t.player = player == "idle" ? TrialPlayer::Idle : TrialPlayer::Bot;
+    const TrialResult r = PlayTrial(t);
+    RunRow row;
+    row.level = t.level;
+    row.seed = t.seed;
+    row.player = player;
+    row.winner = r.winner;
+    row.gameSeconds = r.gameSeconds;
+    row.playerFill = r.playerFill;
+    row.aiFill = r.aiFill;
+    row.playerThrows = r.playerThrows;
+    row.playerFalls = r.playerFalls;
+    row.aiFalls = r.aiFalls;
+    row.playerColor = r.playerColor;
+    row.aiColor = r.aiColor;
+    row.note = r.note;
+    if (!pictureFile.empty() && !WritePicture(pictureFile, r) && row.note.empty())
+        row.note = "no picture of the drawing texture";
+    std::ofstream out(resultFile);
+    out << CsvRow(row) << "\n";
+    out.close();
+    if (!out) {
+        Log::Error(Str("simulate worker: cannot write ", resultFile.string()));
+        return 2;
+    }
+    return r.winner == "error" ? 1 : 0;
+}
+
+// ---- the coordinator -----------------------------------------------------------------------------
+
+struct Job {
+    int level = 0;
+    uint64_t seed = 0;
+    std::string name;
+    pid_t pid = 0;
+    Clock::time_point started;
+    fs::path dataDir;
+};
+
+std::string SelfExecutable() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("kest-paint") : self.string();
+}
+
+bool SpawnWorker(Job& job, const std::string& exe, const fs::path& outDir, const std::string& player,
+                 double maxLevelSeconds, float botSkill, const fs::path& assetDir) {
+    std::error_code ec;
+    fs::create_directories(job.dataDir, ec);
+    std::vector<std::string> args = {exe, "simulate", "worker",
+                                     "--level", std::to_string(job.level),
+                                     "--seed", std::to_string(job.seed),
+                                     "--player", player,
+                                     "--max-level-seconds", Str(maxLevelSeconds),
+                                     "--bot-skill", Str(botSkill),
+                                     "--data-dir", job.dataDir.string(),
+                                     "--result", (outDir / "runs" / (job.name + ".csv")).string(),
+                                     "--picture", (outDir / "runs" / (job.name + ".png")).string()};
+    if (!assetDir.empty()) {
+        args.push_back("--asset-dir");
+        args.push_back(assetDir.string());
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const std::string log = (outDir / "logs" / (job.name + ".log")).string();
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    const int rc = posix_spawn(&job.pid, exe.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    job.started = Clock::now();
+    return rc == 0;
+}
+
+bool Played(const RunRow& r) {
+    return r.winner == "player" || r.winner == "computer" || r.winner == "undecided";
+}
+
+RunRow FailedRow(const Job& job, const std::string& player, const std::string& winner, const std::string& note) {
+    RunRow row;
+    row.level = job.level;
+    row.seed = job.seed;
+    row.player = player;
+    row.winner = winner;
+    row.note = note;
+    return row;
+}
+
+// What a finished worker left: its row, or a row that says how it ended.
+RunRow Collect(const Job& job, int status, const fs::path& outDir, const std::string& player) {
+    if (WIFSIGNALED(status))
+        return FailedRow(job, player, "crashed", Str("the worker died of signal ", WTERMSIG(status)));
+    std::vector<RunRow> rows;
+    std::string error;
+    const fs::path result = outDir / "runs" / (job.name + ".csv");
+    if (!ReadCsvRows(result, rows, error, /*header=*/false) || rows.size() != 1)
+        return FailedRow(job, player, "error",
+                         Str("the worker ended with exit code ", WEXITSTATUS(status), " and left no result"));
+    std::error_code ec;
+    fs::remove(result, ec);
+    // A played run's log holds nothing a designer needs; a failed one's is kept beside the results.
+    if (Played(rows.front())) fs::remove(outDir / "logs" / (job.name + ".log"), ec);
+    return rows.front();
+}
+
+struct SimulateOptions {
+    std::string levels = "1-10";
+    int runs = 20;
+    std::string player = "bot";
+    int jobs = 0;
+    uint64_t seed = 1;
+    fs::path out;
+    std::string shard;
+    double maxLevelSeconds = 600;
+    fs::path assetDir;
+    std::string workerExecutable;  // empty: this program itself
+    float botSkill = 0.5f;
+};
+
+// On a terminal one line rewritten in place; into a file or pipe a line now and then.
+void PrintProgress(size_t done, size_t total, double elapsed) {
+    const double left = done > 0 ? elapsed / static_cast<double>(done) * static_cast<double>(total - done) : 0;
+    std::fprintf(stderr, "%ssimulate: %zu of %zu runs done, %.0f s elapsed, about %.0f s left%s",
+                 isatty(STDERR_FILENO) ? "\r" : "", done, total, elapsed, left,
+                 isatty(STDERR_FILENO) ? "   " : "\n");
+    std::fflush(stderr);
+}
+
+int Coordinate(const SimulateOptions& s) {
+    std::vector<int> levels;
+    if (!ParseLevelList(s.levels, levels)) {
+        std::fprintf(stderr, "simulate: --levels needs level numbers such as 1-10 or 2,5,7-9 (got \"%s\")\n",
+                     s.levels.c_str());
+        return 2;
+    }
+    int shardK = 1, shardN = 1;
+    if (!s.shard.empty() && !ParseShard(s.shard, shardK, shardN)) {
+        std::fprintf(stderr, "simulate: --shard needs K/N with 1 <= K <= N (got \"%s\")\n", s.shard.c_str());
+        return 2;
+    }
+    const int jobsAtOnce =
+        s.jobs > 0 ? s.jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const fs::path outDir = s.out.empty() ? fs::path("simulation-" + Stamp()) : s.out;
+    std::error_code ec;
+    fs::create_directories(outDir / "runs", ec);
+    fs::create_directories(outDir / "logs", ec);
+    if (ec) {
+        std::fprintf(stderr, "simulate: cannot make the folder %s: %s\n", outDir.string().c_str(),
+                     ec.message().c_str());
+        return 2;
+    }
+
+    std::vector<Job> pending;
+    size_t index = 0;
+    for (int level : levels)
+        for (int r = 0; r < s.runs; ++r, ++index) {
+            if (static_cast<int>(index % static_cast<size_t>(shardN)) != shardK - 1) continue;
+            Job job;
+            job.level = level;
+            job.seed = s.seed + static_cast<uint64_t>(r);
+            job.name = RunName(level, job.seed, s.player);
+            job.dataDir = outDir / "tmp" / job.name;
+            pending.push_back(job);
+        }
+    std::reverse(pending.begin(), pending.end());  // taken from the back, so in order
+    const size_t total = pending.size();
+
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    const std::string exe = s.workerExecutable.empty() ? SelfExecutable() : s.workerExecutable;
+    const double hangSeconds = 2 * s.maxLevelSeconds;
+    std::vector<Job> running;
+    std::vector<RunRow> rows;
+    const auto began = Clock::now();
+    auto lastProgress = began;
+    while ((!pending.empty() || !running.empty()) && !interrupted) {
+        while (!pending.empty() && static_cast<int>(running.size()) < jobsAtOnce && !interrupted) {
+            Job job = pending.back();
+            pending.pop_back();
+            if (!SpawnWorker(job, exe, outDir, s.player, s.maxLevelSeconds, s.botSkill, s.assetDir)) {
+                rows.push_back(FailedRow(job, s.player, "error", "the worker could not be started"));
+                continue;
+            }
+            running.push_back(job);
+        }
+        for (size_t k = 0; k < running.size();) {
+            Job& job = running[k];
+            int status = 0;
+            const pid_t done = waitpid(job.pid, &status, WNOHANG);
+            const double wall = std::chrono::duration<double>(Clock::now() - job.started).count();
+            if (done == 0 && wall > hangSeconds) {
+                kill(job.pid, SIGKILL);
+                waitpid(job.pid, &status, 0);
+                rows.push_back(FailedRow(job, s.player, "hung",
+                                         Str("no decision after ", wall, " s of wall time; the worker was stopped")));
+            } else if (done == job.pid) {
+                rows.push_back(Collect(job, status, outDir, s.player));
+            } else {
+                ++k;
+                continue;
+            }
+            fs::remove_all(job.dataDir, ec);
+            running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+        const auto now = Clock::now();
+        const auto every = isatty(STDERR_FILENO) ? std::chrono::milliseconds(500) : std::chrono::milliseconds(10000);
+        if (now - lastProgress > every) {
+            PrintProgress(rows.size(), total, std::chrono::duration<double>(now - began).count());
+            lastProgress = now;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (interrupted) {
+        for (Job& job : running) kill(job.pid, SIGKILL);
+        for (Job& job : running) {
+            int status = 0;
+            waitpid(job.pid, &status, 0);
+            fs::remove_all(job.dataDir, ec);
+        }
+    }
+    fs::remove_all(outDir / "tmp", ec);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
+    PrintProgress(rows.size(), total, elapsed);
+    if (isatty(STDERR_FILENO)) std::fprintf(stderr, "\n");
+
+    std::sort(rows.begin(), rows.end(), [](const RunRow& a, const RunRow& b) {
+        return a.level != b.level ? a.level < b.level : a.seed < b.seed;
+    });
+    std::vector<SourcedRow> sourced;
+    for (const RunRow& r : rows) sourced.push_back({r, outDir});
+    std::string error;
+    if (!WriteReport(outDir, sourced, error)) {
+        std::fprintf(stderr, "simulate: %s\n", error.c_str());
+        return 2;
+    }
+    double gameSeconds = 0;
+    for (const RunRow& r : rows) gameSeconds += r.gameSeconds;
+    std::fprintf(stderr, "simulate: %zu runs in %.1f s: %.0f game seconds per wall second, %.0f per worker\n",
+                 rows.size(), elapsed, gameSeconds / elapsed, gameSeconds / elapsed / jobsAtOnce);
+    std::printf("%s\n", (outDir / "summary.md").string().c_str());
+    if (interrupted) {
+        std::fprintf(stderr, "simulate: interrupted; %zu of %zu runs are in the results\n", rows.size(), total);
+        return 130;
+    }
+    const bool failures = std::any_of(rows.begin(), rows.end(), [](const RunRow& r) {
+        return r.winner == "error" || r.winner == "crashed" || r.winner == "hung";
+    });
+    return failures ? 1 : 0;
+}
+
+int Merge(const std::vector<fs::path>& dirs, fs::path out) {
+    std::vector<SourcedRow> all;
+    for (const fs::path& dir : dirs) {
+        std::vector<RunRow> rows;
+        std::string error;
+        if (!ReadCsvRows(dir / "results.csv", rows, error, /*header=*/true)) {
+            std::fprintf(stderr, "simulate merge: %s\n", error.c_str());
+            return 2;
+        }
+        for (const RunRow& r : rows) all.push_back({r, dir});
+    }
+    std::sort(all.begin(), all.end(), [](const SourcedRow& a, const SourcedRow& b) {
+        if (a.row.level != b.row.level) return a.row.level < b.row.level;
+        if (a.row.player != b.row.player) return a.row.player < b.row.player;
+        return a.row.seed < b.row.seed;
+    });
+    // The same run in two folders (overlapping shards) counts once.
+    all.erase(std::unique(all.begin(), all.end(),
+                          [](const SourcedRow& a, const SourcedRow& b) {
+                              return a.row.level == b.row.level && a.row.seed == b.row.seed &&
+                                     a.row.player == b.row.player;
+                          }),
+              all.end());
+    if (out.empty()) out = "simulation-merged-" + Stamp();
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    std::string error;
+    if (!WriteReport(out, all, error)) {
+        std::fprintf(stderr, "simulate merge: %s\n", error.c_str());
+        return 2;
+    }
+    std::printf("%s\n", (out / "summary.md").string().c_str());
+    return 0;
+}
+
+}  // namespace
+
+int RunSimulate(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "worker") return RunWorker(argc - 1, argv + 1);
+
+    CLI::App app{"The balance simulator: plays levels many times headless and reports how they end"};
+    app.name("kest-paint simulate");
+    SimulateOptions s;
+    app.add_option("--levels", s.levels, "Levels to play, such as 1-10 or 2,5,7-9 (default 1-10)");
+    app.add_option("--runs", s.runs, "Runs of each level, seeds S, S+1, ... (default 20)")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--player", s.player, "Who plays the player's side: bot or idle (default bot)")
+        ->check(CLI::IsMember({"bot", "idle"}));
+    app.add_option("--jobs", s.jobs, "Worker processes at once (default: the number of cores)")
+        ->check(CLI::Range(1, 4096));
+    app.add_option("--seed", s.seed, "The first run's seed (default 1)");
+    app.add_option("--out", s.out, "Folder for the results (default simulation-<date-time>)");
+    app.add_option("--shard", s.shard, "Run only the K-th of N slices of the runs, as K/N");
+    app.add_option("--max-level-seconds", s.maxLevelSeconds,
+                   "Game seconds of play after which a run counts as undecided (default 600)")
+        ->check(CLI::Range(1.0, 86400.0));
+    app.add_option("--bot-skill", s.botSkill, "With --player bot: its skill, 0 (careless) to 1 (careful); default 0.5")
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--asset-dir", s.assetDir, "Folder holding scenes/ and resources/ (default: the built-in one)");
+
+    // The program the workers run; tests that call the simulator from their own binary name kest-paint.
+    app.add_option("--worker-executable", s.workerExecutable)->group("");
+
+    CLI::App* merge = app.add_subcommand("merge", "Join the results of several simulate folders");
+    std::vector<fs::path> dirs;
+    fs::path mergeOut;
+    merge->add_option("DIR", dirs, "Folders written by kest-paint simulate")->required();
+    merge->add_option("--out", mergeOut, "Folder for the joined results (default simulation-merged-<date-time>)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (merge->parsed()) return Merge(dirs, mergeOut);
+    return Coordinate(s);
+}
+
+}  // namespace kest

@@ -1,0 +1,137 @@
+// The balance simulator: its statistics, its results file, and a small real run in worker processes
+// of the built game, merged back from two shards.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "app/SimulationReport.h"
+#include "app/Simulator.h"
+
+using namespace kest;
+
+namespace {
+
+int Simulate(std::vector<std::string> args) {
+    args.insert(args.begin(), "simulate");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return RunSimulate(static_cast<int>(argv.size()), argv.data());
+}
+
+std::vector<std::string> Lines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(SimulationReport, WilsonIntervalAndQuantiles) {
+    struct Case {
+        int wins, n;
+        double low, high;
+    };
+    for (const Case& c : {Case{0, 0, 0, 1}, Case{0, 10, 0, 0.2775}, Case{10, 10, 0.7225, 1},
+                          Case{45, 50, 0.7864, 0.9565}, Case{25, 50, 0.3664, 0.6336}}) {
+        double low = -1, high = -1;
+        WilsonInterval(c.wins, c.n, low, high);
+        EXPECT_NEAR(low, c.low, 1e-3) << c.wins << "/" << c.n;
+        EXPECT_NEAR(high, c.high, 1e-3) << c.wins << "/" << c.n;
+    }
+    EXPECT_DOUBLE_EQ(Quantile({}, 0.5), 0);
+    EXPECT_DOUBLE_EQ(Quantile({7}, 0.9), 7);
+    EXPECT_DOUBLE_EQ(Quantile({30, 10, 20}, 0.5), 20);
+    EXPECT_DOUBLE_EQ(Quantile({10, 20, 30, 40}, 0.5), 25);
+    EXPECT_NEAR(Quantile({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0.9), 9.1, 1e-9);
+}
+
+TEST(SimulationReport, RowsReadBackAndDamagedFilesNameTheLine) {
+    TempDir dir;
+    RunRow row;
+    row.level = 3;
+    row.seed = 17;
+    row.player = "idle";
+    row.winner = "hung";
+    row.gameSeconds = 12.5;
+    row.playerFill = 0.25f;
+    row.aiFill = 0.75f;
+    row.playerFalls = 2;
+    row.playerColor = {0, 0, 1, 1};
+    row.aiColor = {1, 0.5f, 0, 1};
+    row.note = "stopped, \"by\" the coordinator";
+    const auto file = dir.path / "results.csv";
+    std::ofstream(file) << kCsvHeader << "\n" << CsvRow(row) << "\n";
+
+    std::vector<RunRow> rows;
+    std::string error;
+    ASSERT_TRUE(ReadCsvRows(file, rows, error, true)) << error;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].level, 3);
+    EXPECT_EQ(rows[0].seed, 17u);
+    EXPECT_EQ(rows[0].winner, "hung");
+    EXPECT_EQ(rows[0].note, row.note);
+    EXPECT_EQ(rows[0].playerFalls, 2);
+    EXPECT_FLOAT_EQ(rows[0].aiFill, 0.75f);
+    EXPECT_FLOAT_EQ(rows[0].aiColor.g, 128.0f / 255.0f);
+
+    std::ofstream(file, std::ios::app) << "3,18,bot,player,not-a-number,0,0,0,0,0,#000000,#000000,\"\"\n";
+    rows.clear();
+    EXPECT_FALSE(ReadCsvRows(file, rows, error, true));
+    EXPECT_EQ(error, file.string() + ":3: a row that does not read as a simulated run");
+    std::ofstream(file) << "level,seed\n";
+    EXPECT_FALSE(ReadCsvRows(file, rows, error, true));
+    EXPECT_EQ(error, file.string() + ":1: not a results file of kest-paint simulate (its header differs)");
+}
+
+// Two levels, two runs each, two workers: one row per run, a summary table row per level, a
+// picture per level; two shards merged give the same rows as the whole run.
+TEST(Simulator, RunsLevelsInWorkersAndMergesShards) {
+    TempDir dir;
+    const std::string exe = KEST_PAINT_EXE;
+    const auto whole = dir.path / "whole";
+    ASSERT_EQ(Simulate({"--levels", "1-2", "--runs", "2", "--jobs", "2", "--seed", "5", "--max-level-seconds", "90",
+                        "--out", whole.string(), "--worker-executable", exe}),
+              0);
+    const std::vector<std::string> rows = Lines(whole / "results.csv");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], kCsvHeader);
+    for (const char* prefix : {"1,5,bot,", "1,6,bot,", "2,5,bot,", "2,6,bot,"}) {
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(prefix, 0) == 0; }))
+            << prefix;
+    }
+    for (size_t k = 1; k < rows.size(); ++k) {
+        const bool played = rows[k].find(",player,") != std::string::npos ||
+                            rows[k].find(",computer,") != std::string::npos ||
+                            rows[k].find(",undecided,") != std::string::npos;
+        EXPECT_TRUE(played) << rows[k];
+    }
+    std::ifstream summary(whole / "summary.md");
+    std::stringstream text;
+    text << summary.rdbuf();
+    EXPECT_NE(text.str().find("## Player: bot"), std::string::npos);
+    EXPECT_NE(text.str().find("\n| 1 | 2 | "), std::string::npos);
+    EXPECT_NE(text.str().find("\n| 2 | 2 | "), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_regular_file(whole / "level-1.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(whole / "level-2.png"));
+
+    const auto a = dir.path / "a", b = dir.path / "b", merged = dir.path / "merged";
+    for (const auto& [shard, out] : {std::pair{"1/2", a}, std::pair{"2/2", b}})
+        ASSERT_EQ(Simulate({"--levels", "1-2", "--runs", "2", "--jobs", "2", "--seed", "5", "--max-level-seconds",
+                            "90", "--shard", shard, "--out", out.string(), "--worker-executable", exe}),
+                  0);
+    EXPECT_EQ(Lines(a / "results.csv").size(), 3u);
+    ASSERT_EQ(Simulate({"merge", a.string(), b.string(), "--out", merged.string()}), 0);
+    EXPECT_EQ(Lines(merged / "results.csv"), rows);
+}
+
+TEST(Simulator, RefusesBadArguments) {
+    EXPECT_EQ(Simulate({"--levels", "3-1"}), 2);
+    EXPECT_EQ(Simulate({"--levels", "1", "--shard", "3/2"}), 2);
+    EXPECT_NE(Simulate({"--player", "robot"}), 0);
+    EXPECT_EQ(Simulate({"merge", "/nonexistent/folder"}), 2);
+}
+
+}  // namespace
