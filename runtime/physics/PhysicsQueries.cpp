@@ -120,11 +120,26 @@ bool IntersectRay(const Collider& c, const btCollisionObject& o, Vec3 origin, Ve
     return true;
 }
 
+bool HitBefore(const RaycastHit& x, const RaycastHit& y) {
+    if (x.distance != y.distance) return x.distance < y.distance;
+    return x.collider->InstanceId() < y.collider->InstanceId();
+}
+
+// Nearest first. A ray meets a handful of colliders, so a stable insertion sort in place does it
+// without the buffer std::stable_sort allocates; long lists still go to std::stable_sort. Both keep
+// equal hits in their order, so the result is the same either way.
 void SortHits(std::vector<RaycastHit>& hits) {
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) {
-        if (x.distance != y.distance) return x.distance < y.distance;
-        return x.collider->InstanceId() < y.collider->InstanceId();
-    });
+    constexpr size_t InsertionLimit = 32;
+    if (hits.size() > InsertionLimit) {
+        std::stable_sort(hits.begin(), hits.end(), HitBefore);
+        return;
+    }
+    for (size_t i = 1; i < hits.size(); ++i) {
+        RaycastHit moving = hits[i];
+        size_t j = i;
+        for (; j > 0 && HitBefore(moving, hits[j - 1]); --j) hits[j] = hits[j - 1];
+        hits[j] = moving;
+    }
 }
 
 }  // namespace
@@ -142,7 +157,8 @@ void PhysicsWorld::QueryRay(Vec3 origin, Vec3 direction, float maxDistance, uint
     const Vec3 d = direction / len;
     // Candidates by their broadphase boxes, padded: a flat floor's box has no thickness and Bullet's
     // own ray walk drops rays along its edges. Linear in the collider count (tens in a level).
-    std::vector<const btCollisionObject*> candidates;
+    std::vector<const btCollisionObject*>& candidates = rayCandidates;
+    candidates.clear();
     const double reach = std::min(double(maxDistance), double(RayReach));
     for (const Collider* c : colliders) {
         const btCollisionObject* o = c->Internal().inWorld;
@@ -170,12 +186,16 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
     return hits;
 }
 
+void PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, std::vector<RaycastHit>& hits, float maxDistance,
+                              uint32_t layerMask, QueryTriggers triggers) {
+    QueryRay(origin, direction, maxDistance, layerMask, triggers, hits);
+}
+
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
                            QueryTriggers triggers) {
-    std::vector<RaycastHit> hits;
-    QueryRay(origin, direction, maxDistance, layerMask, triggers, hits);
-    if (hits.empty()) return false;
-    hit = hits.front();
+    QueryRay(origin, direction, maxDistance, layerMask, triggers, rayHits);
+    if (rayHits.empty()) return false;
+    hit = rayHits.front();
     return true;
 }
 
@@ -230,7 +250,8 @@ int PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, std::spa
         return 0;
     }
     if (!(maxDistance > 0)) return 0;
-    std::vector<RaycastHit> hits;
+    std::vector<RaycastHit>& hits = rayHits;  // reused; QueryRay clears it
+    hits.clear();
     if (radius == 0) {
         QueryRay(origin, direction, maxDistance, layerMask, triggers, hits);
     } else {

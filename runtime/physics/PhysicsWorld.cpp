@@ -4,6 +4,7 @@
 #include "runtime/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "runtime/core/Log.h"
@@ -189,12 +190,14 @@ void PhysicsWorld::SceneUnloading(Scene& scene) {
 
 void PhysicsWorld::PhysicsStep(float fixedDelta) {
     if (!(fixedDelta > 0)) return;
+    const auto started = std::chrono::steady_clock::now();
     Sync();
     // No sub-steps and no interpolation: one Bullet step of exactly the fixed delta.
     bt->world.stepSimulation(fixedDelta, 0, fixedDelta);
     ++stepCount;
     WriteBack();
     UpdateTriggers();
+    stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 }  // namespace kest

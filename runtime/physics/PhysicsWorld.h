@@ -30,6 +30,7 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/physics/PhysicsTypes.h"
 
+class btCollisionObject;
 class btSoftRigidDynamicsWorld;
 
 namespace kest {
@@ -67,6 +68,10 @@ public:
     std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = Unlimited,
                                        uint32_t layerMask = AllLayers,
                                        QueryTriggers triggers = QueryTriggers::Collide);
+    // The same hits written into the caller's vector (cleared first), whose capacity is kept from call
+    // to call: a caller that casts every frame reuses one vector and allocates nothing.
+    void RaycastAll(Vec3 origin, Vec3 direction, std::vector<RaycastHit>& hits, float maxDistance = Unlimited,
+                    uint32_t layerMask = AllLayers, QueryTriggers triggers = QueryTriggers::Collide);
     // The nearest hit only; false when nothing was hit (then `hit` is left as it was).
     bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = Unlimited,
                  uint32_t layerMask = AllLayers, QueryTriggers triggers = QueryTriggers::Collide);
@@ -83,6 +88,9 @@ public:
     void SceneUnloading(Scene& scene) override;
     // Steps taken so far.
     int64_t StepCount() const { return stepCount; }
+    // Wall-clock seconds spent inside PhysicsStep so far (sync, Bullet, write-back, triggers with
+    // their callbacks), so a benchmark can tell a frame's physics from the rest of its work.
+    double StepSeconds() const { return stepSeconds; }
     // Pairs currently overlapping with at least one trigger (for tests and tools).
     size_t TriggerPairCount() const { return triggerPairs.size(); }
 
@@ -131,8 +139,12 @@ private:
     std::vector<Rigidbody*> bodies;     // likewise
     bool linksDirty = true;
     int64_t stepCount = 0;
+    double stepSeconds = 0;
     std::map<PairKey, PairRefs> triggerPairs;
     bool inDispatch = false;
+    // Reused by the ray queries, so that a query allocates nothing once they have grown.
+    std::vector<const btCollisionObject*> rayCandidates;
+    std::vector<RaycastHit> rayHits;
 };
 
 }  // namespace kest
