@@ -15,6 +15,7 @@
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> medianMicros;  // named so for history: the unit is the benchmark's
+    std::map<std::string, double> nanoseconds;  // the same medians in nanoseconds, whatever the unit
     std::map<std::string, std::map<std::string, double>> counters;
 
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -26,6 +27,7 @@ public:
             const std::string name =
                 r.run_name.args.empty() ? r.run_name.function_name : r.run_name.function_name + "/" + r.run_name.args;
             medianMicros[name] = r.GetAdjustedRealTime();
+            nanoseconds[name] = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
             for (const auto& [key, counter] : r.counters) counters[name][key] = counter.value;
         }
         ConsoleReporter::ReportRuns(runs);

@@ -11,7 +11,6 @@
 // --trace_allocations prints the call stack of every allocation of one steady frame (with the bot).
 #include <benchmark/benchmark.h>
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <execinfo.h>
 
 #include <algorithm>
@@ -34,15 +33,17 @@
 #include "game/PlayerControllerSoftbody.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/physics/BulletMemory.h"
 #include "runtime/physics/PhysicsWorld.h"
 
 // ---- counting allocator ----------------------------------------------------------------------------
-// Every operator new and every Bullet allocation bumps a counter; frees are not counted. While
-// tracing, each allocation also prints its call stack (backtrace writes straight to the descriptor).
+// Every operator new bumps a counter; frees are not counted. Bullet's blocks come from the physics
+// layer's pool, which takes its chunks (and blocks too large to pool) through operator new, so they
+// are counted too. While tracing, each allocation also prints its call stack (backtrace writes
+// straight to the descriptor).
 
 namespace {
 std::atomic<uint64_t> newCalls{0};
-std::atomic<uint64_t> bulletCalls{0};
 std::atomic<bool> tracing{false};
 thread_local bool inTrace = false;
 
@@ -73,14 +74,7 @@ void* CountedAligned(size_t size, std::align_val_t align) {
     throw std::bad_alloc();
 }
 
-void* BulletAlloc(size_t size) {
-    bulletCalls.fetch_add(1, std::memory_order_relaxed);
-    Trace("Bullet alloc", size);
-    return std::malloc(size);
-}
-void BulletFree(void* p) { std::free(p); }
-
-uint64_t Allocations() { return newCalls.load(std::memory_order_relaxed) + bulletCalls.load(std::memory_order_relaxed); }
+uint64_t Allocations() { return newCalls.load(std::memory_order_relaxed); }
 }  // namespace
 
 void* operator new(size_t size) { return Counted(size); }
@@ -176,18 +170,21 @@ BENCHMARK(RespawnFrame)->Iterations(RespawnFrames)->Repetitions(5)->ReportAggreg
 struct AllocationFigures {
     uint64_t median = 0, most = 0;
     double mean = 0;
+    double bulletBlocks = 0;  // blocks Bullet took from its pool per frame, recycled, not from the heap
 };
 
 AllocationFigures CountFrames(bool bot, int frames) {
     Game game(bot);
     std::vector<uint64_t> counts;
     counts.reserve(static_cast<size_t>(frames));
+    const uint64_t served0 = kest::detail::GetBulletMemoryStats().served;
     for (int i = 0; i < frames; ++i) {
         const uint64_t before = Allocations();
         game.rt->Step();
         counts.push_back(Allocations() - before);
     }
     AllocationFigures f;
+    f.bulletBlocks = static_cast<double>(kest::detail::GetBulletMemoryStats().served - served0) / frames;
     for (uint64_t c : counts) f.mean += static_cast<double>(c) / frames;
     std::sort(counts.begin(), counts.end());
     f.median = counts[counts.size() / 2];
@@ -213,8 +210,6 @@ double Median(const MedianReporter& r, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before anything of Bullet exists, so that every Bullet block is counted and freed alike.
-    btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);
     kest::Log::SetStderrLevel(kest::LogLevel::Warning);
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--trace_allocations") == 0) {
@@ -250,5 +245,7 @@ int main(int argc, char** argv) {
                 withBot.mean, static_cast<unsigned long long>(withBot.most));
     std::printf("  without the bot   median %4llu, mean %6.1f, most %4llu\n", static_cast<unsigned long long>(withoutBot.median),
                 withoutBot.mean, static_cast<unsigned long long>(withoutBot.most));
+    std::printf("  Bullet blocks recycled by the physics layer's pool: %.1f per frame (not heap allocations)\n",
+                withBot.bulletBlocks);
     return 0;
 }

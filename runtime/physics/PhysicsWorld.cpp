@@ -10,6 +10,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Scene.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/physics/BulletMemory.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/PhysicsInternal.h"
 #include "runtime/physics/Rigidbody.h"
@@ -61,7 +62,13 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseP
 
 // ---- construction ---------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : bt(std::make_unique<detail::WorldBullet>()) {
+// Bullet's memory pool is in place before the world makes its first Bullet object.
+static std::unique_ptr<detail::WorldBullet> MakeWorldBullet() {
+    detail::InstallBulletMemory();
+    return std::make_unique<detail::WorldBullet>();
+}
+
+PhysicsWorld::PhysicsWorld() : bt(MakeWorldBullet()) {
     matrix.fill(AllLayers);
     bt->filter.matrix = &matrix;
     bt->world.getPairCache()->setOverlapFilterCallback(&bt->filter);
