@@ -148,6 +148,7 @@ void PhysicsStepOnly(benchmark::State& state) {
 void RespawnFrame(benchmark::State& state) {
     Game game;
     uint64_t allocations = 0;
+    const int64_t cached0 = game.Physics().BlobsBuiltFromCache();
     for (auto _ : state) {
         PlayerControllerSoftbody* player = Level::instance->player.Get();
         if (!player) {
@@ -159,6 +160,8 @@ void RespawnFrame(benchmark::State& state) {
         game.rt->Step();
         allocations += Allocations() - before;
     }
+    state.counters["cached_blobs"] = static_cast<double>(game.Physics().BlobsBuiltFromCache() - cached0) /
+                                     static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["allocations"] = static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 
@@ -235,8 +238,10 @@ int main(int argc, char** argv) {
         if (resting > 0) std::printf("  a resting world's step        %8.1f us  (reference)\n", resting);
     }
     if (respawn > 0) {
-        std::printf("  respawn frame                 %8.1f us, %.0f allocations  (goal: at most 1000 us) %s\n", respawn,
-                    reporter.counters["RespawnFrame"]["allocations"], respawn <= 1000 ? "goal met" : "goal NOT met");
+        std::printf("  respawn frame                 %8.1f us, %.0f allocations, %.0f%% of blobs from the shape cache"
+                    "  (goal: at most 1000 us) %s\n",
+                    respawn, reporter.counters["RespawnFrame"]["allocations"], 100 * reporter.counters["RespawnFrame"]["cached_blobs"],
+                    respawn <= 1000 ? "goal met" : "goal NOT met");
     }
     const AllocationFigures withBot = CountFrames(true, CountedFrames);
     const AllocationFigures withoutBot = CountFrames(false, CountedFrames);

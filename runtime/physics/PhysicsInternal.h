@@ -13,6 +13,7 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,19 @@ struct OverlapFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// A blob as Bullet's ellipsoid helper built it: its node positions, and its links and faces in the
+// order the helper left them (after its shuffle). Computing the convex hull of the blob's surface
+// points is most of the cost of building a blob, and a thrower always respawns at the same spot, so
+// the world keeps what was built for each shape and place and builds the next blob there from it.
+// Keyed by the exact inputs of the helper, the copy is the blob the helper would build.
+struct BlobShape {
+    std::vector<btVector3> nodes;
+    std::vector<std::array<int, 2>> links;
+    std::vector<std::array<int, 3>> faces;
+};
+using BlobKey = std::array<float, 7>;  // node count, the radii as built (scale applied), the centre
+constexpr size_t BlobShapesKept = 16;  // more shapes and places than this start the cache afresh
+
 struct WorldBullet {
     btSoftBodyRigidBodyCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -105,6 +119,8 @@ struct WorldBullet {
     btSequentialImpulseConstraintSolver solver;
     btSoftRigidDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     OverlapFilter filter;
+    std::map<BlobKey, BlobShape> blobShapes;
+    int64_t blobsFromCache = 0;
 };
 
 // ---- helpers shared by the physics .cpp files ------------------------------------------------------
@@ -139,6 +155,10 @@ ShapeKey MakeKey(const Collider& c, Vec3 scale);
 std::string Problem(const Collider& c);
 // Builds the Bullet shape and the exact-test dimensions of a box, sphere, capsule or mesh collider.
 void BuildShape(const Collider& c, Vec3 scale, ColliderBullet& b);
+// A new soft body: the ellipsoid of `radii` around `centre` with `nodeCount` surface nodes, node for
+// node, link for link and face for face what Bullet's ellipsoid helper builds there; from the world's
+// cache when a blob of that shape was built at that place before. The caller owns it.
+btSoftBody* BuildEllipsoid(WorldBullet& world, Vec3 centre, Vec3 radii, int nodeCount);
 
 // ---- ray tests on meshes (PhysicsQueries.cpp) -------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // shape with the dimensions the exact ray tests use.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "runtime/core/Log.h"
 #include "runtime/core/Scene.h"
@@ -158,6 +159,44 @@ void BuildShape(const Collider& c, Vec3 scale, ColliderBullet& b) {
     }
 }
 
+
+namespace {
+
+BlobShape ReadShape(const btSoftBody& sb) {
+    BlobShape shape;
+    const btSoftBody::Node* first = &sb.m_nodes[0];
+    for (int i = 0; i < sb.m_nodes.size(); ++i) shape.nodes.push_back(sb.m_nodes[i].m_x);
+    for (int i = 0; i < sb.m_links.size(); ++i)
+        shape.links.push_back({static_cast<int>(sb.m_links[i].m_n[0] - first), static_cast<int>(sb.m_links[i].m_n[1] - first)});
+    for (int i = 0; i < sb.m_faces.size(); ++i) {
+        const btSoftBody::Face& f = sb.m_faces[i];
+        shape.faces.push_back({static_cast<int>(f.m_n[0] - first), static_cast<int>(f.m_n[1] - first), static_cast<int>(f.m_n[2] - first)});
+    }
+    return shape;
+}
+
+}  // namespace
+
+btSoftBody* BuildEllipsoid(WorldBullet& world, Vec3 centre, Vec3 radii, int nodeCount) {
+    btSoftBodyWorldInfo& info = world.world.getWorldInfo();
+    const BlobKey key{static_cast<float>(nodeCount), radii.x, radii.y, radii.z, centre.x, centre.y, centre.z};
+    const auto it = world.blobShapes.find(key);
+    if (it == world.blobShapes.end()) {
+        // The helper adds three points to the resolution it is given.
+        btSoftBody* sb = btSoftBodyHelpers::CreateEllipsoid(info, ToBt(centre), ToBt(radii), nodeCount - 3);
+        if (world.blobShapes.size() >= BlobShapesKept) world.blobShapes.clear();
+        world.blobShapes.emplace(key, ReadShape(*sb));
+        return sb;
+    }
+    // The body the helper makes from its hull: the vertices as nodes (no masses yet), then the links
+    // and faces, here already in their final order.
+    const BlobShape& shape = it->second;
+    ++world.blobsFromCache;
+    auto* sb = new btSoftBody(&info, static_cast<int>(shape.nodes.size()), shape.nodes.data(), nullptr);
+    for (const auto& l : shape.links) sb->appendLink(l[0], l[1]);
+    for (const auto& f : shape.faces) sb->appendFace(f[0], f[1], f[2]);
+    return sb;
+}
 
 }  // namespace detail
 }  // namespace kest

@@ -243,9 +243,7 @@ void PhysicsWorld::SyncSoftBody(SoftBody& s) {
         b.invalid = false;
         b.builtKey = key;
         ++b.shapeVersion;
-        btSoftBodyWorldInfo& info = bt->world.getWorldInfo();
-        // The helper adds three points to the resolution it is given.
-        b.soft.reset(btSoftBodyHelpers::CreateEllipsoid(info, ToBt(t.Position()), ToBt(s.radii * scale), s.nodeCount - 3));
+        b.soft.reset(detail::BuildEllipsoid(*bt, t.Position(), s.radii * scale, s.nodeCount));
         btSoftBody& sb = *b.soft;
         sb.setUserPointer(&s);
         sb.getCollisionShape()->setMargin(SoftMargin);

@@ -92,6 +92,8 @@ PhysicsWorld* PhysicsWorld::Current() {
 
 btSoftRigidDynamicsWorld& PhysicsWorld::BulletWorld() { return bt->world; }
 
+int64_t PhysicsWorld::BlobsBuiltFromCache() const { return bt->blobsFromCache; }
+
 void PhysicsWorld::SetGravity(Vec3 value) {
     gravity = value;
     bt->world.setGravity(ToBt(value));

@@ -91,6 +91,9 @@ public:
     // Wall-clock seconds spent inside PhysicsStep so far (sync, Bullet, write-back, triggers with
     // their callbacks), so a benchmark can tell a frame's physics from the rest of its work.
     double StepSeconds() const { return stepSeconds; }
+    // Soft bodies built from the cache of blob shapes rather than by a new convex hull (for tests
+    // and benchmarks).
+    int64_t BlobsBuiltFromCache() const;
     // Pairs currently overlapping with at least one trigger (for tests and tools).
     size_t TriggerPairCount() const { return triggerPairs.size(); }
 
