@@ -8,13 +8,15 @@
 // respawns. Every game starts from the same seed and plays the same 5 s of level 1 before measuring.
 // Goals: the frame costs at most 1.10 times the physics steps inside it; no allocation in a steady
 // frame; a respawn frame takes at most 1 ms.
-// --trace_allocations prints the call stack of every allocation of one steady frame (with the bot).
+// --trace_allocations[=N] prints the call stack of every allocation of one (or N) steady frames, with
+// the bot, to stderr.
 #include <benchmark/benchmark.h>
 
 #include <execinfo.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +151,8 @@ void RespawnFrame(benchmark::State& state) {
     Game game;
     uint64_t allocations = 0;
     const int64_t cached0 = game.Physics().BlobsBuiltFromCache();
+    const double physics0 = game.Physics().StepSeconds();
+    double spawnSeconds = 0;
     for (auto _ : state) {
         PlayerControllerSoftbody* player = Level::instance->player.Get();
         if (!player) {
@@ -156,10 +160,15 @@ void RespawnFrame(benchmark::State& state) {
             break;
         }
         const uint64_t before = Allocations();
+        const auto t0 = std::chrono::steady_clock::now();
         player->ReSpawn();
+        spawnSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         game.rt->Step();
         allocations += Allocations() - before;
     }
+    const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["spawn_us"] = spawnSeconds * 1e6 / n;  // instantiating the copy and destroying the old one
+    state.counters["physics_us"] = (game.Physics().StepSeconds() - physics0) * 1e6 / n;
     state.counters["cached_blobs"] = static_cast<double>(game.Physics().BlobsBuiltFromCache() - cached0) /
                                      static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["allocations"] = static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
@@ -195,14 +204,14 @@ AllocationFigures CountFrames(bool bot, int frames) {
     return f;
 }
 
-void TraceOneFrame() {
+void TraceFrames(int frames) {
     Game game(true);
     game.rt->RunFrames(30);
     const uint64_t before = Allocations();
     tracing = true;
-    game.rt->Step();
+    game.rt->RunFrames(frames);
     tracing = false;
-    std::fprintf(stderr, "==== %llu allocations in the traced frame\n", static_cast<unsigned long long>(Allocations() - before));
+    std::fprintf(stderr, "==== %llu allocations in %d traced frames\n", static_cast<unsigned long long>(Allocations() - before), frames);
 }
 
 double Median(const MedianReporter& r, const char* name) {
@@ -215,8 +224,9 @@ double Median(const MedianReporter& r, const char* name) {
 int main(int argc, char** argv) {
     kest::Log::SetStderrLevel(kest::LogLevel::Warning);
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--trace_allocations") == 0) {
-            TraceOneFrame();
+        if (std::strncmp(argv[i], "--trace_allocations", 19) == 0) {
+            const int frames = argv[i][19] == '=' ? std::max(1, std::atoi(argv[i] + 20)) : 1;
+            TraceFrames(frames);
             return 0;
         }
     benchmark::Initialize(&argc, argv);

@@ -59,7 +59,7 @@ bool ContainsPoint(const Collider& c, const btCollisionObject& o, Vec3 point) {
 
 }  // namespace
 
-void PhysicsWorld::CollectSoftInTriggers(std::map<PairKey, PairRefs>& now) {
+void PhysicsWorld::CollectSoftInTriggers(PairList& now) {
     if (std::none_of(colliders.begin(), colliders.end(), [](const Collider* c) { return c->Internal().trigger; })) return;
     for (Collider* sc : colliders) {
         if (sc->GetKind() != Collider::Kind::Soft || !Reportable(*sc)) continue;
@@ -81,13 +81,23 @@ void PhysicsWorld::CollectSoftInTriggers(std::map<PairKey, PairRefs>& now) {
             Collider* a = sc;
             Collider* b = tc;
             if (a->InstanceId() > b->InstanceId()) std::swap(a, b);
-            now[{a->InstanceId(), b->InstanceId()}] = {a, b};
+            now.push_back({{a->InstanceId(), b->InstanceId()}, {a, b}});
         }
     }
 }
 
+namespace {
+
+bool HasKey(const auto& list, const auto& key) {
+    const auto it = std::lower_bound(list.begin(), list.end(), key, [](const auto& e, const auto& k) { return e.first < k; });
+    return it != list.end() && it->first == key;
+}
+
+}  // namespace
+
 void PhysicsWorld::UpdateTriggers() {
-    std::map<PairKey, PairRefs> now;
+    PairList& now = triggerNow;
+    now.clear();
     btDispatcher& dispatcher = bt->dispatcher;
     for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -99,28 +109,37 @@ void PhysicsWorld::UpdateTriggers() {
         for (int k = 0; k < m->getNumContacts() && !touching; ++k) touching = m->getContactPoint(k).getDistance() <= 0;
         if (!touching) continue;
         if (a->InstanceId() > b->InstanceId()) std::swap(a, b);
-        now[{a->InstanceId(), b->InstanceId()}] = {a, b};
+        now.push_back({{a->InstanceId(), b->InstanceId()}, {a, b}});
     }
     CollectSoftInTriggers(now);
+    // One entry per pair, by key (a pair found twice names the same two colliders both times).
+    std::sort(now.begin(), now.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    now.erase(std::unique(now.begin(), now.end(), [](const auto& x, const auto& y) { return x.first == y.first; }), now.end());
 
-    struct Event {
-        PairRefs pair;
-        bool enter;
-    };
-    std::vector<Event> events;
+    // Taken out while game code runs, and put back after: a step made from a callback uses its own.
+    std::vector<TriggerEvent> events;
+    events.swap(triggerEvents);
+    events.clear();
     for (const auto& [key, refs] : now)
-        if (!triggerPairs.contains(key)) events.push_back({refs, true});
+        if (!HasKey(triggerPairs, key)) events.push_back({refs, true});
     for (const auto& [key, refs] : triggerPairs)
-        if (!now.contains(key) && refs.a && refs.b && Reportable(*refs.a) && Reportable(*refs.b)) events.push_back({refs, false});
-    triggerPairs = std::move(now);
-    if (events.empty()) return;
+        if (!HasKey(now, key) && refs.a && refs.b && Reportable(*refs.a) && Reportable(*refs.b)) events.push_back({refs, false});
+    triggerPairs.swap(now);
+    now.clear();
+    if (!events.empty()) DeliverTriggerEvents(events);
+    events.clear();
+    triggerEvents.swap(events);
+}
 
+void PhysicsWorld::DeliverTriggerEvents(const std::vector<TriggerEvent>& events) {
     // Game code runs from here on: it may add, disable or destroy anything, so everything is read
     // again through Refs before each call.
     Runtime& rt = Runtime::Current();
     const auto deliver = [&](const Ref<Collider>& self, const Ref<Collider>& other, bool enter) {
         if (!self || !other) return;
         std::vector<Ref<Component>> receivers;
+        receivers.swap(triggerReceivers);
+        receivers.clear();
         for (const auto& comp : self->GetSceneObject().Components()) receivers.emplace_back(comp.get());
         for (const Ref<Component>& r : receivers) {
             Component* receiver = r.Get();
@@ -131,8 +150,10 @@ void PhysicsWorld::UpdateTriggers() {
             if (enter) rt.DispatchTriggerEnter(*receiver, *o);
             else rt.DispatchTriggerExit(*receiver, *o);
         }
+        receivers.clear();
+        triggerReceivers.swap(receivers);
     };
-    for (const Event& e : events) {
+    for (const TriggerEvent& e : events) {
         deliver(e.pair.a, e.pair.b, e.enter);
         deliver(e.pair.b, e.pair.a, e.enter);
     }

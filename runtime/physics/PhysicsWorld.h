@@ -20,7 +20,7 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <memory>
 #include <span>
 #include <vector>
@@ -119,6 +119,13 @@ private:
     struct PairRefs {
         Ref<Collider> a, b;
     };
+    // Pairs by key, sorted, one entry per pair; vectors rather than a map so a step's trigger pass
+    // reuses its storage.
+    using PairList = std::vector<std::pair<PairKey, PairRefs>>;
+    struct TriggerEvent {
+        PairRefs pair;
+        bool enter;
+    };
 
     void SyncCollider(Collider& c);
     void SyncRigidbody(Rigidbody& rb);
@@ -128,7 +135,8 @@ private:
     void LinkBodies();
     void WriteBack();
     void UpdateTriggers();
-    void CollectSoftInTriggers(std::map<PairKey, PairRefs>& now);
+    void CollectSoftInTriggers(PairList& now);
+    void DeliverTriggerEvents(const std::vector<TriggerEvent>& events);
     void DropPairsOf(const Collider& c);
     bool Reportable(const Collider& c) const;
     void QueryRay(Vec3 origin, Vec3 dir, float maxDistance, uint32_t mask, QueryTriggers triggers,
@@ -143,8 +151,12 @@ private:
     bool linksDirty = true;
     int64_t stepCount = 0;
     double stepSeconds = 0;
-    std::map<PairKey, PairRefs> triggerPairs;
-    bool inDispatch = false;
+    PairList triggerPairs;
+    // Reused by UpdateTriggers: the pairs found in this step, the events to deliver, the receivers of
+    // one event (the last two are taken out while game code runs, so a nested step gets its own).
+    PairList triggerNow;
+    std::vector<TriggerEvent> triggerEvents;
+    std::vector<Ref<Component>> triggerReceivers;
     // Reused by the ray queries, so that a query allocates nothing once they have grown.
     std::vector<const btCollisionObject*> rayCandidates;
     std::vector<RaycastHit> rayHits;
