@@ -9,7 +9,7 @@
 // Goals: the frame costs at most 1.10 times the physics steps inside it; no allocation in a steady
 // frame; a respawn frame takes at most 1 ms.
 // --trace_allocations[=N] prints the call stack of every allocation of one (or N) steady frames, with
-// the bot, to stderr.
+// the bot, to stderr; --trace_respawn those of one respawn frame.
 #include <benchmark/benchmark.h>
 
 #include <execinfo.h>
@@ -214,6 +214,19 @@ void TraceFrames(int frames) {
     std::fprintf(stderr, "==== %llu allocations in %d traced frames\n", static_cast<unsigned long long>(Allocations() - before), frames);
 }
 
+void TraceRespawn() {
+    Game game(true);
+    game.rt->RunFrames(30);
+    PlayerControllerSoftbody* player = Level::instance->player.Get();
+    if (!player) return;
+    const uint64_t before = Allocations();
+    tracing = true;
+    player->ReSpawn();
+    game.rt->Step();
+    tracing = false;
+    std::fprintf(stderr, "==== %llu allocations in the traced respawn frame\n", static_cast<unsigned long long>(Allocations() - before));
+}
+
 double Median(const MedianReporter& r, const char* name) {
     const auto it = r.medianMicros.find(name);
     return it == r.medianMicros.end() ? 0 : it->second;
@@ -227,6 +240,9 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--trace_allocations", 19) == 0) {
             const int frames = argv[i][19] == '=' ? std::max(1, std::atoi(argv[i] + 20)) : 1;
             TraceFrames(frames);
+            return 0;
+        } else if (std::strcmp(argv[i], "--trace_respawn") == 0) {
+            TraceRespawn();
             return 0;
         }
     benchmark::Initialize(&argc, argv);
@@ -248,10 +264,12 @@ int main(int argc, char** argv) {
         if (resting > 0) std::printf("  a resting world's step        %8.1f us  (reference)\n", resting);
     }
     if (respawn > 0) {
-        std::printf("  respawn frame                 %8.1f us, %.0f allocations, %.0f%% of blobs from the shape cache"
-                    "  (goal: at most 1000 us) %s\n",
-                    respawn, reporter.counters["RespawnFrame"]["allocations"], 100 * reporter.counters["RespawnFrame"]["cached_blobs"],
+        auto& r = reporter.counters["RespawnFrame"];
+        std::printf("  respawn frame                 %8.1f us  (goal: at most 1000 us) %s\n", respawn,
                     respawn <= 1000 ? "goal met" : "goal NOT met");
+        std::printf("    %.0f allocations; %.0f%% of blobs from the shape cache; copy made and old one destroyed in %.1f us;"
+                    " physics steps %.1f us\n",
+                    r["allocations"], 100 * r["cached_blobs"], r["spawn_us"], r["physics_us"]);
     }
     const AllocationFigures withBot = CountFrames(true, CountedFrames);
     const AllocationFigures withoutBot = CountFrames(false, CountedFrames);
