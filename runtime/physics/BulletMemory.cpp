@@ -123,7 +123,7 @@ bool installed = false;
 void InstallBulletMemory() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!PoolWanted || std::getenv("KEST_NO_BULLET_POOL")) return;
+        if (!PoolWanted) return;
         ThePool();
         // Bullet aligns within the block it asks for, so plain blocks are enough.
         btAlignedAllocSetCustom(&PoolAllocate, &PoolFree);

@@ -1,6 +1,7 @@
 // Shape building: the key a collider's shape is built from, the check of its fields, and the Bullet
 // shape with the dimensions the exact ray tests use.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -180,10 +181,13 @@ BlobShape ReadShape(const btSoftBody& sb) {
 btSoftBody* BuildEllipsoid(WorldBullet& world, Vec3 centre, Vec3 radii, int nodeCount) {
     btSoftBodyWorldInfo& info = world.world.getWorldInfo();
     const BlobKey key{static_cast<float>(nodeCount), radii.x, radii.y, radii.z, centre.x, centre.y, centre.z};
-    const auto it = world.blobShapes.find(key);
+    // A place that is not a number is never a key (it would not compare); such a blob is built afresh.
+    const bool keyable = std::all_of(key.begin(), key.end(), [](float v) { return std::isfinite(v); });
+    const auto it = keyable ? world.blobShapes.find(key) : world.blobShapes.end();
     if (it == world.blobShapes.end()) {
         // The helper adds three points to the resolution it is given.
         btSoftBody* sb = btSoftBodyHelpers::CreateEllipsoid(info, ToBt(centre), ToBt(radii), nodeCount - 3);
+        if (!keyable) return sb;
         if (world.blobShapes.size() >= BlobShapesKept) world.blobShapes.clear();
         world.blobShapes.emplace(key, ReadShape(*sb));
         return sb;
