@@ -16,6 +16,9 @@
 // added or moved since the last step. Colliders of objects being destroyed are never reported.
 // SceneUnloading drops every body of the scene before its objects are destroyed.
 // Main thread only; not reentrant from inside Bullet (nothing of ours runs inside a Bullet step).
+// Memory: the first world installs Bullet's block pool (BulletMemory.h); each world keeps the hulls of
+// the blobs it built, by shape and place, so a blob respawned where one was built before skips its
+// hull (the same blob, built faster). Queries and the trigger pass reuse their buffers.
 #pragma once
 
 #include <array>
