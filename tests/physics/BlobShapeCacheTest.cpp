@@ -3,6 +3,9 @@
 // faces, and the same motion step after step.
 #include "PhysicsFixture.h"
 
+#include <array>
+#include <vector>
+
 #include <BulletSoftBody/btSoftBody.h>
 #include <BulletSoftBody/btSoftBodyHelpers.h>
 
@@ -12,57 +15,67 @@ using namespace kest;
 
 namespace {
 
+// What a blob is and does: its links and faces by node index, and its node positions and velocities
+// every 40 steps of a drop with a push.
+struct Record {
+    std::vector<std::array<long, 2>> links;
+    std::vector<std::array<long, 3>> faces;
+    std::vector<std::vector<btVector3>> positions, velocities;
+    int64_t fromCache = 0;
+};
+
 // A world with a floor and one blob dropped at `at`; `warm` first builds, steps and destroys a blob
-// of the same shape there, so that the measured blob comes from the cache.
-struct Drop {
+// of the same shape there, so that the recorded blob comes from the cache. One runtime at a time.
+Record Drop(Vec3 at, bool warm) {
     Runtime rt;
     PhysicsWorld& world = rt.AddSystem(std::make_unique<PhysicsWorld>());
-    SoftBody* blob = nullptr;
-
-    Drop(Vec3 at, bool warm) {
-        auto& floor = rt.CreateObject("Floor").AddComponent<MeshCollider>();
-        floor.SetPlane(10, 10, 4, 4);
-        if (warm) {
-            SceneObject& first = rt.CreateObject("First");
-            first.GetTransform().SetPosition(at);
-            first.AddComponent<SoftBody>();
-            for (int i = 0; i < 10; ++i) world.PhysicsStep(0.02f);
-            rt.DestroyImmediate(first);
-        }
-        SceneObject& o = rt.CreateObject("Blob");
-        o.GetTransform().SetPosition(at);
-        blob = &o.AddComponent<SoftBody>();
-        blob->ApplyImpulse({0.8f, 0, -0.3f});
+    rt.CreateObject("Floor").AddComponent<MeshCollider>().SetPlane(10, 10, 4, 4);
+    if (warm) {
+        SceneObject& first = rt.CreateObject("First");
+        first.GetTransform().SetPosition(at);
+        first.AddComponent<SoftBody>();
+        for (int i = 0; i < 10; ++i) world.PhysicsStep(0.02f);
+        rt.DestroyImmediate(first);
     }
-    const btSoftBody& Body() const { return *blob->Internal().soft; }
-};
+    SceneObject& o = rt.CreateObject("Blob");
+    o.GetTransform().SetPosition(at);
+    SoftBody& blob = o.AddComponent<SoftBody>();
+    blob.ApplyImpulse({0.8f, 0, -0.3f});
+    const btSoftBody& sb = *blob.Internal().soft;
+    Record r;
+    r.fromCache = world.BlobsBuiltFromCache();
+    const btSoftBody::Node* first = &sb.m_nodes[0];
+    for (int i = 0; i < sb.m_links.size(); ++i) r.links.push_back({sb.m_links[i].m_n[0] - first, sb.m_links[i].m_n[1] - first});
+    for (int i = 0; i < sb.m_faces.size(); ++i)
+        r.faces.push_back({sb.m_faces[i].m_n[0] - first, sb.m_faces[i].m_n[1] - first, sb.m_faces[i].m_n[2] - first});
+    for (int round = 0; round < 4; ++round) {
+        r.positions.emplace_back();
+        r.velocities.emplace_back();
+        for (int i = 0; i < sb.m_nodes.size(); ++i) {
+            r.positions.back().push_back(sb.m_nodes[i].m_x);
+            r.velocities.back().push_back(sb.m_nodes[i].m_v);
+        }
+        for (int n = 0; n < 40; ++n) world.PhysicsStep(0.02f);
+    }
+    return r;
+}
 
 TEST(BlobShapeCacheTest, CachedBlobMatchesAFreshOneNodeForNodeAndStepForStep) {
     for (const Vec3 at : {Vec3(0.4f, 0.8f, -0.2f), Vec3(2.35f, 1.1f, 3.7f)}) {
         SCOPED_TRACE(testing::Message() << "at " << at.x << ", " << at.y << ", " << at.z);
-        Drop fresh(at, false), cached(at, true);
-        fresh.world.Sync();
-        cached.world.Sync();
-        EXPECT_EQ(fresh.world.BlobsBuiltFromCache(), 0);
-        ASSERT_EQ(cached.world.BlobsBuiltFromCache(), 1) << "the second blob at the same place comes from the cache";
-        const btSoftBody& a = fresh.Body();
-        const btSoftBody& b = cached.Body();
-        ASSERT_EQ(a.m_nodes.size(), b.m_nodes.size());
-        ASSERT_EQ(a.m_links.size(), b.m_links.size());
-        ASSERT_EQ(a.m_faces.size(), b.m_faces.size());
-        const auto index = [](const btSoftBody& s, const btSoftBody::Node* n) { return n - &s.m_nodes[0]; };
-        for (int i = 0; i < a.m_links.size(); ++i)
-            for (int k = 0; k < 2; ++k) ASSERT_EQ(index(a, a.m_links[i].m_n[k]), index(b, b.m_links[i].m_n[k])) << "link " << i;
-        for (int i = 0; i < a.m_faces.size(); ++i)
-            for (int k = 0; k < 3; ++k) ASSERT_EQ(index(a, a.m_faces[i].m_n[k]), index(b, b.m_faces[i].m_n[k])) << "face " << i;
-        for (int step = 0; step <= 120; step += 40) {
-            for (int i = 0; i < a.m_nodes.size(); ++i) {
-                ASSERT_EQ(a.m_nodes[i].m_x, b.m_nodes[i].m_x) << "node " << i << " after " << step << " steps";
-                ASSERT_EQ(a.m_nodes[i].m_v, b.m_nodes[i].m_v) << "node " << i << " after " << step << " steps";
-            }
-            for (int n = 0; n < 40; ++n) {
-                fresh.world.PhysicsStep(0.02f);
-                cached.world.PhysicsStep(0.02f);
+        const Record fresh = Drop(at, false);
+        const Record cached = Drop(at, true);
+        EXPECT_EQ(fresh.fromCache, 0);
+        ASSERT_EQ(cached.fromCache, 1) << "the second blob at the same place comes from the cache";
+        EXPECT_EQ(fresh.links, cached.links);
+        EXPECT_EQ(fresh.faces, cached.faces);
+        ASSERT_EQ(fresh.positions.size(), cached.positions.size());
+        for (size_t round = 0; round < fresh.positions.size(); ++round) {
+            SCOPED_TRACE(testing::Message() << "after " << round * 40 << " steps");
+            ASSERT_EQ(fresh.positions[round].size(), cached.positions[round].size());
+            for (size_t i = 0; i < fresh.positions[round].size(); ++i) {
+                ASSERT_EQ(fresh.positions[round][i], cached.positions[round][i]) << "node " << i;
+                ASSERT_EQ(fresh.velocities[round][i], cached.velocities[round][i]) << "node " << i;
             }
         }
     }
