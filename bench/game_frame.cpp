@@ -278,7 +278,10 @@ int main(int argc, char** argv) {
                 withBot.mean, static_cast<unsigned long long>(withBot.most));
     std::printf("  without the bot   median %4llu, mean %6.1f, most %4llu\n", static_cast<unsigned long long>(withoutBot.median),
                 withoutBot.mean, static_cast<unsigned long long>(withoutBot.most));
-    std::printf("  Bullet blocks recycled by the physics layer's pool: %.1f per frame (not heap allocations)\n",
-                withBot.bulletBlocks);
+    if (kest::detail::GetBulletMemoryStats().installed)
+        std::printf("  Bullet blocks recycled by the physics layer's pool: %.1f per frame (not heap allocations)\n",
+                    withBot.bulletBlocks);
+    else
+        std::printf("  (Bullet's memory pool is not installed in this build: Bullet's own blocks are not counted)\n");
     return 0;
 }
