@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "MedianReporter.h"
+
 #include "runtime/core/Runtime.h"
 
 namespace {
@@ -45,24 +47,16 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
 BENCHMARK(BM_RuntimeUpdatePass);
 BENCHMARK(BM_PlainVirtualLoop);
 
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const double perItem = r.GetAdjustedRealTime() / kBehaviours;
-            if (r.benchmark_name().find("Runtime") != std::string::npos) runtimeNs = perItem;
-            else plainNs = perItem;
-        }
-    }
-};
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    // The median of the repetitions (or the one run), never an aggregate such as the deviation.
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (plainNs > 0)
+    runtimeNs = reporter.medianMicros["BM_RuntimeUpdatePass"] / kBehaviours;
+    plainNs = reporter.medianMicros["BM_PlainVirtualLoop"] / kBehaviours;
+    if (plainNs > 0 && runtimeNs > 0)
         std::printf("per behaviour: runtime %.2f ns, plain virtual loop %.2f ns, ratio %.2fx (goal <= 2x)\n",
                     runtimeNs, plainNs, runtimeNs / plainNs);
     benchmark::Shutdown();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "MedianReporter.h"
 #include "bench/PaintStampReference.h"
 #include "game/PaintSurface.h"
 
@@ -120,20 +121,6 @@ bool SameResults(std::string& why) {
     return true;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                nanoseconds[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            }
-        }
-    }
-    std::map<std::string, double> nanoseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,7 +131,8 @@ int main(int argc, char** argv) {
         std::printf("check FAILED: the byte stamp and the plain stamp disagree: %s\n", why.c_str());
         return 1;
     }
-    RatioReporter reporter;
+    // Medians of the repetitions (or the one run), in nanoseconds.
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -20,6 +20,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/physics/BulletMemory.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/physics/SoftBody.h"
@@ -108,6 +109,9 @@ BENCHMARK(OurLayer)->Iterations(TimedSteps)->Repetitions(5)->ReportAggregatesOnl
 
 int main(int argc, char** argv) {
     kest::Log::SetStderrLevel(kest::LogLevel::Warning);
+    // Both worlds take Bullet's memory from the same pool the layer installs, so that the comparison
+    // is of the layer's work alone.
+    kest::detail::InstallBulletMemory();
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -20,6 +20,8 @@
 #include "game/PaintBot.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "ui/AnimationSystem.h"
+#include "ui/UIModule.h"
 
 int main() {
     kest::Log::SetStderrLevel(kest::LogLevel::Warning);
@@ -35,6 +37,12 @@ int main() {
     LevelRunMonitor monitor;
     bool setUp = false;
     for (int n = 1; n <= 10; ++n) {
+        // The menu the last level's finish asked for comes after a delay from the kept-alive UI; left
+        // pending it would pop up in this level and the bot would tap its "next level", replaying
+        // the gallery's level in place of this one.
+        if (auto* jobs = KestTemplateNamespace::AnimationSystem<KestTemplateNamespace::UIModule::UIElementSetVisibilityJob>::Instance())
+            jobs->Clear(false, false);
+        if (KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get()) ui->HideAllUIElements(0);
         if (!rt.LoadSceneNow(0)) return 2;
         if (!setUp) KestTemplateSetup::Setup();
         setUp = true;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "MedianReporter.h"
 #include "runtime/tween/TweenService.h"
 
 namespace {
@@ -40,20 +41,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    // Reported beside the goal in plain words as well as in the table.
-    class GoalReporter : public benchmark::ConsoleReporter {
-    public:
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const Run& run : runs) {
-                if (run.iterations == 0) continue;
-                const double perTween = run.GetAdjustedRealTime() / TweenCount;  // time unit is ns
-                std::printf("tween step: %.1f ns per tween (goal: at most %.0f ns) -> %s\n", perTween,
-                            GoalNanosecondsPerTween, perTween <= GoalNanosecondsPerTween ? "met" : "MISSED");
-            }
-        }
-    } reporter;
+    // Reported beside the goal in plain words as well as in the table: the median of the
+    // repetitions (or the one run), never an aggregate such as the deviation.
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (const auto it = reporter.medianMicros.find("BM_TweenStep"); it != reporter.medianMicros.end()) {
+        const double perTween = it->second / TweenCount;  // time unit is ns
+        std::printf("tween step: %.1f ns per tween (goal: at most %.0f ns) -> %s\n", perTween, GoalNanosecondsPerTween,
+                    perTween <= GoalNanosecondsPerTween ? "met" : "MISSED");
+    }
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "MedianReporter.h"
+
 #include "runtime/core/Runtime.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Canvas.h"
@@ -19,7 +21,6 @@ using namespace kest;
 namespace {
 
 constexpr double goalMicroseconds = 100;
-double measuredMicroseconds = 0;
 
 RectTransform& Place(SceneObject& o, Vec2 pos, Vec2 size) {
     RectTransform& r = o.AddComponent<RectTransform>();
@@ -69,23 +70,17 @@ void BM_UICanvasFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UICanvasFrame)->Unit(benchmark::kMicrosecond);
 
-// Keeps the mean per-iteration time of the run so main can print it beside the goal.
-class GoalReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0) measuredMicroseconds = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    GoalReporter reporter;
+    // The median of the repetitions (or the one run), never an aggregate such as the deviation.
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const auto it = reporter.medianMicros.find("BM_UICanvasFrame");
+    if (it == reporter.medianMicros.end()) return 0;  // filtered out
+    const double measuredMicroseconds = it->second;
     std::printf("ui_canvas: layout + hit test of 300 elements: %.1f us per frame (goal <= %.0f us): %s\n",
                 measuredMicroseconds, goalMicroseconds,
                 measuredMicroseconds <= goalMicroseconds ? "met" : "MISSED");

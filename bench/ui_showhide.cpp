@@ -59,8 +59,7 @@ struct Scenario {
     Scenario() {
         rt.AddSystem(std::make_unique<kest::UIEventSystem>());
         kest::Haptics::Install(rt).Initialize(nullptr);
-        rt.RegisterTypes(&RegisterTemplateTypes);
-        rt.RegisterTypes(&RegisterUITypes);
+        rt.RegisterTypes(&RegisterTemplateTypes);  // the template's list holds the UI types too
         kest::SceneObject& modules = rt.CreateObject("Modules");
         rt.KeepAlive(modules);
         KestTemplate::Animation = &modules.AddComponent<AnimationModule>();

@@ -1,4 +1,5 @@
-// Bullet-side state of the physics components, shared by the .cpp files of runtime/physics only.
+// Bullet-side state of the physics components and the world's Bullet objects, shared by the .cpp
+// files of runtime/physics only (the world and its step, shapes, sync, triggers, queries).
 // The components own these records; the PhysicsWorld fills them, adds their Bullet objects to its
 // world and removes them again before a component is disabled or destroyed. Bullet objects carry
 // their Collider in the user pointer (null for a rigid body without a collider), valid exactly while
@@ -12,16 +13,21 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 
 #include <array>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/core/Math.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/physics/PhysicsTypes.h"
 
 namespace kest {
 
 class Collider;
 class Rigidbody;
 class PhysicsWorld;
+class SceneObject;
 
 namespace detail {
 
@@ -86,7 +92,93 @@ struct RigidBullet {
     bool warnedMesh = false;
 };
 
-struct WorldBullet;
+// Decides which pairs Bullet may collide (PhysicsWorld.cpp). Runs inside Bullet, so it only reads
+// our records.
+struct OverlapFilter : btOverlapFilterCallback {
+    const std::array<uint32_t, LayerCount>* matrix = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+// A blob as Bullet's ellipsoid helper built it: its node positions, and its links and faces in the
+// order the helper left them (after its shuffle). Computing the convex hull of the blob's surface
+// points is most of the cost of building a blob, and a thrower always respawns at the same spot, so
+// the world keeps what was built for each shape and place and builds the next blob there from it.
+// Keyed by the exact inputs of the helper, the copy is the blob the helper would build.
+struct BlobShape {
+    std::vector<btVector3> nodes;
+    std::vector<std::array<int, 2>> links;
+    std::vector<std::array<int, 3>> faces;
+};
+using BlobKey = std::array<float, 7>;  // node count, the radii as built (scale applied), the centre
+constexpr size_t BlobShapesKept = 16;  // more shapes and places than this start the cache afresh
+
+struct WorldBullet {
+    btSoftBodyRigidBodyCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btSoftRigidDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    OverlapFilter filter;
+    std::map<BlobKey, BlobShape> blobShapes;
+    int64_t blobsFromCache = 0;
+};
+
+// ---- helpers shared by the physics .cpp files ------------------------------------------------------
+
+using DVec3 = glm::dvec3;
+inline DVec3 D(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline DVec3 D(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 F(DVec3 v) { return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)}; }
+
+// Broadphase reach of an unlimited ray or sweep; the exact tests still take no limit.
+constexpr float RayReach = 1.0e6f;
+constexpr float SweepReach = 1.0e4f;
+
+inline Collider* ColliderOf(const btCollisionObject* o) {
+    return o ? static_cast<Collider*>(o->getUserPointer()) : nullptr;
+}
+
+// True when one object is the other or lies below it: parts of one object tree never meet.
+bool SameLine(const SceneObject& a, const SceneObject& b);
+
+// The collider's Bullet frame: the object's pose with the scaled centre offset applied.
+inline btTransform ColliderFrame(Vec3 position, Quat rotation, Vec3 offset) {
+    return btTransform(ToBt(rotation), ToBt(position + rotation * offset));
+}
+
+// ---- shapes (PhysicsShapes.cpp) ---------------------------------------------------------------------
+
+const char* KindName(Collider::Kind kind);
+// What a collider's shape is built from, at the object's scale.
+ShapeKey MakeKey(const Collider& c, Vec3 scale);
+// What is wrong with a collider's fields, or empty.
+std::string Problem(const Collider& c);
+// Builds the Bullet shape and the exact-test dimensions of a box, sphere, capsule or mesh collider.
+void BuildShape(const Collider& c, Vec3 scale, ColliderBullet& b);
+// A new soft body: the ellipsoid of `radii` around `centre` with `nodeCount` surface nodes, node for
+// node, link for link and face for face what Bullet's ellipsoid helper builds there; from the world's
+// cache when a blob of that shape was built at that place before. The caller owns it.
+btSoftBody* BuildEllipsoid(WorldBullet& world, Vec3 centre, Vec3 radii, int nodeCount);
+
+// ---- ray tests on meshes (PhysicsQueries.cpp) -------------------------------------------------------
+
+// Collects the triangles of a mesh's BVH that a ray meets, exactly.
+struct MeshRayCallback : btTriangleCallback {
+    DVec3 o, d;
+    double maxT = 0;
+    bool countAll = false;  // parity counting for the inside test
+    int crossings = 0;
+    bool found = false;
+    double bestT = 0;
+    int bestTriangle = -1;
+    DVec3 bestBary{0};
+    DVec3 bestNormal{0};
+
+    void processTriangle(btVector3* tri, int partId, int triangleIndex) override;
+};
+
+// Hands the callback every triangle near the ray; true when it found a hit or counted a crossing.
+bool MeshTriangles(btBvhTriangleMeshShape& shape, DVec3 o, DVec3 d, double reach, MeshRayCallback& cb);
 
 }  // namespace detail
 }  // namespace kest

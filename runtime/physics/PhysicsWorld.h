@@ -16,11 +16,14 @@
 // added or moved since the last step. Colliders of objects being destroyed are never reported.
 // SceneUnloading drops every body of the scene before its objects are destroyed.
 // Main thread only; not reentrant from inside Bullet (nothing of ours runs inside a Bullet step).
+// Memory: the first world installs Bullet's block pool (BulletMemory.h); each world keeps the hulls of
+// the blobs it built, by shape and place, so a blob respawned where one was built before skips its
+// hull (the same blob, built faster). Queries and the trigger pass reuse their buffers.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <memory>
 #include <span>
 #include <vector>
@@ -30,6 +33,7 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/physics/PhysicsTypes.h"
 
+class btCollisionObject;
 class btSoftRigidDynamicsWorld;
 
 namespace kest {
@@ -67,6 +71,10 @@ public:
     std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = Unlimited,
                                        uint32_t layerMask = AllLayers,
                                        QueryTriggers triggers = QueryTriggers::Collide);
+    // The same hits written into the caller's vector (cleared first), whose capacity is kept from call
+    // to call: a caller that casts every frame reuses one vector and allocates nothing.
+    void RaycastAll(Vec3 origin, Vec3 direction, std::vector<RaycastHit>& hits, float maxDistance = Unlimited,
+                    uint32_t layerMask = AllLayers, QueryTriggers triggers = QueryTriggers::Collide);
     // The nearest hit only; false when nothing was hit (then `hit` is left as it was).
     bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = Unlimited,
                  uint32_t layerMask = AllLayers, QueryTriggers triggers = QueryTriggers::Collide);
@@ -83,6 +91,12 @@ public:
     void SceneUnloading(Scene& scene) override;
     // Steps taken so far.
     int64_t StepCount() const { return stepCount; }
+    // Wall-clock seconds spent inside PhysicsStep so far (sync, Bullet, write-back, triggers with
+    // their callbacks), so a benchmark can tell a frame's physics from the rest of its work.
+    double StepSeconds() const { return stepSeconds; }
+    // Soft bodies built from the cache of blob shapes rather than by a new convex hull (for tests
+    // and benchmarks).
+    int64_t BlobsBuiltFromCache() const;
     // Pairs currently overlapping with at least one trigger (for tests and tools).
     size_t TriggerPairCount() const { return triggerPairs.size(); }
 
@@ -108,6 +122,13 @@ private:
     struct PairRefs {
         Ref<Collider> a, b;
     };
+    // Pairs by key, sorted, one entry per pair; vectors rather than a map so a step's trigger pass
+    // reuses its storage.
+    using PairList = std::vector<std::pair<PairKey, PairRefs>>;
+    struct TriggerEvent {
+        PairRefs pair;
+        bool enter;
+    };
 
     void SyncCollider(Collider& c);
     void SyncRigidbody(Rigidbody& rb);
@@ -117,7 +138,8 @@ private:
     void LinkBodies();
     void WriteBack();
     void UpdateTriggers();
-    void CollectSoftInTriggers(std::map<PairKey, PairRefs>& now);
+    void CollectSoftInTriggers(PairList& now);
+    void DeliverTriggerEvents(const std::vector<TriggerEvent>& events);
     void DropPairsOf(const Collider& c);
     bool Reportable(const Collider& c) const;
     void QueryRay(Vec3 origin, Vec3 dir, float maxDistance, uint32_t mask, QueryTriggers triggers,
@@ -131,8 +153,16 @@ private:
     std::vector<Rigidbody*> bodies;     // likewise
     bool linksDirty = true;
     int64_t stepCount = 0;
-    std::map<PairKey, PairRefs> triggerPairs;
-    bool inDispatch = false;
+    double stepSeconds = 0;
+    PairList triggerPairs;
+    // Reused by UpdateTriggers: the pairs found in this step, the events to deliver, the receivers of
+    // one event (the last two are taken out while game code runs, so a nested step gets its own).
+    PairList triggerNow;
+    std::vector<TriggerEvent> triggerEvents;
+    std::vector<Ref<Component>> triggerReceivers;
+    // Reused by the ray queries, so that a query allocates nothing once they have grown.
+    std::vector<const btCollisionObject*> rayCandidates;
+    std::vector<RaycastHit> rayHits;
 };
 
 }  // namespace kest

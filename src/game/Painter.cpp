@@ -11,7 +11,7 @@ bool Painter::RaycastDown(bool t) {
     hits.clear();
     kest::PhysicsWorld* world = kest::PhysicsWorld::Current();
     if (!world) return false;
-    hits = world->RaycastAll(GetTransform().Position(), {0, -1, 0});
+    world->RaycastAll(GetTransform().Position(), {0, -1, 0}, hits);  // reuses the vector's capacity
     return PaintFirstHit(t);
 }
 
