@@ -1,6 +1,7 @@
 #include "app/Host.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "app/Systems.h"
 #include "core/KestTemplate.h"
@@ -9,6 +10,8 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/storage/DataFolder.h"
+#include "runtime/storage/DataFolderLock.h"
+#include "runtime/storage/FileIo.h"
 
 namespace kest {
 namespace {
@@ -62,10 +65,33 @@ int PlayLevels(Runtime& rt, int levels, int frameCap) {
     Log::Info(Str("Played ", reported, " levels headless in ", rt.time.time, " s of game time"));
     return reported == static_cast<size_t>(levels) ? 0 : 1;
 }
+
+// The lock of the running game's data folder. One runtime runs per process, so one slot: a new boot
+// (tests boot several runtimes one after another) releases the previous lock before taking its own.
+std::optional<DataFolderLock>& HeldDataFolderLock() {
+    static std::optional<DataFolderLock> lock;
+    return lock;
+}
+
+// Takes the data folder for this process. False (logged) when another instance holds it.
+bool ClaimDataFolder(const std::filesystem::path& folder) {
+    HeldDataFolderLock().reset();
+    std::string error;
+    pid_t holder = 0;
+    HeldDataFolderLock() = DataFolderLock::TryAcquire(folder, &error, &holder);
+    if (HeldDataFolderLock()) {
+        // Only now is no other instance writing here, so a temporary file is a killed save's leftover.
+        RemoveStaleTemporaryFiles(folder);
+        return true;
+    }
+    if (holder > 0) error += Str(" (process ", holder, ")");
+    Log::Error(Str("Cannot start: ", error, "; close it, or pass --data-dir with another folder"));
+    return false;
+}
 }  // namespace
 
 std::unique_ptr<Runtime> BootRuntime(const AppOptions& o, HostBackends backends, int& exitCode) {
-    exitCode = 2;
+    exitCode = kExitCannotStart;
     const std::filesystem::path assets = ResolveAssets(o);
     if (!CheckAssetFolder(assets)) return nullptr;
 
@@ -78,6 +104,9 @@ std::unique_ptr<Runtime> BootRuntime(const AppOptions& o, HostBackends backends,
     if (ro.dataDir.empty() || !EnsureDataFolder(ro.dataDir, &error)) {
         // Unwritable data folder: logged by EnsureDataFolder; the run goes on with what is in memory.
         Log::Warning("Running without a usable data folder; progress will not be saved");
+    } else if (!ClaimDataFolder(ro.dataDir)) {
+        exitCode = kExitDataFolderInUse;
+        return nullptr;
     }
 
     auto rt = std::make_unique<Runtime>(ro);
