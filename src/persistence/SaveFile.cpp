@@ -76,7 +76,9 @@ bool StoreSaveFile(const std::filesystem::path& path, std::string_view what, std
     if (code != kest::MakeErrorCode(kest::FileIoError::NotReplaceable)) {
         const kest::PathKind kind = kest::InspectPath(path);
         const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-        if (kind == kest::PathKind::Missing && kest::InspectPath(folder) == kest::PathKind::Folder) {
+        const kest::PathKind folderKind = kest::InspectPath(folder);
+        if (kind == kest::PathKind::Missing &&
+            (folderKind == kest::PathKind::Folder || folderKind == kest::PathKind::Missing)) {
             outcome = "; there was no earlier save file, so none is on disk";
         } else if (kind != kest::PathKind::Other) {
             // Whatever was there (also in a folder that was moved or replaced) is left untouched.
