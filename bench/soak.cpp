@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/Host.h"
+#include "game/GameManager.h"
 #include "game/LevelRunMonitor.h"
 #include "game/PaintBot.h"
 #include "persistence/SaveCodec.h"
@@ -25,7 +26,9 @@
 
 namespace {
 
-constexpr int kMaxFramesPerLevel = 60 * 60 * 4;
+// A level neither side has won after this much play is skipped the way the player can skip one
+// (the skip button's rewarded ad, then the level counts as completed), so the soak goes on.
+constexpr int kMaxFramesPerLevel = 60 * 150;
 
 double ResidentMb() {
     std::ifstream statm("/proc/self/statm");
@@ -83,20 +86,30 @@ int main(int argc, char** argv) {
     double afterFirst = 0;
     int won = 0;
     int framesSinceResult = 0;
+    int skipped = 0;
     size_t reported = 0;
     while (reported < static_cast<size_t>(levels)) {
         rt->Step();
         monitor.Poll();
         if (++framesSinceResult > kMaxFramesPerLevel) {
-            std::printf("level %zu: undecided after %d s of play; stopping\n", reported + 1, kMaxFramesPerLevel / 60);
-            break;
+            GameManager* game = rt->FindComponent<GameManager>();
+            if (!game || ++skipped > levels) {
+                std::printf("level %zu: undecided after %d s of play; stopping\n", reported + 1, kMaxFramesPerLevel / 60);
+                break;
+            }
+            std::printf("level %zu: undecided after %d s of play; skipped\n", reported + 1, kMaxFramesPerLevel / 60);
+            game->SkipLevel();
+            framesSinceResult = 0;
         }
         for (; reported < monitor.Results().size() && reported < static_cast<size_t>(levels); ++reported) {
             framesSinceResult = 0;
             if (monitor.Results()[reported].Describe().find("player won") != std::string::npos) ++won;
             if (reported == 0) afterFirst = ResidentMb();
             if ((reported + 1) % 20 == 0 || reported == 0)
+            {
                 std::printf("level %zu: resident %.1f MB\n", reported + 1, ResidentMb());
+                std::fflush(stdout);
+            }
         }
     }
     rt->RunFrames(4 * 60);  // the last level-end menu and its save
@@ -104,7 +117,8 @@ int main(int argc, char** argv) {
     const double peak = PeakMb();
     rt.reset();
 
-    std::printf("\nPlayed %zu of %d levels headless (player won %d).\n", reported, levels, won);
+    std::printf("\nPlayed %zu of %d levels headless (player won %d; %d undecided levels skipped).\n", reported,
+                levels, won, skipped);
     std::printf("Resident memory: after level 1 %.1f MB, final %.1f MB, peak %.1f MB "
                 "(goal: flat after the first level, at most 40 MB) -- %s\n",
                 afterFirst, final, peak, peak <= 40 && final <= afterFirst + 2 ? "goal met" : "goal NOT met");

@@ -152,9 +152,10 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t>
     const std::filesystem::path temporary = TemporaryPathFor(path);
     FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!file.Valid()) {
-        setCode(std::error_code(errno, std::generic_category()));
+        const int openError = errno;
+        setCode(std::error_code(openError, std::generic_category()));
         SetError(error, Str("Cannot write \"", path.string(), "\": creating the temporary file \"",
-                            temporary.string(), "\" failed: ", OsReason(errno)));
+                            temporary.string(), "\" failed: ", OsReason(openError)));
         return false;
     }
     auto fail = [&](const char* step, int errorNumber) {
