@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
 
     LevelRunMonitor monitor;
     double afterFirst = 0;
+    double sampledPeak = 0;  // the largest value read after a level, beside the kernel's peak
     int won = 0;
     int framesSinceResult = 0;
     int skipped = 0;
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
         }
         for (; reported < monitor.Results().size() && reported < static_cast<size_t>(levels); ++reported) {
             framesSinceResult = 0;
+            sampledPeak = std::max(sampledPeak, ResidentMb());
             if (monitor.Results()[reported].Describe().find("player won") != std::string::npos) ++won;
             if (reported == 0) afterFirst = ResidentMb();
             if ((reported + 1) % 20 == 0 || reported == 0)
@@ -114,7 +117,8 @@ int main(int argc, char** argv) {
     }
     rt->RunFrames(4 * 60);  // the last level-end menu and its save
     const double final = ResidentMb();
-    const double peak = PeakMb();
+    // The two counters round differently; the larger one is reported.
+    const double peak = std::max({PeakMb(), sampledPeak, final});
     rt.reset();
 
     std::printf("\nPlayed %zu of %d levels headless (player won %d; %d undecided levels skipped).\n", reported,
