@@ -2,7 +2,9 @@
 // Called by the preference store and by every module that keeps a save file in the data folder.
 // Each call is synchronous and self-contained (main thread, like the rest of the runtime); nothing is
 // cached between calls. ReadFile and WriteFileAtomic report failures through `error` and never log,
-// so the caller can word the message for its own file; KeepDamagedCopy logs what it did.
+// so the caller can word the message for its own file; KeepDamagedCopy and RemoveStaleTemporaryFiles
+// log what they did. Only regular files are read or replaced, so a FIFO, a device or a symbolic link
+// left in a save file's place can neither hang the game nor be overwritten.
 #pragma once
 
 #include <cstdint>
