@@ -2,19 +2,68 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 #include "app/Version.h"
+#include "runtime/core/Log.h"
 
 namespace kest {
+namespace {
+
+constexpr const char* kExitCodeHelp =
+    "Exit codes:\n"
+    "  0  done\n"
+    "  1  the run or the save tool failed (a level stayed undecided, a file could not be read or written)\n"
+    "  2  the command line is wrong\n"
+    "  3  the game could not start (assets or scenes unusable)\n"
+    "  4  another kest-paint is running with this data folder (pass --data-dir to use another)";
+
+// A whole number option given as text, checked here rather than by CLI11 so the message can say
+// what the option needs in words (CLI11 prints the limits of a double and calls "abc" out of range).
+struct WholeNumberOption {
+    const char* name;
+    std::string text;
+    uint64_t minimum;
+    uint64_t maximum;
+};
+
+}  // namespace
+
+std::optional<uint64_t> ParseWholeNumber(std::string_view text, uint64_t minimum, uint64_t maximum) {
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<uint64_t>(c - '0');
+        if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (value < minimum || value > maximum) return std::nullopt;
+    return value;
+}
+
+std::string WholeNumberMessage(std::string_view option, std::string_view text, uint64_t minimum, uint64_t maximum) {
+    // Digits that are too large get the upper limit; anything else (signs, letters, fractions, a
+    // number below the minimum) the lower one.
+    const bool digitsOnly = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    const bool aboveMinimum = digitsOnly && !ParseWholeNumber(text, 0, minimum > 0 ? minimum - 1 : 0);
+    if (aboveMinimum) return Str(option, " needs a whole number of at most ", maximum, " (got \"", text, "\")");
+    return Str(option, " needs a whole number of at least ", minimum, " (got \"", text, "\")");
+}
 
 ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     std::string windowSize;
     CLI::App app{"Kest Paint: fling a squashy paint blob and cover more of the floor than the computer."};
     app.name("kest-paint");
     app.set_version_flag("--version", std::string("kest-paint ") + AppVersion());
+    app.footer(kExitCodeHelp);
+    constexpr uint64_t kIntMax = static_cast<uint64_t>(std::numeric_limits<int>::max());
+    WholeNumberOption frames{"--frames", {}, 0, kIntMax};
+    WholeNumberOption levels{"--levels", {}, 1, kIntMax};
+    WholeNumberOption seed{"--seed", {}, 0, std::numeric_limits<uint64_t>::max()};
     app.add_flag("--headless", o.headless, "Run without a window: null renderer and audio, fixed time step");
-    app.add_option("--frames", o.frames, "Number of frames to run, then exit")->check(CLI::NonNegativeNumber);
+    app.add_option("--frames", frames.text, "Number of frames to run, then exit (0 or more)");
     app.add_option("--data-dir", o.dataDir,
                    "Folder for preferences and save files (default: KEST_DATA_DIR, "
                    "then $XDG_DATA_HOME/kest-paint or ~/.local/share/kest-paint)");
@@ -31,15 +80,15 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG to this file (needs OpenGL)");
     app.add_flag("--mute", o.mute, "Start without sound");
     app.add_option("--font", o.fontFile, "TrueType font for the UI (default: DejaVu Sans Bold)");
-    app.add_option("--seed", o.seed, "Seed of the run's random source")->each([&](const std::string&) {
-        o.seedGiven = true;
-    });
+    CLI::Option* seedOption =
+        app.add_option("--seed", seed.text, "Seed of the run's random source (0 to 18446744073709551615)");
 
     app.add_flag("--bot", o.bot, "Let the bot play the player's side (headless, offscreen or in the window)");
     app.add_option("--bot-skill", o.botSkill, "With --bot: how well the bot plays, 0 (careless) to 1 (careful); default 0.5")
         ->check(CLI::Range(0.0, 1.0));
-    app.add_option("--levels", o.levels, "With --headless --bot: play this many levels, print one line each, then exit")
-        ->check(CLI::PositiveNumber);
+    CLI::Option* levelsOption = app.add_option(
+        "--levels", levels.text, "With --headless --bot: play this many levels (1 or more), print one line each, then exit");
+    CLI::Option* framesOption = app.get_option("--frames");
 
     CLI::App* save =
         app.add_subcommand("save", "Inspect or write save files (configuration.dat, levels.dat)");
@@ -56,9 +105,26 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
+        // --help and --version end with 0; every parse error is a usage error with one exit code.
         const int code = app.exit(e);
-        return {false, code};
+        return {false, code == 0 ? kExitOk : kExitUsage};
     }
+    auto readNumber = [&](const WholeNumberOption& option, CLI::Option* given, auto& out) {
+        if (given->count() == 0) return true;
+        const auto value = ParseWholeNumber(option.text, option.minimum, option.maximum);
+        if (!value) {
+            std::fprintf(stderr, "%s\nRun with --help for more information.\n",
+                         WholeNumberMessage(option.name, option.text, option.minimum, option.maximum).c_str());
+            return false;
+        }
+        out = static_cast<std::remove_reference_t<decltype(out)>>(*value);
+        return true;
+    };
+    if (!readNumber(frames, framesOption, o.frames) || !readNumber(levels, levelsOption, o.levels) ||
+        !readNumber(seed, seedOption, o.seed)) {
+        return {false, kExitUsage};
+    }
+    o.seedGiven = seedOption->count() > 0;
     if (!windowSize.empty()) ParseWindowSize(windowSize, o.windowWidth, o.windowHeight);
     o.saveDump = dump->parsed();
     o.saveWrite = write->parsed();

@@ -1,14 +1,28 @@
 // The command line of kest-paint: what the user asked for, parsed once in main and handed to the
-// host. Parsing never exits the process itself; it answers what to do and with which exit code.
+// host. Parsing never exits the process itself; it answers what to do and with which exit code
+// (errors are printed to stderr first).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kest {
+
+// Exit codes of kest-paint; --help and the README list them.
+inline constexpr int kExitOk = 0;
+// The run or the tool did not do what was asked: a level stayed undecided, a screenshot or save
+// file could not be written or read.
+inline constexpr int kExitFailed = 1;
+// The command line was wrong (the message says which option and why).
+inline constexpr int kExitUsage = 2;
+// The game could not start: missing assets, a broken scene build list or scene 0.
+inline constexpr int kExitCannotStart = 3;
+// Another instance is running with the same data folder.
+inline constexpr int kExitDataFolderInUse = 4;
 
 struct AppOptions {
     bool headless = false;
@@ -46,6 +60,11 @@ struct ParseOutcome {
 };
 
 ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& options);
+
+// Reads a whole decimal number (digits only: no sign, space or fraction) between the limits.
+std::optional<uint64_t> ParseWholeNumber(std::string_view text, uint64_t minimum, uint64_t maximum);
+// The message for an option that needs such a number: `--frames needs a whole number of at least 0 (got "abc")`.
+std::string WholeNumberMessage(std::string_view option, std::string_view text, uint64_t minimum, uint64_t maximum);
 
 // Reads "WIDTHxHEIGHT" (each 64..16384); false for anything else.
 bool ParseWindowSize(const std::string& text, int& width, int& height);

@@ -1,6 +1,7 @@
 #include "app/Host.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
@@ -46,18 +47,23 @@ int PlayLevels(Runtime& rt, int levels, int frameCap) {
     Log::Info(Str("Played ", reported, " levels headless in ", rt.time.time, " s of game time"));
     return reported == static_cast<size_t>(levels) ? 0 : 1;
 }
+
 }  // namespace
 
 std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, int& exitCode) {
-    exitCode = 2;
+    exitCode = kExitCannotStart;
     EngineBoot boot;
     boot.assetDir = o.assetDir;
     boot.dataDir = o.dataDir;
     boot.seed = o.seed;
     boot.screenWidth = backends.screenWidth;
     boot.screenHeight = backends.screenHeight;
-    auto rt = BootEngine(boot, std::move(backends.systems));
-    if (!rt) return nullptr;
+    BootFailure failure = BootFailure::None;
+    auto rt = BootEngine(boot, std::move(backends.systems), &failure);
+    if (!rt) {
+        if (failure == BootFailure::DataFolderInUse) exitCode = kExitDataFolderInUse;
+        return nullptr;
+    }
     // The template's types first, then the game's: scene 0 and the level templates name both.
     rt->RegisterTypes(&RegisterTemplateTypes);
     rt->RegisterTypes(&RegisterGameTypes);

@@ -1,56 +1,79 @@
 #include "app/SaveTool.h"
 
 #include <cstdio>
-#include <fstream>
+#include <exception>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
+#include "persistence/SaveFile.h"
 #include "persistence/SaveJson.h"
 #include "runtime/storage/FileIo.h"
 
 namespace kest {
 namespace {
+
+// The JSON a support engineer edits is text of about the save file's size; four times the save
+// limit leaves room for indentation without reading a runaway file.
+constexpr uint64_t kMaxJsonInputBytes = 4 * KestTemplateNamespace::kMaxSaveFileBytes;
+
 int Dump(const AppOptions& o) {
     std::string error;
-    const auto bytes = ReadFile(o.saveInput, &error);
+    const auto bytes = ReadFile(o.saveInput, &error, nullptr, KestTemplateNamespace::kMaxSaveFileBytes);
     if (!bytes) {
-        std::fprintf(stderr, "kest-paint save dump: cannot read %s: %s\n", o.saveInput.string().c_str(), error.c_str());
-        return 1;
+        std::fprintf(stderr, "kest-paint save dump: %s\n", error.c_str());
+        return kExitFailed;
     }
     const auto json = KestTemplateNamespace::DumpSaveFileAsJson(*bytes, error);
     if (!json) {
         std::fprintf(stderr, "kest-paint save dump: %s is not a readable save file: %s\n", o.saveInput.string().c_str(),
                      error.c_str());
-        return 1;
+        return kExitFailed;
     }
     std::printf("%s\n", json->c_str());
-    return 0;
+    return kExitOk;
 }
 
 int Write(const AppOptions& o) {
-    std::ifstream in(o.saveInput);
-    if (!in) {
-        std::fprintf(stderr, "kest-paint save write: cannot open %s\n", o.saveInput.string().c_str());
-        return 1;
+    std::string error;
+    const auto text = ReadFile(o.saveInput, &error, nullptr, kMaxJsonInputBytes);
+    if (!text) {
+        std::fprintf(stderr, "kest-paint save write: %s\n", error.c_str());
+        return kExitFailed;
     }
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    const nlohmann::json j = nlohmann::json::parse(text->begin(), text->end(), nullptr, false);
     if (j.is_discarded()) {
         std::fprintf(stderr, "kest-paint save write: %s is not valid JSON\n", o.saveInput.string().c_str());
-        return 1;
+        return kExitFailed;
     }
-    std::string error;
     const auto bytes = KestTemplateNamespace::EncodeSaveFromJson(o.saveKind, j, error);
     if (!bytes) {
         std::fprintf(stderr, "kest-paint save write: %s: %s\n", o.saveInput.string().c_str(), error.c_str());
-        return 1;
+        return kExitFailed;
     }
-    if (!WriteFileAtomic(o.saveOutput, *bytes, &error)) {
+    std::string notice;
+    if (!WriteFileAtomic(o.saveOutput, *bytes, &error, &notice)) {
         std::fprintf(stderr, "kest-paint save write: %s\n", error.c_str());
-        return 1;
+        return kExitFailed;
     }
-    return 0;
+    if (!notice.empty()) std::fprintf(stderr, "kest-paint save write: %s\n", notice.c_str());
+    return kExitOk;
 }
+
 }  // namespace
 
-int RunSaveTool(const AppOptions& o) { return o.saveDump ? Dump(o) : Write(o); }
+int RunSaveTool(const AppOptions& o) {
+    // A tool must report, never abort: anything thrown (an allocation failure, a JSON library error)
+    // becomes a message and the failure exit code.
+    try {
+        return o.saveDump ? Dump(o) : Write(o);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kest-paint save %s: %s failed: %s\n", o.saveDump ? "dump" : "write",
+                     o.saveInput.string().c_str(), e.what());
+    } catch (...) {
+        std::fprintf(stderr, "kest-paint save %s: %s failed\n", o.saveDump ? "dump" : "write",
+                     o.saveInput.string().c_str());
+    }
+    return kExitFailed;
+}
 
 }  // namespace kest

@@ -3,10 +3,13 @@
 #include "app/Host.h"
 #include "app/SaveTool.h"
 #include "app/Simulator.h"
+#include "runtime/storage/FileIo.h"
 
 #include <string_view>
 
 int main(int argc, char** argv) {
+    // Before anything writes a file: a file-size limit must fail a save, not kill the game.
+    kest::IgnoreFileSizeLimitSignal();
     // The simulator has a command line of its own.
     if (argc > 1 && std::string_view(argv[1]) == "simulate") return kest::RunSimulate(argc - 1, argv + 1);
     kest::AppOptions options;

@@ -5,6 +5,8 @@
 
 #include "runtime/core/Log.h"
 #include "runtime/storage/DataFolder.h"
+#include "runtime/storage/DataFolderLock.h"
+#include "runtime/storage/FileIo.h"
 
 namespace kest {
 namespace {
@@ -23,9 +25,25 @@ bool CheckAssetFolder(const std::filesystem::path& dir) {
     return true;
 }
 
+// The data folder for this process. nullopt (logged) when another instance holds it.
+std::optional<DataFolderLock> ClaimDataFolder(const std::filesystem::path& folder) {
+    std::string error;
+    pid_t holder = 0;
+    std::optional<DataFolderLock> lock = DataFolderLock::TryAcquire(folder, &error, &holder);
+    if (lock) {
+        // Only now is no other instance writing here, so a temporary file is a killed save's leftover.
+        RemoveStaleTemporaryFiles(folder);
+        return lock;
+    }
+    if (holder > 0) error += Str(" (process ", holder, ")");
+    Log::Error(Str("Cannot start: ", error, "; close it, or pass --data-dir with another folder"));
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::unique_ptr<Engine> BootEngine(const EngineBoot& boot, SystemBackends backends) {
+std::unique_ptr<Engine> BootEngine(const EngineBoot& boot, SystemBackends backends, BootFailure* failure) {
+    if (failure) *failure = BootFailure::CannotStart;
     const std::filesystem::path assets =
         boot.assetDir.empty() ? std::filesystem::path(KEST_DEFAULT_ASSET_DIR) : boot.assetDir;
     if (!CheckAssetFolder(assets)) return nullptr;
@@ -36,12 +54,21 @@ std::unique_ptr<Engine> BootEngine(const EngineBoot& boot, SystemBackends backen
     ro.assetDir = assets;
     ro.dataDir = ResolveDataFolder(boot.dataDir);
     std::string error;
+    std::optional<DataFolderLock> lock;
     if (ro.dataDir.empty() || !EnsureDataFolder(ro.dataDir, &error)) {
         // Unwritable data folder: logged by EnsureDataFolder; the run goes on with what is in memory.
         Log::Warning("Running without a usable data folder; progress will not be saved");
+    } else if (boot.lockDataFolder) {
+        lock = ClaimDataFolder(ro.dataDir);
+        if (!lock) {
+            if (failure) *failure = BootFailure::DataFolderInUse;
+            return nullptr;
+        }
     }
 
+    // The lock is taken before the engine reads the preferences from the folder.
     auto engine = std::make_unique<Engine>(ro);
+    if (lock) engine->HoldDataFolderLock(std::move(*lock));
     // The screen is known before anything is built, so scene 0 lays out for the real window.
     engine->screen.SetSize(boot.screenWidth, boot.screenHeight);
     InstallRuntimeSystems(*engine, std::move(backends));
@@ -50,6 +77,7 @@ std::unique_ptr<Engine> BootEngine(const EngineBoot& boot, SystemBackends backen
         Log::Error("The scene build list is empty; scene 0 is required");
         return nullptr;
     }
+    if (failure) *failure = BootFailure::None;
     return engine;
 }
 

@@ -19,11 +19,19 @@ struct EngineBoot {
     uint64_t seed = 12345;
     int screenWidth = 1080;          // pixels, known before anything is built
     int screenHeight = 1920;
+    // Take the data folder's lock, so a second game on the same folder cannot overwrite this one's
+    // progress. Off only for tools that run beside a game on a copy.
+    bool lockDataFolder = true;
 };
 
-// nullptr (the reason logged) when the asset folder is unusable or the build list is missing,
-// malformed or empty. An unusable data folder is only a warning: the run keeps its state in memory.
-// Headless (fixed time step) when no render backend is given.
-std::unique_ptr<Engine> BootEngine(const EngineBoot& boot, SystemBackends backends);
+enum class BootFailure { None, CannotStart, DataFolderInUse };
+
+// nullptr (the reason logged, and `failure` set when given) when the asset folder is unusable, the
+// build list is missing, malformed or empty, or another process holds the data folder's lock. An
+// unusable data folder is only a warning: the run keeps its state in memory. With the lock taken,
+// temporary files that a killed save left in the folder are removed. Headless (fixed time step) when
+// no render backend is given.
+std::unique_ptr<Engine> BootEngine(const EngineBoot& boot, SystemBackends backends,
+                                   BootFailure* failure = nullptr);
 
 }  // namespace kest

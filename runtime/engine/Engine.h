@@ -13,9 +13,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "runtime/core/Runtime.h"
+#include "runtime/storage/DataFolderLock.h"
 #include "runtime/storage/PreferenceStore.h"
 #include "runtime/tween/TweenService.h"
 
@@ -46,7 +48,11 @@ public:
     void RegisterTypes(TypeRegistration list);
     TweenService& Tweens() { return *tweens; }
 
+    // The lock of the data folder this run owns (taken by BootEngine), held as long as the engine.
+    void HoldDataFolderLock(DataFolderLock lock) { dataFolderLock.emplace(std::move(lock)); }
+
 private:
+    std::optional<DataFolderLock> dataFolderLock;
     std::unique_ptr<PreferenceStore> preferences;
     std::unique_ptr<ResourceStore> resources;
     std::vector<TypeRegistration> registeredLists;

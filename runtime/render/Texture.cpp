@@ -25,6 +25,13 @@ Texture::Texture(int w, int h, std::string n)
 
 std::unique_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& file) {
     int w = 0, h = 0, channels = 0;
+    // The header tells the size before any pixel is decoded: a huge image would otherwise cost
+    // gigabytes (16000 x 16000 is 1 GB of RGBA, twice over while copied) before it could be refused.
+    if (stbi_info(file.string().c_str(), &w, &h, &channels) && (w > kMaxTextureSide || h > kMaxTextureSide)) {
+        Log::Error(Str("Cannot load texture ", file.string(), ": it is ", w, " x ", h, " pixels, larger than ",
+                       kMaxTextureSide, " x ", kMaxTextureSide));
+        return nullptr;
+    }
     stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
     if (!data) {
         Log::Error(Str("Cannot load texture ", file.string(), ": ", stbi_failure_reason()));

@@ -33,7 +33,10 @@ class Texture : public Asset {
 public:
     Texture(int width, int height, std::string name = {});
 
-    // Loads a PNG (or any format stb_image reads) as RGBA8; nullptr with the error logged.
+    // Largest width or height LoadFromFile accepts (8192 x 8192 RGBA is 256 MB).
+    static constexpr int kMaxTextureSide = 8192;
+    // Loads a PNG (or any format stb_image reads) as RGBA8; nullptr with the error logged, also for
+    // an image wider or taller than kMaxTextureSide.
     static std::unique_ptr<Texture> LoadFromFile(const std::filesystem::path& file);
 
     const std::string& Name() const { return name; }

@@ -1,6 +1,7 @@
 #include "runtime/storage/PreferenceStore.h"
 
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -258,11 +259,16 @@ void PreferenceStore::Load() {
     const std::filesystem::path path = FilePath();
     std::string readError;
     std::error_code readCode;
-    auto bytes = ReadFile(path, &readError, &readCode);
+    std::optional<std::vector<uint8_t>> bytes;
+    try {
+        bytes = ReadFile(path, &readError, &readCode, kMaxFileBytes);
+    } catch (const std::exception& e) {
+        readError = Str("Cannot read \"", path.string(), "\": ", e.what());
+    }
     if (!bytes) {
         if (IsMissingFileError(readCode)) return;  // first start: nothing saved yet
         Log::Error(Str("Preferences: ", readError, "; starting with no preferences"));
-        KeepDamagedCopy(path);
+        KeepDamagedCopy(path, kMaxFileBytes);
         return;
     }
     std::string parseError;
@@ -284,11 +290,13 @@ bool PreferenceStore::Save() {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     std::string error;
+    std::string notice;
     const auto* data = reinterpret_cast<const uint8_t*>(text.data());
-    if (!WriteFileAtomic(FilePath(), std::span<const uint8_t>(data, text.size()), &error)) {
+    if (!WriteFileAtomic(FilePath(), std::span<const uint8_t>(data, text.size()), &error, &notice)) {
         Log::Error(Str("Could not save preferences: ", error, "; the values stay in memory"));
         return false;
     }
+    if (!notice.empty()) Log::Warning(Str("Saved preferences, but: ", notice));
     return true;
 }
 

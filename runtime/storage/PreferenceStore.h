@@ -8,7 +8,8 @@
 // Rules callers rely on:
 // - A key holds one value of one kind; setting it with another kind replaces it.
 // - A read of the wrong kind answers the default, as if the key were absent (HasKey still sees it).
-// - A damaged file is logged, kept as preferences.json.bad and read as empty: never half-read.
+// - A damaged file (also one above kMaxFileBytes) is logged, kept as preferences.json.bad and read as
+//   empty: never half-read.
 // - A failed Save is logged and changes nothing in memory, so the run goes on with its values.
 #pragma once
 
@@ -26,6 +27,8 @@ namespace kest {
 class PreferenceStore {
 public:
     static constexpr std::string_view kFileName = "preferences.json";
+    // A larger preferences file is a damaged one: not read, moved aside as preferences.json.bad.
+    static constexpr uint64_t kMaxFileBytes = 4ull * 1024 * 1024;
 
     // Loads the store from `folder`/preferences.json; a missing file (first start) is an empty store.
     explicit PreferenceStore(std::filesystem::path folder);

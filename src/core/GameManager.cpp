@@ -1,5 +1,6 @@
 #include "core/GameManager.h"
 
+#include <limits>
 #include <string>
 
 #include "core/DelayManager.h"
@@ -26,7 +27,8 @@ constexpr float kToggle = UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION;
 // The level number players see: levels played so far plus one, read afresh at each use.
 int LevelNumber() {
     const GalleryModule* gallery = KestTemplate::Gallery.Get();
-    return (gallery ? gallery->TotalPlayedLevelCount() : 0) + 1;
+    const int played = gallery ? gallery->TotalPlayedLevelCount() : 0;
+    return played < std::numeric_limits<int>::max() ? played + 1 : played;  // saturates, never wraps
 }
 
 std::string ProgressionName(int number, const char* status) {

@@ -4,6 +4,7 @@
 
 #include "persistence/SaveCodec.h"
 #include "persistence/SaveFile.h"
+#include "persistence/SaveRecordLimits.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
@@ -140,7 +141,7 @@ void GalleryModule::IncrementActiveLevel() {
     }
     const int n = static_cast<int>(config->m_levels.size());
     saveData.checkpoint = Wrap(saveData.checkpoint + 1, std::max(config->CheckpointsPerLevel, 1));
-    if (saveData.checkpoint == 0) ++saveData.stage;
+    if (saveData.checkpoint == 0) saveData.stage = SaturatingIncrement(saveData.stage, kMaxStage);
 
     int next = Wrap(saveData.activeLevelIndex + 1, n);
     if (playingRandomLevels) {
@@ -149,7 +150,7 @@ void GalleryModule::IncrementActiveLevel() {
     }
     saveData.activeLevelIndex = next;
     saveData.activeLevelID = config->m_levels[static_cast<size_t>(next)].ID;
-    ++saveData.totalPlayedLevelCount;
+    saveData.totalPlayedLevelCount = SaturatingIncrement(saveData.totalPlayedLevelCount, kMaxPlayedLevelCount);
     SaveSettings();
 }
 
@@ -263,6 +264,7 @@ void GalleryModule::SaveSettings() { SaveSettingsInternal(saveData); }
 
 void GalleryModule::LoadSettings() {
     saveData = LoadSettingsInternal();
+    ClampLoadedRecord(saveData, kRecordName);
     const size_t count = std::min(saveData.passedLevels.size(), saveData.highscores.size());
     if (levelHighscores.empty()) levelHighscores.reserve(32);
     for (size_t i = 0; i < count; ++i) levelHighscores[saveData.passedLevels[i]] = saveData.highscores[i];

@@ -107,12 +107,14 @@ private:
         return false;
     }
 
-    size_t Remaining() const { return data.size() - pos; }
+    // Byte counts are 64-bit here even where size_t is 32 bits (the browser build): an element size
+    // times a declared length must not wrap into a small number that passes the check.
+    uint64_t Remaining() const { return static_cast<uint64_t>(data.size()) - pos; }
 
     // The check is on every read, so only the failure path is out of line.
-    bool Need(size_t bytes, std::string_view what) { return Remaining() >= bytes || DataEnds(bytes, what); }
+    bool Need(uint64_t bytes, std::string_view what) { return Remaining() >= bytes || DataEnds(bytes, what); }
 
-    [[gnu::noinline]] bool DataEnds(size_t bytes, std::string_view what) {
+    [[gnu::noinline]] bool DataEnds(uint64_t bytes, std::string_view what) {
         return Fail(pos, kest::Str("data ends while reading ", what, " (", bytes, " bytes needed, ",
                                    Remaining(), " left)"));
     }
@@ -161,7 +163,7 @@ private:
         if (length > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
             return Fail(start, kest::Str("length ", length, " of ", what, " is out of range"));
         }
-        if (!Need(static_cast<size_t>(length), what)) return false;
+        if (!Need(length, what)) return false;
         out = std::string_view(reinterpret_cast<const char*>(data.data() + pos), length);
         pos += static_cast<uint32_t>(length);
         return true;
@@ -243,7 +245,7 @@ private:
                                                "' is out of range"));
         }
         // Every member costs at least a one-byte name prefix and a type byte.
-        const size_t minimumBytes = static_cast<size_t>(memberCount) * 2;
+        const uint64_t minimumBytes = static_cast<uint64_t>(memberCount) * 2;
         if (minimumBytes > Remaining()) {
             return Fail(countOffset, kest::Str("data ends while reading the ", memberCount,
                                                " members of class '", layout.className, "' (at least ",
@@ -437,12 +439,13 @@ private:
         if (!ReadI32(array.id, "an array's object id") || !ReadArrayLength(array.length)) return false;
         const uint32_t typeOffset = pos;
         if (!ReadU8(array.primitive, "an array's primitive type")) return false;
-        const auto size = static_cast<size_t>(PrimitiveSize(array.primitive));
+        const auto size = static_cast<uint64_t>(PrimitiveSize(array.primitive));
         if (size == 0) {
             return Fail(typeOffset,
                         kest::Str("unsupported primitive type ", int(array.primitive), " of an array"));
         }
-        if (!Need(size * static_cast<size_t>(array.length), "an array's values")) return false;
+        const uint64_t valueBytes = size * static_cast<uint64_t>(array.length);
+        if (!Need(valueBytes, "an array's values")) return false;
         if (array.primitive == static_cast<uint8_t>(PrimitiveType::Int32)) {
             if (!Spend(static_cast<uint32_t>(array.length), offset)) return false;
             array.first = static_cast<uint32_t>(graph.ints.size());
@@ -453,7 +456,7 @@ private:
                 graph.ints.push_back(value);
             }
         } else {
-            pos += static_cast<uint32_t>(size * static_cast<size_t>(array.length));
+            pos += static_cast<uint32_t>(valueBytes);
         }
         return AddObject(array);
     }

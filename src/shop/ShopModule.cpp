@@ -5,6 +5,7 @@
 
 #include "persistence/SaveCodec.h"
 #include "persistence/SaveFile.h"
+#include "persistence/SaveRecordLimits.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 
@@ -218,8 +219,7 @@ void ShopModule::SaveSettings() { SaveSettingsInternal(saveData); }
 
 void ShopModule::LoadSettings() {
     saveData = LoadSettingsInternal();
-    // The balance is never negative, even when an edited file says otherwise.
-    saveData.coins = std::max<int64_t>(saveData.coins, 0);
+    ClampLoadedRecord(saveData, kRecordName);
     unlockedItemsSet.insert(saveData.unlockedItems.begin(), saveData.unlockedItems.end());
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <set>
 
 #include "persistence/SaveCodec.h"
 #include "persistence/SaveFaults.h"
+#include "persistence/SaveRecordLimits.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
@@ -302,6 +304,31 @@ TEST_F(GalleryModuleTest, AdvancingWithoutAConfigurationIsRefused) {
     EXPECT_TRUE(cap.Contains(kest::LogLevel::Error, "Call SetConfiguration before IncrementActiveLevel!"));
     EXPECT_TRUE(cap.Contains(kest::LogLevel::Error, "Call SetConfiguration before UnlockAllLevels!"));
     EXPECT_FALSE(std::filesystem::exists(GalleryModule::SavePath()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GalleryModuleTest, ValuesAtTheLimitsAreClampedOnLoadAndCountsSaturate) {
+    GallerySaveData record;
+    record.stage = std::numeric_limits<int32_t>::max();
+    record.checkpoint = std::numeric_limits<int32_t>::max();
+    record.totalPlayedLevelCount = std::numeric_limits<int32_t>::max();
+    ASSERT_TRUE(GalleryModule::SaveSettingsInternal(record));
+    kest::LogCapture cap;
+    auto& gallery = Create(&MakeConfig(4, 2));
+    EXPECT_TRUE(cap.ContainsFragment(kest::LogLevel::Warning, "totalPlayedLevelCount = 2147483647"));
+    EXPECT_EQ(gallery.TotalPlayedLevelCount(), kMaxPlayedLevelCount);
+    for (int i = 0; i < 3; ++i) gallery.IncrementActiveLevel();
+    EXPECT_EQ(gallery.TotalPlayedLevelCount(), kMaxPlayedLevelCount);
+    EXPECT_EQ(SavedRecord().totalPlayedLevelCount, kMaxPlayedLevelCount);
+    int stage = 0, checkpoint = 0, level = 0;
+    gallery.GetNextProgress(stage, checkpoint);
+    gallery.GetNextProgress(level);
+    EXPECT_GE(stage, 0);
+    EXPECT_GT(level, 0);
+    EXPECT_LE(SavedRecord().stage, kMaxStage);
 }
 
 }  // namespace

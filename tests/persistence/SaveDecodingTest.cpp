@@ -404,6 +404,14 @@ std::vector<BadStream> BadStreams() {
              return b;
          },
          "data ends while reading an array's values (8589934588 bytes needed, 4 left)"},
+        // 4 x 0x40000001 is 2^32 + 4, which a 32-bit size_t wraps to 4: exactly the bytes left.
+        {"primitive array whose byte count wraps in 32 bits",
+         [] {
+             Bytes b;
+             b.Header().Library().U8(15).I32(3).I32(0x40000001).U8(8).I32(1);
+             return b;
+         },
+         "data ends while reading an array's values (4294967300 bytes needed, 4 left)"},
         {"negative array length",
          [] {
              Bytes b;
