@@ -88,6 +88,10 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
         ->check(CLI::Range(0.0, 1.0));
     CLI::Option* levelsOption = app.add_option(
         "--levels", levels.text, "With --headless --bot: play this many levels (1 or more), print one line each, then exit");
+    app.add_option("--max-level-seconds", o.maxLevelSeconds,
+                   "With --levels: game seconds of play after which a level is reported undecided and "
+                   "restarted (default 600)")
+        ->check(CLI::Range(1.0, 86400.0));
     CLI::Option* framesOption = app.get_option("--frames");
 
     CLI::App* save =
@@ -122,6 +126,10 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     };
     if (!readNumber(frames, framesOption, o.frames) || !readNumber(levels, levelsOption, o.levels) ||
         !readNumber(seed, seedOption, o.seed)) {
+        return {false, kExitUsage};
+    }
+    if (levelsOption->count() > 0 && !o.bot) {
+        std::fprintf(stderr, "--levels needs --bot: the bot plays the levels\nRun with --help for more information.\n");
         return {false, kExitUsage};
     }
     o.seedGiven = seedOption->count() > 0;

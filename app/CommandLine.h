@@ -45,6 +45,8 @@ struct AppOptions {
     bool bot = false;
     float botSkill = 0.5f;  // the bot's skill, 0 (careless) to 1 (careful)
     int levels = -1;
+    // With --levels: game seconds of play after which a level counts as undecided and is restarted.
+    double maxLevelSeconds = 600;
 
     // The save-file tool: `save dump FILE` and `save write shop|gallery JSON OUT`.
     bool saveDump = false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
 #include "game/GameTypes.h"
@@ -15,37 +16,53 @@
 namespace kest {
 namespace {
 constexpr int kDefaultHeadlessFrames = 600;
-// A level that is still undecided after this much play is reported as such, so a batch run ends.
-constexpr int kMaxFramesPerLevel = 60 * 60 * 4;
+// Between levels (menus, the scene fade) no level plays; a run that stays so this long is stuck.
+constexpr double kMaxSecondsBetweenLevels = 120;
 // After the last result: time for the level-end menu and its save to happen.
 constexpr int kFramesAfterLastLevel = 60 * 4;
 
-// Runs until `levels` levels have been decided (or a level stays undecided too long, or `frameCap`
-// frames when given), printing one line per level.
-int PlayLevels(Runtime& rt, int levels, int frameCap) {
+// Starts the level that is on screen again, as the restart button would.
+void RestartLevel() {
+    if (GameManager* flow = GameManager::Instance()) flow->LoadActiveLevel(true);
+}
+
+// Runs until `levels` levels have been reported (or `frameCap` frames when given), printing one line
+// per level. A level still undecided after `maxLevelSeconds` of play is reported by its number with
+// both bars and restarted, and the run goes on. Exit code 0 when every level was decided.
+int PlayLevels(Engine& rt, int levels, int frameCap, double maxLevelSeconds) {
     LevelRunMonitor monitor;
-    int64_t framesSinceResult = 0;
-    size_t reported = 0;
+    size_t reported = 0, seen = 0;
     int64_t frames = 0;
+    bool undecided = false;
+    double idleSince = rt.time.time;
     while (reported < static_cast<size_t>(levels)) {
         if (frameCap >= 0 && frames >= frameCap) break;
         rt.Step();
         monitor.Poll();
         ++frames;
-        ++framesSinceResult;
-        for (; reported < monitor.Results().size() && reported < static_cast<size_t>(levels); ++reported) {
-            std::printf("%s\n", monitor.Results()[reported].Describe().c_str());
+        for (; seen < monitor.Results().size() && reported < static_cast<size_t>(levels); ++seen, ++reported) {
+            std::printf("%s\n", monitor.Results()[seen].Describe().c_str());
             std::fflush(stdout);
-            framesSinceResult = 0;
         }
-        if (framesSinceResult > kMaxFramesPerLevel) {
-            std::printf("level %zu: undecided after %d s of play; stopping\n", reported + 1, kMaxFramesPerLevel / 60);
+        if (monitor.Playing()) {
+            idleSince = rt.time.time;
+            if (monitor.PlaySeconds() > maxLevelSeconds) {
+                std::printf("%s\n", monitor.Standing().DescribeUndecided(maxLevelSeconds).c_str());
+                std::fflush(stdout);
+                undecided = true;
+                ++reported;
+                monitor.Abandon();
+                RestartLevel();
+            }
+        } else if (rt.time.time - idleSince > kMaxSecondsBetweenLevels) {
+            std::printf("no level started for %.0f s of game time after %zu levels; stopping\n",
+                        kMaxSecondsBetweenLevels, reported);
             return 1;
         }
     }
     rt.RunFrames(kFramesAfterLastLevel);
     Log::Info(Str("Played ", reported, " levels headless in ", rt.time.time, " s of game time"));
-    return reported == static_cast<size_t>(levels) ? 0 : 1;
+    return reported == static_cast<size_t>(levels) && !undecided ? 0 : 1;
 }
 
 }  // namespace
@@ -91,7 +108,7 @@ int RunHeadless(const AppOptions& o) {
     if (o.bot) backends.systems.input = PaintBot::MakeSource(o.seed, o.botSkill);
     auto rt = BootRuntime(o, std::move(backends), exitCode);
     if (!rt) return exitCode;
-    if (o.levels > 0) return PlayLevels(*rt, o.levels, o.frames);
+    if (o.levels > 0) return PlayLevels(*rt, o.levels, o.frames, o.maxLevelSeconds);
     const int frames = o.frames >= 0 ? o.frames : kDefaultHeadlessFrames;
     rt->RunFrames(frames);
     Log::Info(Str("Ran ", frames, " frames headless; game time ", rt->time.time, " s"));

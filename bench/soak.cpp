@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/Host.h"
-#include "game/GameManager.h"
+#include "core/GameManager.h"
 #include "game/LevelRunMonitor.h"
 #include "game/PaintBot.h"
 #include "persistence/SaveCodec.h"

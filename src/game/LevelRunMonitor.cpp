@@ -10,6 +10,26 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Time.h"
 
+namespace {
+// Both bars as the HUD shows them, clamped to 0..1.
+void ReadBars(const Level& level, LevelResult& out) {
+    const PaintArea* area = level.area.Get();
+    if (!area || area->totalPixelCount() <= 0) return;
+    const float T = static_cast<float>(area->totalPixelCount());
+    const float p = static_cast<float>(area->playerPixelCount()) / T;
+    const float a = static_cast<float>(area->aiPixelCount()) / T;
+    out.playerFill = std::clamp(p + 0.5f - a, 0.0f, 1.0f);
+    out.aiFill = std::clamp(a + (0.5f - p), 0.0f, 1.0f);
+}
+}  // namespace
+
+std::string LevelResult::DescribeUndecided(double seconds) const {
+    char line[160];
+    std::snprintf(line, sizeof line, "level %d: undecided after %.0f s of play; fills player %.3f computer %.3f",
+                  levelNumber, seconds, playerFill, aiFill);
+    return line;
+}
+
 std::string LevelResult::Describe() const {
     char line[160];
     std::snprintf(line, sizeof line, "level %d: %s won after %.1f s; fills player %.3f computer %.3f", levelNumber,
@@ -35,13 +55,7 @@ void LevelRunMonitor::Poll() {
             decided = true;
             pending.playerWon = playerWon;
             pending.gameSeconds = kest::Time::GameTime() - startTime;
-            if (const PaintArea* area = l->area.Get()) {
-                const float T = static_cast<float>(area->totalPixelCount());
-                const float p = static_cast<float>(area->playerPixelCount()) / T;
-                const float a = static_cast<float>(area->aiPixelCount()) / T;
-                pending.playerFill = std::clamp(p + 0.5f - a, 0.0f, 1.0f);
-                pending.aiFill = std::clamp(a + (0.5f - p), 0.0f, 1.0f);
-            }
+            ReadBars(*l, pending);
             results.push_back(pending);
         });
     }
@@ -50,3 +64,16 @@ void LevelRunMonitor::Poll() {
         startTime = kest::Time::GameTime();
     }
 }
+
+bool LevelRunMonitor::Playing() const { return playing && !decided && watched.Get(); }
+
+double LevelRunMonitor::PlaySeconds() const { return playing ? kest::Time::GameTime() - startTime : 0.0; }
+
+LevelResult LevelRunMonitor::Standing() const {
+    LevelResult now = pending;
+    if (const Level* level = watched.Get()) ReadBars(*level, now);
+    now.gameSeconds = PlaySeconds();
+    return now;
+}
+
+void LevelRunMonitor::Abandon() { decided = true; }

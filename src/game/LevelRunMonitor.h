@@ -20,12 +20,22 @@ struct LevelResult {
 
     // One line for the run's report.
     std::string Describe() const;
+    // The line for a level still undecided after `seconds` of play, with both bars as they stand.
+    std::string DescribeUndecided(double seconds) const;
 };
 
 class LevelRunMonitor {
 public:
     void Poll();
     const std::vector<LevelResult>& Results() const { return results; }
+    // The watched level is in play and undecided.
+    bool Playing() const;
+    // Game seconds of play of the watched level so far.
+    double PlaySeconds() const;
+    // The watched level's number and both bars as they stand now.
+    LevelResult Standing() const;
+    // Stops watching the current level without a result (the host restarts it).
+    void Abandon();
 
 private:
     kest::Ref<Level> watched;

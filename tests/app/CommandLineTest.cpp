@@ -50,6 +50,7 @@ TEST(CommandLine, WrongNumbersAreNamedInWords) {
         {{"--frames", "2.5"}, "--frames needs a whole number of at least 0 (got \"2.5\")"},
         {{"--frames", "99999999999"}, "--frames needs a whole number of at most 2147483647 (got \"99999999999\")"},
         {{"--levels", "0"}, "--levels needs a whole number of at least 1 (got \"0\")"},
+        {{"--headless", "--levels", "3"}, "--levels needs --bot: the bot plays the levels"},
         {{"--seed", "-5"}, "--seed needs a whole number of at least 0 (got \"-5\")"},
         {{"--seed", "18446744073709551616"},
          "--seed needs a whole number of at most 18446744073709551615 (got \"18446744073709551616\")"},
@@ -64,7 +65,8 @@ TEST(CommandLine, WrongNumbersAreNamedInWords) {
 }
 
 TEST(CommandLine, GoodNumbersAndExitCodes) {
-    const Parsed p = Parse({"--headless", "--frames", "0", "--levels", "3", "--seed", "18446744073709551615"});
+    const Parsed p =
+        Parse({"--headless", "--bot", "--frames", "0", "--levels", "3", "--seed", "18446744073709551615"});
     ASSERT_TRUE(p.outcome.run) << p.errors;
     EXPECT_EQ(p.options.frames, 0);
     EXPECT_EQ(p.options.levels, 3);
