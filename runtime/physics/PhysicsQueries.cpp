@@ -9,6 +9,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Scene.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/core/StableSort.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/physics/PhysicsInternal.h"
 #include "runtime/physics/PhysicsWorld.h"
@@ -125,22 +126,8 @@ bool HitBefore(const RaycastHit& x, const RaycastHit& y) {
     return x.collider->InstanceId() < y.collider->InstanceId();
 }
 
-// Nearest first. A ray meets a handful of colliders, so a stable insertion sort in place does it
-// without the buffer std::stable_sort allocates; long lists still go to std::stable_sort. Both keep
-// equal hits in their order, so the result is the same either way.
-void SortHits(std::vector<RaycastHit>& hits) {
-    constexpr size_t InsertionLimit = 32;
-    if (hits.size() > InsertionLimit) {
-        std::stable_sort(hits.begin(), hits.end(), HitBefore);
-        return;
-    }
-    for (size_t i = 1; i < hits.size(); ++i) {
-        RaycastHit moving = hits[i];
-        size_t j = i;
-        for (; j > 0 && HitBefore(moving, hits[j - 1]); --j) hits[j] = hits[j - 1];
-        hits[j] = moving;
-    }
-}
+// Nearest first; equal distances keep the collider order.
+void SortHits(std::vector<RaycastHit>& hits) { StableSort(hits.begin(), hits.end(), HitBefore); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "runtime/render/RenderSystem.h"
 
+#include "runtime/core/StableSort.h"
+
 #include <algorithm>
 
 #include "runtime/core/SceneObject.h"
@@ -193,7 +195,7 @@ const RenderFrame& RenderSystem::BuildFrame() {
         if (Live(*c) && c->renderType == CameraRenderType::Base &&
             std::find(stacked.begin(), stacked.end(), c) == stacked.end())
             bases.push_back(c);
-    std::stable_sort(bases.begin(), bases.end(),
+    StableSort(bases.begin(), bases.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
     size_t used = 0;

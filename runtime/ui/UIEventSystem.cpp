@@ -1,5 +1,7 @@
 #include "runtime/ui/UIEventSystem.h"
 
+#include "runtime/core/StableSort.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -82,7 +84,7 @@ void UIEventSystem::UpdateLayout() {
         Canvas* c = ref.Get();
         if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(),
+    StableSort(roots.begin(), roots.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 
     drawList.clear();
@@ -95,7 +97,7 @@ void UIEventSystem::UpdateLayout() {
         return a.sortingOrder < b.sortingOrder;
     };
     if (!std::is_sorted(drawList.begin(), drawList.end(), bySort))
-        std::stable_sort(drawList.begin(), drawList.end(), bySort);
+        StableSort(drawList.begin(), drawList.end(), bySort);
 }
 
 int UIEventSystem::HitIndex(Vec2 p, int below) const {

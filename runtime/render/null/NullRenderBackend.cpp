@@ -18,7 +18,10 @@ PixelRect NullRenderBackend::LastUpload(uint64_t id) const {
 
 void NullRenderBackend::Draw(const RenderFrame& frame) {
     ++framesDrawn;
-    NullFrameStats stats;
+    // Filled in place: the camera list keeps its capacity, so a steady frame does not allocate.
+    NullFrameStats& stats = lastFrame;
+    stats.passes = stats.meshDraws = stats.lines = stats.trails = stats.particleEffects = stats.particles = 0;
+    stats.cameraOrder.clear();
     for (const auto& pass : frame.passes) {
         ++stats.passes;
         stats.cameraOrder.push_back(pass.camera ? pass.camera->GetSceneObject().Name() : std::string());
@@ -28,7 +31,6 @@ void NullRenderBackend::Draw(const RenderFrame& frame) {
         stats.particleEffects += static_cast<int>(pass.particles.size());
         for (const ParticleEffect* p : pass.particles) stats.particles += p->ParticleCount();
     }
-    lastFrame = std::move(stats);
 }
 
 }  // namespace kest
