@@ -6,6 +6,7 @@
 #include "game/Level.h"
 #include "game/LevelFlow.h"
 #include "game/LevelManager.h"
+#include "game/LevelRunMonitor.h"
 #include "game/AIController.h"
 #include "game/PlayerControllerSoftbody.h"
 #include "game/PaintArea.h"
@@ -43,16 +44,6 @@ Button* PressableStartButton() {
     if (!ui || !ui->IsVisible(KestTemplateNamespace::UIElementType::MainMenu)) return nullptr;
     Button* start = ui->startLevelButton.Get();
     return start && start->IsInteractable() ? start : nullptr;
-}
-
-void ReadBars(const Level& level, TrialResult& out) {
-    const PaintArea* area = level.area.Get();
-    if (!area || area->totalPixelCount() <= 0) return;
-    const float T = static_cast<float>(area->totalPixelCount());
-    const float p = static_cast<float>(area->playerPixelCount()) / T;
-    const float a = static_cast<float>(area->aiPixelCount()) / T;
-    out.playerFill = std::clamp(p + 0.5f - a, 0.0f, 1.0f);
-    out.aiFill = std::clamp(a + (0.5f - p), 0.0f, 1.0f);
 }
 
 void CopyPicture(const Level& level, TrialResult& out) {
@@ -117,7 +108,7 @@ TrialResult PlayTrial(const TrialOptions& t) {
         decided = true;
         out.winner = playerWon ? "player" : "computer";
         out.gameSeconds = rt->time.time - start;
-        if (const Level* l = watched.Get()) ReadBars(*l, out);
+        if (const Level* l = watched.Get()) ShownFills(*l, out.playerFill, out.aiFill);
     });
 
     ReplacementCounter playerSide, aiSide;
@@ -138,7 +129,7 @@ TrialResult PlayTrial(const TrialOptions& t) {
     if (!decided) {
         out.winner = "undecided";
         out.gameSeconds = rt->time.time - start;
-        if (l) ReadBars(*l, out);
+        if (l) ShownFills(*l, out.playerFill, out.aiFill);
     }
     out.playerFalls = playerSide.replacements;
     out.aiFalls = aiSide.replacements;

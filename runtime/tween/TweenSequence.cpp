@@ -108,12 +108,7 @@ bool TweenService::State::PlayLoopSpan(uint32_t index, bool reversed, float leng
 void TweenService::State::StepSequence(uint32_t index, float dt) {
     Slot& s = slots[index];
     const uint32_t generation = s.generation;
-    if (s.delayLeft > 0) {
-        s.delayLeft -= dt;
-        if (s.delayLeft > 0) return;
-        dt = -s.delayLeft;
-        s.delayLeft = 0;
-    }
+    if (!s.ConsumeDelay(dt)) return;
     s.started = true;
     const float length = SequenceLength(s);
     float remaining = dt;

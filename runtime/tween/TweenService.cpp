@@ -156,12 +156,7 @@ float TweenService::State::FinalFraction(const Slot& s) {
 void TweenService::State::StepTween(uint32_t index, float dt) {
     Slot& s = slots[index];
     const uint32_t generation = s.generation;
-    if (s.delayLeft > 0) {
-        s.delayLeft -= dt;
-        if (s.delayLeft > 0) return;
-        dt = -s.delayLeft;
-        s.delayLeft = 0;
-    }
+    if (!s.ConsumeDelay(dt)) return;
     if (!s.started && !CaptureStart(s)) return Retire(index);
     s.time += dt;
     bool done = false;

@@ -69,6 +69,16 @@ struct TweenService::Slot {
     bool Finite() const { return loops > 0; }
     bool TargetGone() const { return hasTarget && target.IsNone(); }
     bool Reversed(int loop) const { return loopType == LoopType::Yoyo && (loop % 2) != 0; }
+    // Spends `dt` on what is left of the start delay first: false while the delay lasts, else true
+    // with `dt` cut to the time after it.
+    bool ConsumeDelay(float& dt) {
+        if (delayLeft <= 0) return true;
+        delayLeft -= dt;
+        if (delayLeft > 0) return false;
+        dt = -delayLeft;
+        delayLeft = 0;
+        return true;
+    }
     // Seconds one full play takes, all loops (a tween inside a sequence plays endless loops once).
     float Span() const { return std::max(0.0f, duration) * static_cast<float>(Finite() ? loops : 1); }
 };

@@ -10,18 +10,16 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Time.h"
 
-namespace {
-// Both bars as the HUD shows them, clamped to 0..1.
-void ReadBars(const Level& level, LevelResult& out) {
+void ShownFills(const Level& level, float& playerFill, float& aiFill) {
+    playerFill = aiFill = 0;
     const PaintArea* area = level.area.Get();
     if (!area || area->totalPixelCount() <= 0) return;
     const float T = static_cast<float>(area->totalPixelCount());
     const float p = static_cast<float>(area->playerPixelCount()) / T;
     const float a = static_cast<float>(area->aiPixelCount()) / T;
-    out.playerFill = std::clamp(p + 0.5f - a, 0.0f, 1.0f);
-    out.aiFill = std::clamp(a + (0.5f - p), 0.0f, 1.0f);
+    playerFill = std::clamp(p + 0.5f - a, 0.0f, 1.0f);
+    aiFill = std::clamp(a + (0.5f - p), 0.0f, 1.0f);
 }
-}  // namespace
 
 std::string LevelResult::DescribeUndecided(double seconds) const {
     char line[160];
@@ -55,7 +53,7 @@ void LevelRunMonitor::Poll() {
             decided = true;
             pending.playerWon = playerWon;
             pending.gameSeconds = kest::Time::GameTime() - startTime;
-            ReadBars(*l, pending);
+            ShownFills(*l, pending.playerFill, pending.aiFill);
             results.push_back(pending);
         });
     }
@@ -71,7 +69,7 @@ double LevelRunMonitor::PlaySeconds() const { return playing ? kest::Time::GameT
 
 LevelResult LevelRunMonitor::Standing() const {
     LevelResult now = pending;
-    if (const Level* level = watched.Get()) ReadBars(*level, now);
+    if (const Level* level = watched.Get()) ShownFills(*level, now.playerFill, now.aiFill);
     now.gameSeconds = PlaySeconds();
     return now;
 }

@@ -11,6 +11,9 @@
 
 class Level;
 
+// Both bars of `level` as the HUD shows them, clamped to 0..1 (0 and 0 without a surface).
+void ShownFills(const Level& level, float& playerFill, float& aiFill);
+
 struct LevelResult {
     int levelNumber = 0;    // the template's number: level-N
     bool playerWon = false;
