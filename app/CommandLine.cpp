@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "app/Version.h"
@@ -39,6 +40,16 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     app.add_option("--levels", o.levels, "With --headless --bot: play this many levels, print one line each, then exit")
         ->check(CLI::PositiveNumber);
 
+    app.add_option("--record", o.recordFile, "Record the run (inputs, seed, state hashes) into this replay file");
+    app.add_option("--replay", o.replayFile, "Play a recorded run back with the fixed time step")
+        ->excludes("--record");
+    app.add_flag("--verify", o.verify, "With --replay: check the state hashes, stop at the first mismatch");
+    std::vector<std::string> screenshotEvery;
+    app.add_option("--screenshot-every", screenshotEvery,
+                   "With --replay --offscreen: write a screenshot every N frames into DIR (N DIR)")
+        ->expected(2)
+        ->needs("--replay");
+
     CLI::App* save =
         app.add_subcommand("save", "Inspect or write save files (configuration.dat, levels.dat)");
     save->require_subcommand(1);
@@ -56,6 +67,21 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
         return {false, code};
+    }
+    if (o.verify && o.replayFile.empty()) {
+        std::fprintf(stderr, "kest-paint: --verify needs --replay FILE\n");
+        return {false, 106};
+    }
+    if (!screenshotEvery.empty()) {
+        char* end = nullptr;
+        const long every = std::strtol(screenshotEvery[0].c_str(), &end, 10);
+        if (screenshotEvery[0].empty() || *end != '\0' || every < 1 || every > 1000000) {
+            std::fprintf(stderr, "kest-paint: --screenshot-every: \"%s\" is not a frame count (1..1000000)\n",
+                         screenshotEvery[0].c_str());
+            return {false, 106};
+        }
+        o.screenshotEvery = static_cast<int>(every);
+        o.screenshotDir = screenshotEvery[1];
     }
     if (!windowSize.empty()) ParseWindowSize(windowSize, o.windowWidth, o.windowHeight);
     o.saveDump = dump->parsed();

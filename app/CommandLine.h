@@ -31,6 +31,13 @@ struct AppOptions {
     bool bot = false;
     int levels = -1;
 
+    // Recording and replaying a run (app/Replay.h).
+    std::filesystem::path recordFile;    // --record: write the run's replay here at the end
+    std::filesystem::path replayFile;    // --replay: play this recording instead of reading input
+    bool verify = false;                 // --verify: check the replay's state hashes
+    int screenshotEvery = 0;             // --screenshot-every N DIR (replay, offscreen)
+    std::filesystem::path screenshotDir;
+
     // The save-file tool: `save dump FILE` and `save write shop|gallery JSON OUT`.
     bool saveDump = false;
     bool saveWrite = false;

@@ -68,7 +68,7 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     return rt;
 }
 
-int RunHeadless(const AppOptions& o) {
+int RunHeadless(const AppOptions& o, RunSession* session) {
     if (!o.screenshot.empty()) {
         // Asked-for output that cannot be made is a failure, not a silent success.
         Log::Error(Str("--screenshot needs the OpenGL renderer; run with --offscreen to write ",
@@ -78,13 +78,25 @@ int RunHeadless(const AppOptions& o) {
     int exitCode = 0;
     HostBackends backends;
     if (o.bot) backends.systems.input = PaintBot::MakeSource(o.seed);
+    if (session) backends.systems.input = session->Input(std::move(backends.systems.input));
     auto rt = BootRuntime(o, std::move(backends), exitCode);
     if (!rt) return exitCode;
-    if (o.levels > 0) return PlayLevels(*rt, o.levels, o.frames);
+    if (session && !session->Booted(*rt)) return session->Finish(*rt, 2);
+    if (session && session->Frames() >= 0) {
+        for (int64_t i = 0; i < session->Frames(); ++i) {
+            rt->Step();
+            if (!session->AfterFrame(*rt, nullptr)) break;
+        }
+        return session->Finish(*rt, 0);
+    }
+    if (o.levels > 0) {
+        const int code = PlayLevels(*rt, o.levels, o.frames);
+        return session ? session->Finish(*rt, code) : code;
+    }
     const int frames = o.frames >= 0 ? o.frames : kDefaultHeadlessFrames;
     rt->RunFrames(frames);
     Log::Info(Str("Ran ", frames, " frames headless; game time ", rt->time.time, " s"));
-    return 0;
+    return session ? session->Finish(*rt, 0) : 0;
 }
 
 }  // namespace kest

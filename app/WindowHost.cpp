@@ -94,7 +94,7 @@ struct WindowRun {
     }
 };
 
-int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
+int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* session) {
     std::string error;
     GlBackendOptions go;
     go.fontFile = o.fontFile;
@@ -130,6 +130,7 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
         run.input = input.get();
         backends.systems.input = std::move(input);
     }
+    if (session) backends.systems.input = session->Input(std::move(backends.systems.input));
     backends.systems.render = std::move(renderer);
     backends.systems.audio = std::move(audio);
     const PixelSize drawable = context->DrawableSize();
@@ -138,9 +139,20 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
     int exitCode = 0;
     auto rt = BootRuntime(o, std::move(backends), exitCode);
     if (!rt) return exitCode;
+    if (session && !session->Booted(*rt)) {
+        const int code = session->Finish(*rt, 2);
+        rt.reset();
+        return code;
+    }
 
     const bool offscreen = context->Offscreen();
-    const int frames = o.frames >= 0 ? o.frames : (offscreen ? kDefaultOffscreenFrames : -1);
+    // A recorded or replayed run advances by the fixed step in a window too, so it plays the same.
+    const bool fixedStep = offscreen || (session && session->FixedStep());
+    int frames = o.frames >= 0 ? o.frames : (offscreen ? kDefaultOffscreenFrames : -1);
+    if (session && session->Frames() >= 0) frames = static_cast<int>(session->Frames());
+    const ScreenshotWriter screenshot = [&](const std::filesystem::path& file) {
+        return WriteScreenshot(*run.renderer, *rt, file);
+    };
     bool screenshotWritten = o.screenshot.empty();
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
@@ -157,7 +169,7 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
         }
         const Clock::time_point start = Clock::now();
         run.UpdateScreen(*rt);
-        if (offscreen) {
+        if (fixedStep) {
             rt->Step();
         } else {
             const float delta = std::chrono::duration<float>(start - last).count();
@@ -173,6 +185,7 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
             WriteScreenshot(*run.renderer, *rt, ScreenshotName(rt->DataDir()));
             run.screenshotRequested = false;
         }
+        if (session && !session->AfterFrame(*rt, screenshot)) run.quit = true;
         context->Swap();
         if (run.quit) break;
         // Sleep off what is left of the frame at the target rate (vsync may already have paced it).
@@ -187,13 +200,14 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
     }
     Log::Info(Str("Ran ", ran, offscreen ? " frames offscreen" : " frames in a window", "; game time ",
                   rt->time.time, " s"));
+    const int code = session ? session->Finish(*rt, 0) : 0;
     rt.reset();  // GPU objects go while the context is still current
-    return 0;
+    return code;
 }
 
 }  // namespace
 
-int RunWindowed(const AppOptions& o) {
+int RunWindowed(const AppOptions& o, RunSession* session) {
     GlContextOptions co;
     co.width = o.windowWidth;
     co.height = o.windowHeight;
@@ -207,14 +221,14 @@ int RunWindowed(const AppOptions& o) {
             return 4;
         }
         Log::Warning(Str("No display (", error, "); running headless"));
-        return RunHeadless(o);
+        return RunHeadless(o, session);
     }
     if (!o.offscreen && !context->HasDisplay()) {
         context.reset();
         Log::Warning("No display; running headless");
-        return RunHeadless(o);
+        return RunHeadless(o, session);
     }
-    return RunGl(o, std::move(context));
+    return RunGl(o, std::move(context), session);
 }
 
 }  // namespace kest

@@ -1,0 +1,37 @@
+// RunSession: what a run adds around the frame loop of a host (a recording, a replay, a script). The
+// host asks the session for the input source (given the one it would use), tells it when the game has
+// booted, lets it set the number of frames and stop the run after any frame, and hands it the exit
+// code at the end. Hosts call it in this order: Input, Booted, then per frame AfterFrame, then Finish.
+// A host without a session runs as before.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "runtime/engine/Engine.h"
+#include "runtime/input/InputSource.h"
+
+namespace kest {
+
+// Writes the current frame as a PNG; false (logged) when it could not. Null on a host without GL.
+using ScreenshotWriter = std::function<bool(const std::filesystem::path&)>;
+
+class RunSession {
+public:
+    virtual ~RunSession() = default;
+    virtual std::unique_ptr<InputSource> Input(std::unique_ptr<InputSource> hostInput) = 0;
+    // False: the run cannot go on (the reason logged); Finish still gets the engine.
+    virtual bool Booted(Engine& rt) = 0;
+    // The frames to run, or -1 to let the host decide.
+    virtual int64_t Frames() const { return -1; }
+    // True: the window host advances by the fixed step, so the run can be replayed.
+    virtual bool FixedStep() const { return false; }
+    // After each frame. False stops the run.
+    virtual bool AfterFrame(Engine& /*rt*/, const ScreenshotWriter& /*screenshot*/) { return true; }
+    // The process exit code, given the host's.
+    virtual int Finish(Engine& rt, int hostExitCode) = 0;
+};
+
+}  // namespace kest

@@ -1,0 +1,63 @@
+// Recording and playing back input: RecordingInputSource wraps the source a run really uses (the
+// window, the bot, a script), passes every event through unchanged and keeps a copy stamped with the
+// frame it was polled in; PlaybackInputSource reports such a list again, each event in the frame it
+// was recorded in and in the same order. A replay feeds the game exactly the events the recorded run
+// applied, which together with the seed and the fixed time step reproduces the run.
+// The recorder can also keep only the last `ringFrames` frames of events (a moment the player saves
+// on demand); events older than that are dropped as new frames arrive.
+// Lifetime: the recorder owns the wrapped source; both are owned by Input like any source.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "runtime/input/InputSource.h"
+
+namespace kest {
+
+struct RecordedEvent {
+    int64_t frame = 0;
+    InputEvent event;
+};
+
+bool operator==(const InputEvent& a, const InputEvent& b);
+inline bool operator==(const RecordedEvent& a, const RecordedEvent& b) {
+    return a.frame == b.frame && a.event == b.event;
+}
+
+class RecordingInputSource : public InputSource {
+public:
+    // `inner` may be null (no input, nothing recorded).
+    explicit RecordingInputSource(std::unique_ptr<InputSource> inner) : inner(std::move(inner)) {}
+
+    void Poll(const InputClock& clock, InputEvents& out) override;
+
+    // 0 keeps everything (the default).
+    void SetRingFrames(int64_t frames) { ringFrames = frames; }
+    const std::deque<RecordedEvent>& Events() const { return events; }
+    std::vector<RecordedEvent> EventList() const { return {events.begin(), events.end()}; }
+    InputSource* Inner() const { return inner.get(); }
+
+private:
+    std::unique_ptr<InputSource> inner;
+    std::deque<RecordedEvent> events;
+    int64_t ringFrames = 0;
+};
+
+class PlaybackInputSource : public InputSource {
+public:
+    // `events` in frame order (as recorded); an event out of order is reported on the next poll
+    // after its frame, never skipped.
+    explicit PlaybackInputSource(std::vector<RecordedEvent> events) : events(std::move(events)) {}
+
+    void Poll(const InputClock& clock, InputEvents& out) override;
+    bool Finished() const { return next >= events.size(); }
+
+private:
+    std::vector<RecordedEvent> events;
+    size_t next = 0;
+};
+
+}  // namespace kest
