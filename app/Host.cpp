@@ -78,7 +78,10 @@ int RunHeadless(const AppOptions& o, RunSession* session) {
     int exitCode = 0;
     HostBackends backends;
     if (o.bot) backends.systems.input = PaintBot::MakeSource(o.seed);
-    if (session) backends.systems.input = session->Input(std::move(backends.systems.input));
+    if (session) {
+        backends.systems.input = session->Input(std::move(backends.systems.input));
+        session->ScreenSize(backends.screenWidth, backends.screenHeight);
+    }
     auto rt = BootRuntime(o, std::move(backends), exitCode);
     if (!rt) return exitCode;
     if (session && !session->Booted(*rt)) return session->Finish(*rt, 2);

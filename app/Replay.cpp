@@ -119,6 +119,8 @@ std::unique_ptr<InputSource> RecordSession::Input(std::unique_ptr<InputSource> h
 bool RecordSession::Booted(Engine& rt) {
     data.assetDigest = AssetDigest(rt.AssetDir());
     data.step = rt.Options().headlessStep;
+    data.screenWidth = rt.screen.width;
+    data.screenHeight = rt.screen.height;
     AddGameHashParts(hasher, rt);
     data.partNames = hasher.Names();
     rt.AddSystem(std::make_unique<Tap>(rt, *this));
@@ -189,6 +191,16 @@ bool ReplaySession::Prepare(AppOptions& options) {
     }
     options.seed = data.seed;
     options.seedGiven = true;
+    // The offscreen and window hosts take the screen from the drawable, one pixel a window unit
+    // offscreen.
+    options.windowWidth = data.screenWidth;
+    options.windowHeight = data.screenHeight;
+    return true;
+}
+
+bool ReplaySession::ScreenSize(int& width, int& height) const {
+    width = data.screenWidth;
+    height = data.screenHeight;
     return true;
 }
 
@@ -203,6 +215,11 @@ bool ReplaySession::Booted(Engine& rt) {
     if (digest != data.assetDigest) {
         Log::Error(Str("The replay was recorded with other assets (digest ", Hex(data.assetDigest), "; ",
                        rt.AssetDir().string(), " has ", Hex(digest), "); refused"));
+        return false;
+    }
+    if (rt.screen.width != data.screenWidth || rt.screen.height != data.screenHeight) {
+        Log::Error(Str("The replay was recorded on a ", data.screenWidth, "x", data.screenHeight,
+                       " screen; this one is ", rt.screen.width, "x", rt.screen.height, "; refused"));
         return false;
     }
     if (data.step != rt.Options().headlessStep) {

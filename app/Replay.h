@@ -58,12 +58,13 @@ public:
     ~ReplaySession() override;
 
     // Checks the version and writes the start files into `options.dataDir` (a temporary folder when
-    // empty, set into `options`); sets the seed. False (logged) when the replay cannot be played.
+    // empty, set into `options`); sets the seed and the window to the recorded screen size. False (logged) when the replay cannot be played.
     bool Prepare(AppOptions& options);
 
     std::unique_ptr<InputSource> Input(std::unique_ptr<InputSource> hostInput) override;
     bool Booted(Engine& rt) override;
     int64_t Frames() const override { return data.frames; }
+    bool ScreenSize(int& width, int& height) const override;
     bool FixedStep() const override { return true; }
     bool AfterFrame(Engine& rt, const ScreenshotWriter& screenshot) override;
     int Finish(Engine& rt, int hostExitCode) override;

@@ -190,6 +190,8 @@ std::vector<uint8_t> EncodeReplay(const ReplayData& d) {
     w.U64(d.assetDigest);
     w.U64(d.seed);
     w.F32(d.step);
+    w.Varint(static_cast<uint32_t>(d.screenWidth));
+    w.Varint(static_cast<uint32_t>(d.screenHeight));
     w.Varint(static_cast<uint64_t>(d.frames));
     w.Varint(d.startFiles.size());
     for (const auto& f : d.startFiles) {
@@ -232,6 +234,12 @@ ReplayParse DecodeReplay(std::span<const uint8_t> bytes) {
     const size_t stepAt = r.Offset();
     d.step = r.F32("the time step");
     if (r.Ok() && !(d.step > 0 && d.step <= 1)) r.Fail(stepAt, Str("time step ", d.step, " is out of range"));
+    const size_t screenAt = r.Offset();
+    const uint64_t width = r.Varint("the screen width"), height = r.Varint("the screen height");
+    if (r.Ok() && (width < 1 || width > 16384 || height < 1 || height > 16384))
+        r.Fail(screenAt, Str("screen size ", width, "x", height, " is out of range (1..16384)"));
+    d.screenWidth = static_cast<int32_t>(width);
+    d.screenHeight = static_cast<int32_t>(height);
     d.frames = static_cast<int64_t>(r.Varint("the frame count"));
     const uint64_t files = r.Count("the start file count", kMaxStartFiles, 2);
     for (uint64_t i = 0; i < files && r.Ok(); ++i) {

@@ -5,7 +5,7 @@
 // (one 64-bit value per named part).
 //
 // Layout (little-endian; "varint" is LEB128, unsigned): the magic "KESTREPLAY\n", a format byte, the
-// header (version text, digest, seed, step, frames), the start files, the hash part names, the events
+// header (version text, digest, seed, step, screen size, frames), the start files, the hash part names, the events
 // (frame as a delta from the previous event, a tag byte with the kind and whether the position repeats
 // the previous one, the finger for touches, the position as two floats), the hashes (frame delta and
 // the values), and an FNV-1a checksum of everything before it. A pointer that does not move between
@@ -43,6 +43,8 @@ struct ReplayData {
     uint64_t assetDigest = 0;
     uint64_t seed = 0;
     float step = 1.0f / 60.0f;
+    int32_t screenWidth = 1080;  // pixels; input positions are in this screen's pixels
+    int32_t screenHeight = 1920;
     int64_t frames = 0;
     std::vector<ReplayStartFile> startFiles;
     std::vector<std::string> partNames;
