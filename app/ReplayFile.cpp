@@ -102,7 +102,7 @@ public:
         const size_t start = at;
         const uint64_t n = Varint(what);
         if (Ok() && (n > limit || n * minBytes > Left()))
-            Fail(start, Str(what, ": ", n, " is more than the file can hold"));
+            Fail(start, Str(what, ": ", n, " is more than the ", Left(), " byte(s) left can hold"));
         return Ok() ? n : 0;
     }
     std::string Text(const char* what) {
