@@ -40,7 +40,7 @@ void AddGameHashParts(StateHasher& hasher, Engine& rt) {
         if (!t) return;
         h.I64(t->Width());
         h.I64(t->Height());
-        h.Bytes(t->Data(), t->ByteSize());
+        h.Block(t->Data(), t->ByteSize());
     });
     hasher.AddPart("counts", [&rt](Hash64& h) {
         const PaintArea* area = rt.FindComponent<PaintArea>();

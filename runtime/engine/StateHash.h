@@ -21,9 +21,22 @@ namespace kest {
 class Runtime;
 
 // 64-bit FNV-1a over bytes. Floats are hashed by their bits, with -0 folded into +0 so that two equal
-// values never differ.
+// values never differ. Large blocks (a texture) go through Block, which folds in eight bytes a step:
+// not FNV any more, but as sensitive to any changed byte and eight times faster.
 class Hash64 {
 public:
+    void Block(const void* data, size_t size) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        U64(size);
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, p + i, sizeof word);
+            value = (value ^ word) * 0x100000001b3ull;
+            value ^= value >> 29;
+        }
+        Bytes(p + i, size - i);
+    }
     void Bytes(const void* data, size_t size) {
         const auto* p = static_cast<const uint8_t*>(data);
         for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 0x100000001b3ull;

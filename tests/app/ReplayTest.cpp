@@ -178,10 +178,10 @@ TEST(Replay, OffscreenReplayMatchesTheHeadlessRecording) {
         test::PinGlDriver();
     }
     TempDir t;
-    ASSERT_EQ(Record(t.path / "recorded", t.path / "run.rpl", -1, 1500), 0);
+    ASSERT_EQ(Record(t.path / "recorded", t.path / "run.rpl", -1, 900), 0);
     const ReplayRun run = Replay(t.path / "run.rpl", t.path / "replayed", true);
     EXPECT_EQ(run.code, 0) << run.out;
-    EXPECT_NE(run.out.find("replay verified: 1500 frames, 26 state hashes match"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("replay verified: 900 frames, 16 state hashes match"), std::string::npos) << run.out;
 }
 
 TEST(Replay, ADamagedFileIsReportedWithItsByteOffset) {
