@@ -50,6 +50,10 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
         ->expected(2)
         ->needs("--replay");
 
+    app.add_option("--script", o.scriptFile, "Run a script of waits, taps, drags and checks (combines with --bot)")
+        ->excludes("--replay")
+        ->excludes("--record");
+
     CLI::App* save =
         app.add_subcommand("save", "Inspect or write save files (configuration.dat, levels.dat)");
     save->require_subcommand(1);

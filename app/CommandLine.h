@@ -37,6 +37,7 @@ struct AppOptions {
     bool verify = false;                 // --verify: check the replay's state hashes
     int screenshotEvery = 0;             // --screenshot-every N DIR (replay, offscreen)
     std::filesystem::path screenshotDir;
+    std::filesystem::path scriptFile;    // --script: play the UI from this script (app/Script.h)
 
     // The save-file tool: `save dump FILE` and `save write shop|gallery JSON OUT`.
     bool saveDump = false;

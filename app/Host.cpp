@@ -1,5 +1,6 @@
 #include "app/Host.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "core/KestTemplate.h"
@@ -85,8 +86,9 @@ int RunHeadless(const AppOptions& o, RunSession* session) {
     auto rt = BootRuntime(o, std::move(backends), exitCode);
     if (!rt) return exitCode;
     if (session && !session->Booted(*rt)) return session->Finish(*rt, 2);
-    if (session && session->Frames() >= 0) {
-        for (int64_t i = 0; i < session->Frames(); ++i) {
+    if (session && (session->Frames() >= 0 || session->RunsUntilDone())) {
+        const int64_t frames = session->Frames() >= 0 ? session->Frames() : o.frames >= 0 ? o.frames : INT64_MAX;
+        for (int64_t i = 0; i < frames; ++i) {
             rt->Step();
             if (!session->AfterFrame(*rt, nullptr)) break;
         }

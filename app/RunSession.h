@@ -26,6 +26,8 @@ public:
     virtual bool Booted(Engine& rt) = 0;
     // The frames to run, or -1 to let the host decide.
     virtual int64_t Frames() const { return -1; }
+    // True: the run goes on until AfterFrame answers false (or the --frames the user gave).
+    virtual bool RunsUntilDone() const { return false; }
     // The screen size in pixels the run must have (a replay: the recording's); false: the host's own.
     virtual bool ScreenSize(int& /*width*/, int& /*height*/) const { return false; }
     // True: the window host advances by the fixed step, so the run can be replayed.

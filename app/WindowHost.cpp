@@ -150,6 +150,7 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* s
     const bool fixedStep = offscreen || (session && session->FixedStep());
     int frames = o.frames >= 0 ? o.frames : (offscreen ? kDefaultOffscreenFrames : -1);
     if (session && session->Frames() >= 0) frames = static_cast<int>(session->Frames());
+    if (session && session->RunsUntilDone()) frames = o.frames;
     const ScreenshotWriter screenshot = [&](const std::filesystem::path& file) {
         return WriteScreenshot(*run.renderer, *rt, file);
     };

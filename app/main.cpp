@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/Host.h"
 #include "app/Replay.h"
+#include "app/Script.h"
 #include "app/SaveTool.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     if (!parsed.run) return parsed.exitCode;
     if (options.saveDump || options.saveWrite) return kest::RunSaveTool(options);
     if (!options.replayFile.empty()) return kest::RunReplay(options);
+    if (!options.scriptFile.empty()) return kest::RunScript(options);
     if (!options.recordFile.empty()) {
         kest::RecordSession session(options, options.recordFile);
         return options.headless ? kest::RunHeadless(options, &session) : kest::RunWindowed(options, &session);
