@@ -50,9 +50,9 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
         ->expected(2)
         ->needs("--replay");
 
-    app.add_option("--script", o.scriptFile, "Run a script of waits, taps, drags and checks (combines with --bot)")
-        ->excludes("--replay")
-        ->excludes("--record");
+    app.add_option("--script", o.scriptFile,
+                   "Run a script of waits, taps, drags and checks (combines with --bot and --record)")
+        ->excludes("--replay");
 
     CLI::App* save =
         app.add_subcommand("save", "Inspect or write save files (configuration.dat, levels.dat)");

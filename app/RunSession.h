@@ -38,4 +38,32 @@ public:
     virtual int Finish(Engine& rt, int hostExitCode) = 0;
 };
 
+// Two sessions in one run (a script that is also recorded): `inner` sees the host's input first and
+// `outer` wraps what inner makes, so a recorder as outer records the script's taps too. Every other
+// call goes to both, inner first.
+class SessionPair : public RunSession {
+public:
+    SessionPair(RunSession& inner, RunSession& outer) : inner(inner), outer(outer) {}
+    std::unique_ptr<InputSource> Input(std::unique_ptr<InputSource> hostInput) override {
+        return outer.Input(inner.Input(std::move(hostInput)));
+    }
+    bool Booted(Engine& rt) override { return inner.Booted(rt) && outer.Booted(rt); }
+    int64_t Frames() const override { return inner.Frames() >= 0 ? inner.Frames() : outer.Frames(); }
+    bool RunsUntilDone() const override { return inner.RunsUntilDone() || outer.RunsUntilDone(); }
+    bool ScreenSize(int& width, int& height) const override {
+        return inner.ScreenSize(width, height) || outer.ScreenSize(width, height);
+    }
+    bool FixedStep() const override { return inner.FixedStep() || outer.FixedStep(); }
+    bool AfterFrame(Engine& rt, const ScreenshotWriter& screenshot) override {
+        const bool a = inner.AfterFrame(rt, screenshot);
+        const bool b = outer.AfterFrame(rt, screenshot);
+        return a && b;
+    }
+    int Finish(Engine& rt, int hostExitCode) override { return outer.Finish(rt, inner.Finish(rt, hostExitCode)); }
+
+private:
+    RunSession& inner;
+    RunSession& outer;
+};
+
 }  // namespace kest

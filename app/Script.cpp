@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/Host.h"
+#include "app/Replay.h"
 #include "core/KestTemplate.h"
 #include "persistence/SaveCodec.h"
 #include "runtime/core/Log.h"
@@ -97,7 +98,9 @@ std::string RestAfter(std::string_view line, int skip) {
         if (at == std::string_view::npos) return {};
     }
     at = line.find_first_not_of(" \t", at);
-    return at == std::string_view::npos ? std::string() : std::string(line.substr(at));
+    if (at == std::string_view::npos) return {};
+    const size_t end = line.find_last_not_of(" \t");
+    return std::string(line.substr(at, end + 1 - at));
 }
 
 // Parses one command line (comment removed, not blank); answers the error or an empty string.
@@ -130,7 +133,7 @@ std::string ParseLine(const std::string& line, bool gl, ScriptCommand& c) {
     if (verb == "wait") {
         c.kind = Kind::Wait;
         if (!(e = arity(1, 1, "SECONDS")).empty() || !(e = numbers(1, 1)).empty()) return e;
-        if (c.numbers[0] < 0) return "wait: the seconds are negative";
+        if (c.numbers[0] < 0) return "the seconds are negative";
         return {};
     }
     if (verb == "wait-until") {
@@ -139,7 +142,7 @@ std::string ParseLine(const std::string& line, bool gl, ScriptCommand& c) {
         if (!(e = elementType(w[2])).empty()) return e;
         if (args == 3) {
             if (!(e = numbers(3, 1)).empty()) return e;
-            if (c.numbers[0] <= 0) return "wait-until: the timeout must be above 0";
+            if (c.numbers[0] <= 0) return "the timeout must be above 0";
         } else {
             c.numbers.push_back(kDefaultTimeout);
         }
@@ -157,8 +160,8 @@ std::string ParseLine(const std::string& line, bool gl, ScriptCommand& c) {
         if (!(e = arity(drag ? 5 : 2, drag ? 5 : 2, drag ? "X0 Y0 X1 Y1 SECONDS" : "X Y")).empty()) return e;
         if (!(e = numbers(1, args)).empty()) return e;
         for (size_t i = 0; i < (drag ? 4u : 2u); ++i)
-            if (c.numbers[i] < 0 || c.numbers[i] > 1) return Str(verb, ": ", w[i + 1], " is outside the screen (0..1)");
-        if (drag && c.numbers[4] <= 0) return "drag: the seconds must be above 0";
+            if (c.numbers[i] < 0 || c.numbers[i] > 1) return Str(w[i + 1], " is outside the screen (0..1)");
+        if (drag && c.numbers[4] <= 0) return "the seconds must be above 0";
         return {};
     }
     if (verb == "screenshot") {
@@ -254,12 +257,18 @@ std::string VisibleElements() {
     return out.empty() ? "no UI element visible" : "visible: " + out;
 }
 
-// A save field's value, or nullopt with `why`.
+// A save field's value, or nullopt with `why`. A file not written yet reads as the fresh record the
+// game would start from.
 std::optional<double> SaveField(const std::filesystem::path& dataDir, const std::string& field, std::string& why) {
     const bool shop = Contains(kShopFields, field);
     const std::filesystem::path file = dataDir / (shop ? "configuration.dat" : "levels.dat");
-    auto bytes = ReadFile(file, &why);
-    if (!bytes) return std::nullopt;
+    std::error_code code;
+    auto bytes = ReadFile(file, &why, &code);
+    if (!bytes && !IsMissingFileError(code)) return std::nullopt;
+    if (!bytes) {
+        if (shop) return field == "coins" ? static_cast<double>(KestTemplateNamespace::ShopSaveData{}.coins) : 0.0;
+        bytes = KestTemplateNamespace::EncodeGallery({});
+    }
     if (shop) {
         const auto r = KestTemplateNamespace::DecodeShop(*bytes);
         if (!r.Ok()) return why = r.error, std::nullopt;
@@ -291,14 +300,11 @@ ScriptParse ParseScript(std::string_view text, bool gl) {
         ScriptCommand c;
         c.line = lineNumber;
         c.source = RestAfter(line, 0);
-        while (!c.source.empty() && (c.source.back() == ' ' || c.source.back() == '\t')) c.source.pop_back();
         const std::string error = ParseLine(line, gl, c);
         if (!error.empty()) {
-            out.errors.push_back(Str(lineNumber, ": ", error));
+            out.errors.push_back(Str(lineNumber, ": ", c.source, ": ", error));
             continue;
         }
-        if (c.kind == Kind::ExpectText)
-            while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\t')) c.text.pop_back();
         out.commands.push_back(std::move(c));
     }
     return out;
@@ -488,8 +494,16 @@ int RunScript(const AppOptions& options) {
     ScriptParse parsed = ParseScript(std::string(bytes->begin(), bytes->end()), gl);
     for (const std::string& e : parsed.errors) std::fprintf(stderr, "%s:%s\n", options.scriptFile.string().c_str(), e.c_str());
     if (!parsed.errors.empty()) return kScriptLoadError;
-    ScriptSession session(options.scriptFile, std::move(parsed.commands));
-    return options.headless ? RunHeadless(options, &session) : RunWindowed(options, &session);
+    ScriptSession script(options.scriptFile, std::move(parsed.commands));
+    std::unique_ptr<RecordSession> record;
+    std::unique_ptr<SessionPair> pair;
+    RunSession* session = &script;
+    if (!options.recordFile.empty()) {
+        record = std::make_unique<RecordSession>(options, options.recordFile);
+        pair = std::make_unique<SessionPair>(script, *record);
+        session = pair.get();
+    }
+    return options.headless ? RunHeadless(options, session) : RunWindowed(options, session);
 }
 
 }  // namespace kest
