@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <system_error>
 
@@ -127,10 +128,34 @@ bool RecordSession::Booted(Engine& rt) {
     return true;
 }
 
+ReplayData RecordSession::SoFar(Engine& rt) const {
+    ReplayData d = data;
+    d.frames = rt.time.frameCount;
+    d.hashes.push_back({d.frames, hasher.Compute()});
+    if (recorder) d.events = recorder->EventList();
+    return d;
+}
+
+bool RecordSession::KeepMoment(Engine& rt) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "kest-paint-%Y%m%d-%H%M%S.rpl", &local);
+    const std::filesystem::path target = rt.DataDir() / "replays" / name;
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    std::string error;
+    if (!WriteReplayFile(target, SoFar(rt), error)) {
+        Log::Error(error);
+        return true;  // handled; the reason is logged
+    }
+    Log::Info(Str("Replay of the run so far (", rt.time.frameCount, " frames) kept as ", target.string()));
+    return true;
+}
+
 int RecordSession::Finish(Engine& rt, int hostExitCode) {
-    data.frames = rt.time.frameCount;
-    data.hashes.push_back({data.frames, hasher.Compute()});
-    if (recorder) data.events = recorder->EventList();
+    data = SoFar(rt);
     std::string error;
     if (!WriteReplayFile(file, data, error)) {
         Log::Error(error);

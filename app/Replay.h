@@ -2,6 +2,7 @@
 // RecordSession (--record FILE, any host): wraps the host's input source in a recorder, keeps the save
 // files the run starts from, and taps the state hash every ReplayData::kHashInterval frames (in the
 // Render stage, after every update of the frame); at the end it adds a last hash and writes the file.
+// F5 in the window keeps the run so far as a replay in the data folder's replays/ (KeepMoment).
 // ReplaySession (--replay FILE [--verify]): checks the version and the asset digest against the
 // recording, starts from the recorded save files in the data folder (a fresh temporary one unless
 // --data-dir is given, so a replay never touches the player's saves), feeds the recorded events with
@@ -41,8 +42,13 @@ public:
     bool Booted(Engine& rt) override;
     bool FixedStep() const override { return true; }
     int Finish(Engine& rt, int hostExitCode) override;
+    // Writes the run so far as a replay into DataDir()/replays (named by the date), and goes on
+    // recording.
+    bool KeepMoment(Engine& rt) override;
 
     const ReplayData& Data() const { return data; }
+    // The run so far: every event, the hashes, and a last hash of the state now.
+    ReplayData SoFar(Engine& rt) const;
 
 private:
     class Tap;

@@ -34,6 +34,8 @@ public:
     virtual bool FixedStep() const { return false; }
     // After each frame. False stops the run.
     virtual bool AfterFrame(Engine& /*rt*/, const ScreenshotWriter& /*screenshot*/) { return true; }
+    // The player asked to keep this moment (F5 in the window): false when this session cannot.
+    virtual bool KeepMoment(Engine& /*rt*/) { return false; }
     // The process exit code, given the host's.
     virtual int Finish(Engine& rt, int hostExitCode) = 0;
 };
@@ -59,6 +61,7 @@ public:
         const bool b = outer.AfterFrame(rt, screenshot);
         return a && b;
     }
+    bool KeepMoment(Engine& rt) override { return inner.KeepMoment(rt) || outer.KeepMoment(rt); }
     int Finish(Engine& rt, int hostExitCode) override { return outer.Finish(rt, inner.Finish(rt, hostExitCode)); }
 
 private:

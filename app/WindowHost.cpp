@@ -1,6 +1,7 @@
 // The windowed host (and its offscreen variant): an SDL window with the GL renderer, SDL_mixer sound
 // and the window's mouse and touch input, booted like the headless host. Keys: Esc quits, F11 toggles
-// desktop fullscreen, F12 writes a screenshot into the data folder. While the window is minimised no
+// desktop fullscreen, F12 writes a screenshot into the data folder, F5 keeps the run so far as a replay
+// there when the run is recorded. While the window is minimised no
 // frame runs and the sound is paused. Frames are paced by vsync and a sleeping limiter at the
 // runtime's target frame rate; offscreen runs advance by the fixed headless step instead, so their
 // screenshots repeat exactly.
@@ -58,6 +59,7 @@ struct WindowRun {
     bool quit = false;
     bool minimised = false;
     bool screenshotRequested = false;
+    bool momentRequested = false;
 
     void PollEvents() {
         SDL_Event e;
@@ -68,6 +70,7 @@ struct WindowRun {
                 if (e.key.keysym.sym == SDLK_ESCAPE) quit = true;
                 if (e.key.keysym.sym == SDLK_F11) context.SetFullscreen(!context.IsFullscreen());
                 if (e.key.keysym.sym == SDLK_F12) screenshotRequested = true;
+                if (e.key.keysym.sym == SDLK_F5) momentRequested = true;
             }
             if (e.type == SDL_WINDOWEVENT) {
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) SetMinimised(true);
@@ -181,6 +184,11 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* s
         if (lastFrame && !screenshotWritten) {
             if (!WriteScreenshot(*run.renderer, *rt, o.screenshot)) return 1;
             screenshotWritten = true;
+        }
+        if (run.momentRequested) {
+            if (!session || !session->KeepMoment(*rt))
+                Log::Warning("F5 keeps a replay only while the run is recorded (start with --record FILE)");
+            run.momentRequested = false;
         }
         if (run.screenshotRequested) {
             WriteScreenshot(*run.renderer, *rt, ScreenshotName(rt->DataDir()));

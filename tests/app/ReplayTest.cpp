@@ -184,6 +184,42 @@ TEST(Replay, OffscreenReplayMatchesTheHeadlessRecording) {
     EXPECT_NE(run.out.find("replay verified: 900 frames, 16 state hashes match"), std::string::npos) << run.out;
 }
 
+// F5's path: the recording keeps the run so far as a replay in the data folder, and goes on.
+TEST(Replay, AMomentKeptMidRunReplaysUpToThatFrame) {
+    struct KeepAt : RunSession {
+        RecordSession* record = nullptr;
+        std::unique_ptr<InputSource> Input(std::unique_ptr<InputSource> host) override { return host; }
+        bool Booted(Engine&) override { return true; }
+        bool RunsUntilDone() const override { return true; }  // the host calls AfterFrame, up to --frames
+        bool AfterFrame(Engine& rt, const ScreenshotWriter&) override {
+            if (rt.time.frameCount == 300) {
+                EXPECT_TRUE(record->KeepMoment(rt));
+            }
+            return true;
+        }
+        int Finish(Engine&, int code) override { return code; }
+    };
+    TempDir t;
+    AppOptions o;
+    o.headless = true;
+    o.bot = true;
+    o.frames = 420;
+    o.dataDir = t.path / "data";
+    RecordSession record(o, t.path / "whole.rpl");
+    KeepAt keep;
+    keep.record = &record;
+    SessionPair run(keep, record);
+    ASSERT_EQ(RunHeadless(o, &run), 0);
+    std::vector<std::filesystem::path> kept;
+    for (const auto& e : std::filesystem::directory_iterator(o.dataDir / "replays")) kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(Load(kept[0]).frames, 300);
+    EXPECT_EQ(Load(t.path / "whole.rpl").frames, 420);
+    const ReplayRun replay = Replay(kept[0], t.path / "replayed");
+    EXPECT_EQ(replay.code, 0) << replay.out;
+    EXPECT_NE(replay.out.find("replay verified: 300 frames, 6 state hashes match"), std::string::npos) << replay.out;
+}
+
 TEST(Replay, ADamagedFileIsReportedWithItsByteOffset) {
     TempDir t;
     const auto file = t.path / "bad.rpl";
