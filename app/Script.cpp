@@ -385,7 +385,8 @@ bool ScriptSession::Step(Engine& rt, const ScriptCommand& c, const ScreenshotWri
         case Kind::Wait: return rt.time.time - startedAt >= c.numbers[0] - 1e-9;
         case Kind::WaitUntilVisible:
             if (ui && ui->IsVisible(type)) return true;
-            if (rt.time.time - startedAt >= c.numbers[0] - 1e-9)
+            // Real time, so a paused game (time scale 0) cannot make the wait endless.
+            if (rt.time.unscaledTime - startedReal >= c.numbers[0] - 1e-9)
                 Fail(c, Str("timed out after ", Number(c.numbers[0]), " s; ", VisibleElements()));
             return !failure.empty();
         case Kind::Tap:

@@ -3,7 +3,7 @@
 //
 //   wait SECONDS                       game seconds
 //   wait-until visible TYPE [TIMEOUT]  a UI element type (MainMenu, LevelCompletedMenu...); the timeout
-//                                      in game seconds, 10 by default
+//                                      in real seconds (a paused game still times out), 10 by default
 //   tap PATH                           the centre of the object at PATH ("MainMenu/StartButton": the
 //                                      last names of its path in the scene, parent/child); waits up
 //                                      to a second for the object to be active and laid out

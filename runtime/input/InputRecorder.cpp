@@ -12,8 +12,6 @@ void RecordingInputSource::Poll(const InputClock& clock, InputEvents& out) {
     inner->Poll(clock, out);
     const auto& polled = out.Events();
     for (size_t i = before; i < polled.size(); ++i) events.push_back({clock.frame, polled[i]});
-    if (ringFrames > 0)
-        while (!events.empty() && events.front().frame <= clock.frame - ringFrames) events.pop_front();
 }
 
 void PlaybackInputSource::Poll(const InputClock& clock, InputEvents& out) {

@@ -3,13 +3,10 @@
 // frame it was polled in; PlaybackInputSource reports such a list again, each event in the frame it
 // was recorded in and in the same order. A replay feeds the game exactly the events the recorded run
 // applied, which together with the seed and the fixed time step reproduces the run.
-// The recorder can also keep only the last `ringFrames` frames of events (a moment the player saves
-// on demand); events older than that are dropped as new frames arrive.
 // Lifetime: the recorder owns the wrapped source; both are owned by Input like any source.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -34,16 +31,13 @@ public:
 
     void Poll(const InputClock& clock, InputEvents& out) override;
 
-    // 0 keeps everything (the default).
-    void SetRingFrames(int64_t frames) { ringFrames = frames; }
-    const std::deque<RecordedEvent>& Events() const { return events; }
-    std::vector<RecordedEvent> EventList() const { return {events.begin(), events.end()}; }
+    const std::vector<RecordedEvent>& Events() const { return events; }
+    std::vector<RecordedEvent> EventList() const { return events; }
     InputSource* Inner() const { return inner.get(); }
 
 private:
     std::unique_ptr<InputSource> inner;
-    std::deque<RecordedEvent> events;
-    int64_t ringFrames = 0;
+    std::vector<RecordedEvent> events;
 };
 
 class PlaybackInputSource : public InputSource {

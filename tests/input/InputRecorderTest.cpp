@@ -1,5 +1,5 @@
 // The input recorder passes its source's events through unchanged and keeps them with their frame;
-// playback reports them again in the same frames and order; a ring keeps only the last frames.
+// playback reports them again in the same frames and order.
 #include <gtest/gtest.h>
 
 #include "runtime/input/InputRecorder.h"
@@ -35,14 +35,6 @@ TEST(InputRecorder, PlaybackReportsTheRecordedEventsInTheirFrames) {
     PlaybackInputSource playback(recorder.EventList());
     EXPECT_EQ(PollFrames(playback, 8), live);
     EXPECT_TRUE(playback.Finished());
-}
-
-TEST(InputRecorder, ARingKeepsOnlyTheLastFrames) {
-    RecordingInputSource recorder(Script());
-    recorder.SetRingFrames(2);
-    PollFrames(recorder, 6);  // frames 0..5: only events of frames 4 and 5 remain
-    ASSERT_FALSE(recorder.Events().empty());
-    for (const RecordedEvent& e : recorder.Events()) EXPECT_GE(e.frame, 4);
 }
 
 }  // namespace
