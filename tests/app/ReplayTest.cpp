@@ -49,8 +49,13 @@ struct ReplayRun {
     std::string out;
 };
 
-ReplayRun Replay(const std::filesystem::path& file, const std::filesystem::path& dataDir, bool offscreen = false) {
+ReplayRun Replay(const std::filesystem::path& file, const std::filesystem::path& dataDir, bool offscreen = false,
+                 const std::filesystem::path& shots = {}) {
     AppOptions o;
+    if (!shots.empty()) {
+        o.screenshotEvery = 300;
+        o.screenshotDir = shots;
+    }
     o.headless = !offscreen;
     o.offscreen = offscreen;
     o.mute = true;
@@ -168,7 +173,7 @@ TEST_F(RecordedRun, AReplayOfAnotherVersionOrOtherAssetsIsRefused) {
     }
 }
 
-TEST(Replay, OffscreenReplayMatchesTheHeadlessRecording) {
+TEST(Replay, OffscreenReplayMatchesTheHeadlessRecordingAndWritesItsScreenshots) {
     {
         GlContextOptions probe;
         probe.offscreen = true;
@@ -179,9 +184,11 @@ TEST(Replay, OffscreenReplayMatchesTheHeadlessRecording) {
     }
     TempDir t;
     ASSERT_EQ(Record(t.path / "recorded", t.path / "run.rpl", -1, 900), 0);
-    const ReplayRun run = Replay(t.path / "run.rpl", t.path / "replayed", true);
+    const ReplayRun run = Replay(t.path / "run.rpl", t.path / "replayed", true, t.path / "shots");
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_NE(run.out.find("replay verified: 900 frames, 16 state hashes match"), std::string::npos) << run.out;
+    for (const char* shot : {"frame-000300.png", "frame-000600.png", "frame-000900.png"})
+        EXPECT_TRUE(std::filesystem::exists(t.path / "shots" / shot)) << shot;
 }
 
 // F5's path: the recording keeps the run so far as a replay in the data folder, and goes on.

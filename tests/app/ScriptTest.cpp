@@ -10,6 +10,8 @@
 #include "app/Host.h"
 #include "app/Replay.h"
 #include "app/Script.h"
+#include "render/gl/LeakCheck.h"
+#include "runtime/render/gl/GlContext.h"
 #include "runtime/storage/PreferenceStore.h"
 
 using namespace kest;
@@ -21,11 +23,14 @@ struct ScriptRun {
     std::string out, err;
 };
 
-ScriptRun RunText(const TempDir& dir, const std::string& script, const std::filesystem::path& record = {}) {
+ScriptRun RunText(const TempDir& dir, const std::string& script, const std::filesystem::path& record = {},
+                  bool offscreen = false) {
     const auto file = dir.path / "test.script";
     std::ofstream(file) << script;
     AppOptions o;
-    o.headless = true;
+    o.headless = !offscreen;
+    o.offscreen = offscreen;
+    o.mute = true;
     o.dataDir = dir.path / "data";
     o.scriptFile = file;
     o.recordFile = record;
@@ -160,6 +165,22 @@ TEST(ScriptRun, TheSettingsPopUpTurnsTheSoundOffAndOn) {
     EXPECT_EQ(run.code, 0) << run.out << run.err;
     PreferenceStore prefs(dir.path / "data");
     EXPECT_EQ(prefs.GetInt("AudioEnabled", -1), 0);
+}
+
+TEST(ScriptRun, AnOffscreenScriptWritesItsScreenshot) {
+    {
+        GlContextOptions probe;
+        probe.offscreen = true;
+        std::string error;
+        const auto context = GlContext::Create(probe, &error);
+        if (!context) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << error;
+        test::PinGlDriver();
+    }
+    TempDir dir;
+    const auto shot = dir.path / "shots" / "menu.png";
+    const ScriptRun run = RunText(dir, "wait-until visible MainMenu\nwait 0.2\nscreenshot " + shot.string() + "\n", {}, true);
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_TRUE(std::filesystem::exists(shot));
 }
 
 }  // namespace
