@@ -10,8 +10,8 @@
 #include "app/Host.h"
 #include "app/Version.h"
 #include "core/KestTemplate.h"
-#include "game/PaintArea.h"
 #include "gallery/GalleryModule.h"
+#include "game/PaintArea.h"
 #include "persistence/SaveCodec.h"
 #include "runtime/core/Log.h"
 #include "runtime/storage/DataFolder.h"
@@ -51,7 +51,8 @@ void AddGameHashParts(StateHasher& hasher, Engine& rt) {
         h.I64(area->aiPixelCount());
     });
     hasher.AddPart("records", [](Hash64& h) {
-        if (auto* shop = KestTemplate::Shop.Get()) HashBytes(h, KestTemplateNamespace::EncodeShop(shop->GetSaveData()));
+        if (auto* shop = KestTemplate::Shop.Get())
+            HashBytes(h, KestTemplateNamespace::EncodeShop(shop->GetSaveData()));
         if (auto* gallery = KestTemplate::Gallery.Get())
             HashBytes(h, KestTemplateNamespace::EncodeGallery(gallery->GetSaveData()));
     });
@@ -182,8 +183,12 @@ private:
     ReplaySession& session;
 };
 
-ReplaySession::ReplaySession(ReplayData data, bool verify, int screenshotEvery, std::filesystem::path screenshotDir)
-    : data(std::move(data)), verify(verify), screenshotEvery(screenshotEvery), screenshotDir(std::move(screenshotDir)) {}
+ReplaySession::ReplaySession(ReplayData data, bool verify, int screenshotEvery,
+                             std::filesystem::path screenshotDir)
+    : data(std::move(data)),
+      verify(verify),
+      screenshotEvery(screenshotEvery),
+      screenshotDir(std::move(screenshotDir)) {}
 
 ReplaySession::~ReplaySession() {
     if (tempDataDir.empty()) return;
@@ -316,7 +321,8 @@ int RunReplay(const AppOptions& options) {
         Log::Error("--screenshot-every needs the OpenGL renderer; replay with --offscreen");
         return 1;
     }
-    ReplaySession session(std::move(*parsed.data), options.verify, options.screenshotEvery, options.screenshotDir);
+    ReplaySession session(std::move(*parsed.data), options.verify, options.screenshotEvery,
+                          options.screenshotDir);
     AppOptions o = options;
     if (!session.Prepare(o)) return 2;
     return o.headless ? RunHeadless(o, &session) : RunWindowed(o, &session);

@@ -64,7 +64,8 @@ public:
     ~ReplaySession() override;
 
     // Checks the version and writes the start files into `options.dataDir` (a temporary folder when
-    // empty, set into `options`); sets the seed and the window to the recorded screen size. False (logged) when the replay cannot be played.
+    // empty, set into `options`); sets the seed and the window to the recorded screen size. False (logged)
+    // when the replay cannot be played.
     bool Prepare(AppOptions& options);
 
     std::unique_ptr<InputSource> Input(std::unique_ptr<InputSource> hostInput) override;

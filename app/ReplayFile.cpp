@@ -167,10 +167,12 @@ void ReadEvents(Reader& r, std::vector<RecordedEvent>& events) {
         e.frame = frame;
         const size_t tagAt = r.Offset();
         const uint8_t tag = r.Byte("an event's kind");
-        if (r.Ok() && ((tag & kTagKindMask) >= kKindCount || (tag & ~(kTagKindMask | kTagSamePosition | kTagHasFinger))))
+        if (r.Ok() && ((tag & kTagKindMask) >= kKindCount ||
+                       (tag & ~(kTagKindMask | kTagSamePosition | kTagHasFinger))))
             r.Fail(tagAt, Str("event ", i, ": unknown kind tag ", int(tag)));
         e.event.kind = static_cast<InputEvent::Kind>(tag & kTagKindMask);
-        if (tag & kTagHasFinger) e.event.fingerId = static_cast<int>(static_cast<uint32_t>(r.Varint("a finger id")));
+        if (tag & kTagHasFinger)
+            e.event.fingerId = static_cast<int>(static_cast<uint32_t>(r.Varint("a finger id")));
         if (!(tag & kTagSamePosition)) {
             last.x = r.F32("an event's position");
             last.y = r.F32("an event's position");
@@ -215,8 +217,7 @@ std::vector<uint8_t> EncodeReplay(const ReplayData& d) {
 
 ReplayParse DecodeReplay(std::span<const uint8_t> bytes) {
     ReplayParse result;
-    if (bytes.size() < kMagic.size() ||
-        std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) {
+    if (bytes.size() < kMagic.size() || std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) {
         result.error = "byte 0: not a replay file (the \"KESTREPLAY\" header is missing)";
         return result;
     }
@@ -246,7 +247,8 @@ ReplayParse DecodeReplay(std::span<const uint8_t> bytes) {
         ReplayStartFile f;
         const size_t nameAt = r.Offset();
         f.name = r.Text("a start file's name");
-        if (r.Ok() && (f.name.empty() || f.name.find('/') != std::string::npos || f.name == "." || f.name == ".."))
+        if (r.Ok() &&
+            (f.name.empty() || f.name.find('/') != std::string::npos || f.name == "." || f.name == ".."))
             r.Fail(nameAt, Str("start file name \"", f.name, "\" is not a plain file name"));
         f.bytes = r.Blob("a start file's size");
         d.startFiles.push_back(std::move(f));

@@ -5,8 +5,8 @@
 // (one 64-bit value per named part).
 //
 // Layout (little-endian; "varint" is LEB128, unsigned): the magic "KESTREPLAY\n", a format byte, the
-// header (version text, digest, seed, step, screen size, frames), the start files, the hash part names, the events
-// (frame as a delta from the previous event, a tag byte with the kind and whether the position repeats
+// header (version text, digest, seed, step, screen size, frames), the start files, the hash part names, the
+// events (frame as a delta from the previous event, a tag byte with the kind and whether the position repeats
 // the previous one, the finger for touches, the position as two floats), the hashes (frame delta and
 // the values), and an FNV-1a checksum of everything before it. A pointer that does not move between
 // events costs two or three bytes an event.

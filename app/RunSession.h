@@ -62,7 +62,9 @@ public:
         return a && b;
     }
     bool KeepMoment(Engine& rt) override { return inner.KeepMoment(rt) || outer.KeepMoment(rt); }
-    int Finish(Engine& rt, int hostExitCode) override { return outer.Finish(rt, inner.Finish(rt, hostExitCode)); }
+    int Finish(Engine& rt, int hostExitCode) override {
+        return outer.Finish(rt, inner.Finish(rt, hostExitCode));
+    }
 
 private:
     RunSession& inner;

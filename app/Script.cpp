@@ -126,7 +126,8 @@ std::string ParseLine(const std::string& line, bool gl, ScriptCommand& c) {
         return Str("\"", name, "\" is not a UI element type");
     };
     auto arity = [&](size_t lo, size_t hi, const char* usage) -> std::string {
-        if (args < lo || args > hi) return Str(verb == "expect" ? "expect " + (args ? w[1] : "") : verb, " takes ", usage);
+        if (args < lo || args > hi)
+            return Str(verb == "expect" ? "expect " + (args ? w[1] : "") : verb, " takes ", usage);
         return {};
     };
     std::string e;
@@ -176,7 +177,9 @@ std::string ParseLine(const std::string& line, bool gl, ScriptCommand& c) {
         return arity(0, 0, "no arguments");
     }
     if (verb == "expect") {
-        if (args < 2) return "expect takes visible|hidden TYPE, text PATH VALUE, save FIELD OP NUMBER or pref KEY OP VALUE";
+        if (args < 2)
+            return "expect takes visible|hidden TYPE, text PATH VALUE, save FIELD OP NUMBER or pref KEY OP "
+                   "VALUE";
         const std::string& what = w[1];
         if (what == "visible" || what == "hidden") {
             c.kind = what == "visible" ? Kind::ExpectVisible : Kind::ExpectHidden;
@@ -192,10 +195,12 @@ std::string ParseLine(const std::string& line, bool gl, ScriptCommand& c) {
         }
         if (what == "save" || what == "pref") {
             c.kind = what == "save" ? Kind::ExpectSave : Kind::ExpectPref;
-            if (args < 4 || (what == "save" && args != 4)) return Str("expect ", what, " takes ", what == "save" ? "FIELD" : "KEY", " OP VALUE");
+            if (args < 4 || (what == "save" && args != 4))
+                return Str("expect ", what, " takes ", what == "save" ? "FIELD" : "KEY", " OP VALUE");
             c.name = w[2];
             c.op = w[3];
-            if (!Contains(kOperators, c.op)) return Str("\"", c.op, "\" is not a comparison (== != < <= > >=)");
+            if (!Contains(kOperators, c.op))
+                return Str("\"", c.op, "\" is not a comparison (== != < <= > >=)");
             if (what == "save" && !Contains(kShopFields, c.name) && !Contains(kGalleryFields, c.name))
                 return Str("\"", c.name, "\" is not a field of configuration.dat or levels.dat");
             c.text = RestAfter(line, 4);
@@ -259,14 +264,16 @@ std::string VisibleElements() {
 
 // A save field's value, or nullopt with `why`. A file not written yet reads as the fresh record the
 // game would start from.
-std::optional<double> SaveField(const std::filesystem::path& dataDir, const std::string& field, std::string& why) {
+std::optional<double> SaveField(const std::filesystem::path& dataDir, const std::string& field,
+                                std::string& why) {
     const bool shop = Contains(kShopFields, field);
     const std::filesystem::path file = dataDir / (shop ? "configuration.dat" : "levels.dat");
     std::error_code code;
     auto bytes = ReadFile(file, &why, &code);
     if (!bytes && !IsMissingFileError(code)) return std::nullopt;
     if (!bytes) {
-        if (shop) return field == "coins" ? static_cast<double>(KestTemplateNamespace::ShopSaveData{}.coins) : 0.0;
+        if (shop)
+            return field == "coins" ? static_cast<double>(KestTemplateNamespace::ShopSaveData{}.coins) : 0.0;
         bytes = KestTemplateNamespace::EncodeGallery({});
     }
     if (shop) {
@@ -327,7 +334,8 @@ public:
         batches.push_back({{InputEvent::Kind::PointerUp, at, 0}});
     }
     void Drag(Vec2 from, Vec2 to, int frames) {
-        batches.push_back({{InputEvent::Kind::PointerMove, from, 0}, {InputEvent::Kind::PointerDown, from, 0}});
+        batches.push_back(
+            {{InputEvent::Kind::PointerMove, from, 0}, {InputEvent::Kind::PointerDown, from, 0}});
         for (int i = 1; i <= frames; ++i) {
             const Vec2 p = from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames));
             batches.push_back({{InputEvent::Kind::PointerMove, p, 0}});
@@ -356,8 +364,8 @@ bool ScriptSession::Booted(Engine& rt) {
     for (const ScriptCommand& c : commands) {
         const bool path = c.kind == Kind::Tap || c.kind == Kind::ExpectText;
         if (path && FindByPath(rt, c.name).empty())
-            errors.push_back(Str(file.string(), ":", c.line, ": ", c.source, ": no object at the path \"", c.name,
-                                 "\" in the scene"));
+            errors.push_back(Str(file.string(), ":", c.line, ": ", c.source, ": no object at the path \"",
+                                 c.name, "\" in the scene"));
     }
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     loadFailed = !errors.empty();
@@ -382,7 +390,8 @@ bool ScriptSession::Step(Engine& rt, const ScriptCommand& c, const ScreenshotWri
     const auto* ui = KestTemplate::UI.Get();
     const auto type = static_cast<UIElementType>(c.elementType);
     switch (c.kind) {
-        case Kind::Wait: return rt.time.time - startedAt >= c.numbers[0] - 1e-9;
+        case Kind::Wait:
+            return rt.time.time - startedAt >= c.numbers[0] - 1e-9;
         case Kind::WaitUntilVisible:
             if (ui && ui->IsVisible(type)) return true;
             // Real time, so a paused game (time scale 0) cannot make the wait endless.
@@ -409,7 +418,8 @@ bool ScriptSession::Step(Engine& rt, const ScriptCommand& c, const ScreenshotWri
             } else {
                 const float step = rt.Options().headlessStep;
                 const int frames = std::max(1, static_cast<int>(std::lround(c.numbers[4] / step)));
-                pointer->Drag(Vec2(c.numbers[0], c.numbers[1]) * screen, Vec2(c.numbers[2], c.numbers[3]) * screen, frames);
+                pointer->Drag(Vec2(c.numbers[0], c.numbers[1]) * screen,
+                              Vec2(c.numbers[2], c.numbers[3]) * screen, frames);
             }
             gestureQueued = true;
             return false;
@@ -423,22 +433,27 @@ bool ScriptSession::Step(Engine& rt, const ScriptCommand& c, const ScreenshotWri
         case Kind::ExpectText: {
             SceneObject* o = FindOne(rt, c.name);
             const Text* t = o ? o->GetComponentInChildren<Text>(true) : nullptr;
-            if (!t) Fail(c, "the object has no text");
-            else if (t->GetText() != c.text) Fail(c, Str("found \"", t->GetText(), "\""));
+            if (!t)
+                Fail(c, "the object has no text");
+            else if (t->GetText() != c.text)
+                Fail(c, Str("found \"", t->GetText(), "\""));
             return true;
         }
         case Kind::ExpectSave: {
             std::string why;
             const auto v = SaveField(rt.DataDir(), c.name, why);
-            if (!v) Fail(c, Str("the save file cannot be read: ", why));
-            else if (!Compare(*v, c.op, c.numbers[0])) Fail(c, Str("found ", Number(*v)));
+            if (!v)
+                Fail(c, Str("the save file cannot be read: ", why));
+            else if (!Compare(*v, c.op, c.numbers[0]))
+                Fail(c, Str("found ", Number(*v)));
             return true;
         }
         case Kind::ExpectPref: {
             std::string why;
             const auto bytes = ReadFile(rt.DataDir() / PreferenceStore::kFileName, &why);
-            const auto values = bytes ? PreferenceStore::Parse(std::string(bytes->begin(), bytes->end()), &why)
-                                      : std::nullopt;
+            const auto values = bytes
+                                    ? PreferenceStore::Parse(std::string(bytes->begin(), bytes->end()), &why)
+                                    : std::nullopt;
             if (!values) return Fail(c, Str("the preferences cannot be read: ", why)), true;
             const auto it = values->find(c.name);
             if (it == values->end()) return Fail(c, "the key is not set"), true;
@@ -448,15 +463,21 @@ bool ScriptSession::Step(Engine& rt, const ScriptCommand& c, const ScreenshotWri
                 return true;
             }
             const double n = std::holds_alternative<int32_t>(v) ? std::get<int32_t>(v) : std::get<float>(v);
-            if (c.numbers.empty()) Fail(c, Str("found the number ", Number(n)));
-            else if (!Compare(n, c.op, c.numbers[0])) Fail(c, Str("found ", Number(n)));
+            if (c.numbers.empty())
+                Fail(c, Str("found the number ", Number(n)));
+            else if (!Compare(n, c.op, c.numbers[0]))
+                Fail(c, Str("found ", Number(n)));
             return true;
         }
         case Kind::Screenshot:
-            if (!screenshot) Fail(c, "this host has no OpenGL renderer");
-            else if (!screenshot(c.name)) Fail(c, "the screenshot could not be written");
+            if (!screenshot)
+                Fail(c, "this host has no OpenGL renderer");
+            else if (!screenshot(c.name))
+                Fail(c, "the screenshot could not be written");
             return true;
-        case Kind::Quit: quit = true; return true;
+        case Kind::Quit:
+            quit = true;
+            return true;
     }
     return true;
 }
@@ -493,7 +514,8 @@ int RunScript(const AppOptions& options) {
     }
     const bool gl = !options.headless;
     ScriptParse parsed = ParseScript(std::string(bytes->begin(), bytes->end()), gl);
-    for (const std::string& e : parsed.errors) std::fprintf(stderr, "%s:%s\n", options.scriptFile.string().c_str(), e.c_str());
+    for (const std::string& e : parsed.errors)
+        std::fprintf(stderr, "%s:%s\n", options.scriptFile.string().c_str(), e.c_str());
     if (!parsed.errors.empty()) return kScriptLoadError;
     ScriptSession script(options.scriptFile, std::move(parsed.commands));
     std::unique_ptr<RecordSession> record;

@@ -40,15 +40,27 @@
 namespace kest {
 
 struct ScriptCommand {
-    enum class Kind { Wait, WaitUntilVisible, Tap, TapAt, Drag, ExpectVisible, ExpectHidden, ExpectText,
-                      ExpectSave, ExpectPref, Screenshot, Quit };
+    enum class Kind {
+        Wait,
+        WaitUntilVisible,
+        Tap,
+        TapAt,
+        Drag,
+        ExpectVisible,
+        ExpectHidden,
+        ExpectText,
+        ExpectSave,
+        ExpectPref,
+        Screenshot,
+        Quit
+    };
     Kind kind = Kind::Wait;
     int line = 0;
-    std::string source;            // the line as written, without its comment
-    std::vector<double> numbers;   // seconds, positions, the compared number
-    std::string name;              // a UI element type, an object path, a field, a key, a file
-    std::string op;                // expect save / pref
-    std::string text;              // expect text's value, expect pref's text value
+    std::string source;           // the line as written, without its comment
+    std::vector<double> numbers;  // seconds, positions, the compared number
+    std::string name;             // a UI element type, an object path, a field, a key, a file
+    std::string op;               // expect save / pref
+    std::string text;             // expect text's value, expect pref's text value
     int32_t elementType = 0;
 };
 

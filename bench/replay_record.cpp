@@ -82,9 +82,18 @@ void StateHash(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(hasher.Compute());
 }
 
-BENCHMARK(PlainFrame)->Iterations(1800)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RecordedFrame)->Iterations(1800)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(StateHash)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainFrame)
+    ->Iterations(1800)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(RecordedFrame)
+    ->Iterations(1800)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(StateHash)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(
+    benchmark::kMicrosecond);
 
 // Records 10 minutes of bot play headless and answers the replay file's size in bytes.
 uintmax_t TenMinuteReplayBytes() {
@@ -98,8 +107,8 @@ uintmax_t TenMinuteReplayBytes() {
     if (kest::RunHeadless(o, &session) != 0) return 0;
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(folder / "ten.rpl", ec);
-    std::printf("  (%lld input events, %zu state hashes)\n", static_cast<long long>(session.Data().events.size()),
-                session.Data().hashes.size());
+    std::printf("  (%lld input events, %zu state hashes)\n",
+                static_cast<long long>(session.Data().events.size()), session.Data().hashes.size());
     std::filesystem::remove_all(folder, ec);
     return ec ? 0 : size;
 }
@@ -120,14 +129,14 @@ int main(int argc, char** argv) {
         const double hashShare = hash / 60.0 / plain;
         std::printf("\nLevel 1 in play, bot input (median of 5 x 1800 frames):\n");
         std::printf("  plain frame          %8.1f us\n", plain);
-        std::printf("  recorded frame       %8.1f us  (ratio %.3f; frame noise is of the same order)\n", recorded,
-                    recorded / plain);
-        std::printf("  one state hash       %8.1f us  = %.2f%% of a frame per frame (goal: at most 2%%)\n", hash,
-                    100 * hashShare);
+        std::printf("  recorded frame       %8.1f us  (ratio %.3f; frame noise is of the same order)\n",
+                    recorded, recorded / plain);
+        std::printf("  one state hash       %8.1f us  = %.2f%% of a frame per frame (goal: at most 2%%)\n",
+                    hash, 100 * hashShare);
         std::printf("  %s\n", hashShare <= 0.02 && recorded / plain <= 1.02 ? "goal met" : "goal NOT met");
     }
     const uintmax_t bytes = TenMinuteReplayBytes();
-    std::printf("10-minute bot replay: %ju bytes = %.1f KB (goal: at most 200 KB): %s\n", bytes, bytes / 1024.0,
-                bytes > 0 && bytes <= 200 * 1024 ? "goal met" : "goal NOT met");
+    std::printf("10-minute bot replay: %ju bytes = %.1f KB (goal: at most 200 KB): %s\n", bytes,
+                bytes / 1024.0, bytes > 0 && bytes <= 200 * 1024 ? "goal met" : "goal NOT met");
     return 0;
 }

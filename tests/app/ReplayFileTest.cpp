@@ -19,12 +19,9 @@ ReplayData Sample() {
     d.startFiles = {{"levels.dat", {1, 2, 3}}, {"preferences.json", {'{', '}'}}};
     d.partNames = {"texture", "bodies"};
     using K = InputEvent::Kind;
-    d.events = {{3, {K::PointerDown, {10.5f, 20.25f}, 0}},
-                {3, {K::PointerMove, {10.5f, 20.25f}, 0}},
-                {4, {K::PointerMove, {-3.0f, 1e6f}, 0}},
-                {150, {K::PointerUp, {-3.0f, 1e6f}, 0}},
-                {151, {K::TouchDown, {1, 2}, 7}},
-                {151, {K::TouchCancel, {0, 0}, 7}}};
+    d.events = {{3, {K::PointerDown, {10.5f, 20.25f}, 0}}, {3, {K::PointerMove, {10.5f, 20.25f}, 0}},
+                {4, {K::PointerMove, {-3.0f, 1e6f}, 0}},   {150, {K::PointerUp, {-3.0f, 1e6f}, 0}},
+                {151, {K::TouchDown, {1, 2}, 7}},          {151, {K::TouchCancel, {0, 0}, 7}}};
     d.hashes = {{59, {1, 2}}, {119, {3, 4}}, {200, {5, 6}}};
     return d;
 }
@@ -74,7 +71,8 @@ TEST(ReplayFile, EveryFlippedByteIsAnError) {
 TEST(ReplayFile, MessagesNameWhatIsWrong) {
     std::vector<uint8_t> bytes = EncodeReplay(Sample());
     bytes[11] = 9;  // the format byte
-    EXPECT_EQ(DecodeReplay(bytes).error, "byte 11: replay format 9 is not supported (this build reads format 1)");
+    EXPECT_EQ(DecodeReplay(bytes).error,
+              "byte 11: replay format 9 is not supported (this build reads format 1)");
 
     bytes = EncodeReplay(Sample());
     bytes.push_back(0);

@@ -30,7 +30,8 @@ ReplayData Load(const std::filesystem::path& file) {
 }
 
 // Records a headless bot run into `file` (levels > 0: that many levels, else `frames` frames).
-int Record(const std::filesystem::path& dataDir, const std::filesystem::path& file, int levels, int frames = -1) {
+int Record(const std::filesystem::path& dataDir, const std::filesystem::path& file, int levels,
+           int frames = -1) {
     AppOptions o;
     o.headless = true;
     o.bot = true;
@@ -49,8 +50,8 @@ struct ReplayRun {
     std::string out;
 };
 
-ReplayRun Replay(const std::filesystem::path& file, const std::filesystem::path& dataDir, bool offscreen = false,
-                 const std::filesystem::path& shots = {}) {
+ReplayRun Replay(const std::filesystem::path& file, const std::filesystem::path& dataDir,
+                 bool offscreen = false, const std::filesystem::path& shots = {}) {
     AppOptions o;
     if (!shots.empty()) {
         o.screenshotEvery = 300;
@@ -145,8 +146,8 @@ TEST_F(RecordedRun, AChangedInputIsReportedAtTheFirstHashAfterIt) {
     Save(t.path / "changed.rpl", d);
     const ReplayRun run = Replay(t.path / "changed.rpl", t.path / "data");
     EXPECT_EQ(run.code, 3) << run.out;
-    const int64_t expected =
-        (changedFrame / ReplayData::kHashInterval + 1) * ReplayData::kHashInterval - 1;  // the next hashed frame
+    const int64_t expected = (changedFrame / ReplayData::kHashInterval + 1) * ReplayData::kHashInterval -
+                             1;  // the next hashed frame
     EXPECT_NE(run.out.find("replay mismatch at frame " + std::to_string(expected) + ": "), std::string::npos)
         << run.out << " (changed frame " << changedFrame << ")";
     EXPECT_NE(run.out.find("bodies"), std::string::npos) << run.out;
@@ -186,7 +187,8 @@ TEST(Replay, OffscreenReplayMatchesTheHeadlessRecordingAndWritesItsScreenshots) 
     ASSERT_EQ(Record(t.path / "recorded", t.path / "run.rpl", -1, 900), 0);
     const ReplayRun run = Replay(t.path / "run.rpl", t.path / "replayed", true, t.path / "shots");
     EXPECT_EQ(run.code, 0) << run.out;
-    EXPECT_NE(run.out.find("replay verified: 900 frames, 16 state hashes match"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("replay verified: 900 frames, 16 state hashes match"), std::string::npos)
+        << run.out;
     for (const char* shot : {"frame-000300.png", "frame-000600.png", "frame-000900.png"})
         EXPECT_TRUE(std::filesystem::exists(t.path / "shots" / shot)) << shot;
 }
@@ -224,7 +226,8 @@ TEST(Replay, AMomentKeptMidRunReplaysUpToThatFrame) {
     EXPECT_EQ(Load(t.path / "whole.rpl").frames, 420);
     const ReplayRun replay = Replay(kept[0], t.path / "replayed");
     EXPECT_EQ(replay.code, 0) << replay.out;
-    EXPECT_NE(replay.out.find("replay verified: 300 frames, 6 state hashes match"), std::string::npos) << replay.out;
+    EXPECT_NE(replay.out.find("replay verified: 300 frames, 6 state hashes match"), std::string::npos)
+        << replay.out;
 }
 
 TEST(Replay, ADamagedFileIsReportedWithItsByteOffset) {

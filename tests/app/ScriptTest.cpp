@@ -59,7 +59,8 @@ TEST(ScriptLoad, EveryBadLineIsReportedWithItsNumberBeforeAnythingRuns) {
         {"tap-at 0.5", "tap-at takes X Y"},
         {"tap-at 1.5 0.5", "1.5 is outside the screen (0..1)"},
         {"drag 0 0 1 1 0", "the seconds must be above 0"},
-        {"expect visible", "expect takes visible|hidden TYPE, text PATH VALUE, save FIELD OP NUMBER or pref KEY OP VALUE"},
+        {"expect visible",
+         "expect takes visible|hidden TYPE, text PATH VALUE, save FIELD OP NUMBER or pref KEY OP VALUE"},
         {"expect shown MainMenu", "expect \"shown\": expected visible, hidden, text, save or pref"},
         {"expect text HUD/CoinsText", "expect text takes PATH VALUE"},
         {"expect save gems >= 1", "\"gems\" is not a field of configuration.dat or levels.dat"},
@@ -70,7 +71,8 @@ TEST(ScriptLoad, EveryBadLineIsReportedWithItsNumberBeforeAnythingRuns) {
         {"quit now", "quit takes no arguments"},
     };
     for (const auto& c : cases) {
-        const ScriptParse p = ParseScript(std::string("# a comment\n\nwait 1\n") + c.line + "  # why\n", false);
+        const ScriptParse p =
+            ParseScript(std::string("# a comment\n\nwait 1\n") + c.line + "  # why\n", false);
         ASSERT_EQ(p.errors.size(), 1u) << c.line;
         EXPECT_EQ(p.errors[0], std::string("4: ") + c.line + ": " + c.message);
     }
@@ -78,10 +80,13 @@ TEST(ScriptLoad, EveryBadLineIsReportedWithItsNumberBeforeAnythingRuns) {
     TempDir dir;
     const ScriptRun run = RunText(dir, "wait 1\ntap MainMenu/NoSuchButton\nexpect text Nowhere 1\n");
     EXPECT_EQ(run.code, kScriptLoadError);
-    EXPECT_NE(run.err.find(":2: tap MainMenu/NoSuchButton: no object at the path \"MainMenu/NoSuchButton\" in the scene"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find(
+            ":2: tap MainMenu/NoSuchButton: no object at the path \"MainMenu/NoSuchButton\" in the scene"),
+        std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find(":3: expect text Nowhere 1: no object at the path \"Nowhere\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(":3: expect text Nowhere 1: no object at the path \"Nowhere\""), std::string::npos)
+        << run.err;
 }
 
 TEST(ScriptRun, AFailedCheckNamesTheLineTheCommandAndWhatWasFound) {
@@ -91,11 +96,14 @@ TEST(ScriptRun, AFailedCheckNamesTheLineTheCommandAndWhatWasFound) {
     } cases[] = {
         {"expect visible LevelCompletedMenu", ":1: expect visible LevelCompletedMenu: visible: MainMenu"},
         {"wait 0.1\nexpect hidden MainMenu", ":2: expect hidden MainMenu: visible: MainMenu"},
-        {"wait-until visible LevelFailedMenu 0.5", ":1: wait-until visible LevelFailedMenu 0.5: timed out after 0.5 s; visible: MainMenu"},
-        {"wait 0.1\nexpect text MainMenu/TapToPlay/Label Go", ":2: expect text MainMenu/TapToPlay/Label Go: found \""},
+        {"wait-until visible LevelFailedMenu 0.5",
+         ":1: wait-until visible LevelFailedMenu 0.5: timed out after 0.5 s; visible: MainMenu"},
+        {"wait 0.1\nexpect text MainMenu/TapToPlay/Label Go",
+         ":2: expect text MainMenu/TapToPlay/Label Go: found \""},
         {"expect save coins >= 100", ":1: expect save coins >= 100: found 0"},
         {"expect pref NoSuchKey == 1", ":1: expect pref NoSuchKey == 1: the key is not set"},
-        {"wait 0.1\nexpect pref Kest_GameVersion == 0.0.0", ":2: expect pref Kest_GameVersion == 0.0.0: found \""},
+        {"wait 0.1\nexpect pref Kest_GameVersion == 0.0.0",
+         ":2: expect pref Kest_GameVersion == 0.0.0: found \""},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -178,7 +186,8 @@ TEST(ScriptRun, AnOffscreenScriptWritesItsScreenshot) {
     }
     TempDir dir;
     const auto shot = dir.path / "shots" / "menu.png";
-    const ScriptRun run = RunText(dir, "wait-until visible MainMenu\nwait 0.2\nscreenshot " + shot.string() + "\n", {}, true);
+    const ScriptRun run =
+        RunText(dir, "wait-until visible MainMenu\nwait 0.2\nscreenshot " + shot.string() + "\n", {}, true);
     EXPECT_EQ(run.code, 0) << run.out << run.err;
     EXPECT_TRUE(std::filesystem::exists(shot));
 }

@@ -10,15 +10,16 @@
 TEST(ScriptedBotRun, TheScriptStartsTheLevelTheBotWinsItAndTheSaveRecordsIt) {
     TempDir dir;
     const auto script = dir.path / "level-1.script";
-    std::ofstream(script) << "wait-until visible MainMenu\n"
-                             "tap MainMenu/StartButton\n"
-                             "wait 20\n"
-                             "expect hidden MainMenu\n"
-                             "expect visible TopCurrentLevelText\n"
-                             "wait-until visible LevelCompletedMenu 150   # the bot wins level 1 with this seed\n"
-                             "wait 3                                      # the level-end save\n"
-                             "expect save totalPlayedLevelCount == 1\n"
-                             "expect save activeLevelIndex == 1\n";
+    std::ofstream(script)
+        << "wait-until visible MainMenu\n"
+           "tap MainMenu/StartButton\n"
+           "wait 20\n"
+           "expect hidden MainMenu\n"
+           "expect visible TopCurrentLevelText\n"
+           "wait-until visible LevelCompletedMenu 150   # the bot wins level 1 with this seed\n"
+           "wait 3                                      # the level-end save\n"
+           "expect save totalPlayedLevelCount == 1\n"
+           "expect save activeLevelIndex == 1\n";
     kest::AppOptions o;
     o.headless = true;
     o.bot = true;
