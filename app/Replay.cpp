@@ -209,9 +209,16 @@ bool ReplaySession::Prepare(AppOptions& options) {
         options.dataDir = tempDataDir;
     }
     std::error_code ec;
+    // The run starts from the recorded files; a folder that holds save files already (the player's own)
+    // is refused rather than overwritten.
+    for (const char* name : kReplayStartFiles)
+        if (fs::exists(options.dataDir / name, ec)) {
+            Log::Error(Str("--data-dir ", options.dataDir.string(), " already holds ", name,
+                           "; a replay starts from the recorded save files and would replace it: give an "
+                           "empty folder, or none"));
+            return false;
+        }
     fs::create_directories(options.dataDir, ec);
-    // The run starts from the recorded files and from nothing else the recording did not have.
-    for (const char* name : kReplayStartFiles) fs::remove(options.dataDir / name, ec);
     for (const ReplayStartFile& f : data.startFiles) {
         std::string error;
         if (!WriteFileAtomic(options.dataDir / f.name, f.bytes, &error)) {

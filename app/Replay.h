@@ -5,7 +5,7 @@
 // F5 in the window keeps the run so far as a replay in the data folder's replays/ (KeepMoment).
 // ReplaySession (--replay FILE [--verify]): checks the version and the asset digest against the
 // recording, starts from the recorded save files in the data folder (a fresh temporary one unless
-// --data-dir is given, so a replay never touches the player's saves), feeds the recorded events with
+// --data-dir names a folder without save files, so a replay never touches the player's saves), feeds the recorded events with
 // the recorded seed and fixed step, and runs the recorded number of frames. With verify it compares
 // every hash and stops at the first mismatch, naming the frame and the parts that differ.
 // The game's parts of the hash (the drawing texture, the pixel counts, the shop and gallery records)
@@ -64,7 +64,7 @@ public:
     ~ReplaySession() override;
 
     // Checks the version and writes the start files into `options.dataDir` (a temporary folder when
-    // empty, set into `options`); sets the seed and the window to the recorded screen size. False (logged)
+    // empty, set into `options`; refused when it holds save files already); sets the seed and the window to the recorded screen size. False (logged)
     // when the replay cannot be played.
     bool Prepare(AppOptions& options);
 

@@ -153,7 +153,7 @@ TEST_F(RecordedRun, AChangedInputIsReportedAtTheFirstHashAfterIt) {
     EXPECT_NE(run.out.find("bodies"), std::string::npos) << run.out;
 }
 
-TEST_F(RecordedRun, AReplayOfAnotherVersionOrOtherAssetsIsRefused) {
+TEST_F(RecordedRun, AReplayOfAnotherVersionOrOtherAssetsOrIntoSavesIsRefused) {
     ASSERT_EQ(code, 0);
     TempDir t;
     ReplayData d = Load(File());
@@ -163,6 +163,15 @@ TEST_F(RecordedRun, AReplayOfAnotherVersionOrOtherAssetsIsRefused) {
         LogCapture cap;
         EXPECT_EQ(Replay(t.path / "version.rpl", t.path / "a").code, 2);
         EXPECT_TRUE(cap.ContainsFragment(LogLevel::Error, "recorded with kest-paint 0.0.1-other"));
+    }
+    {
+        // A data folder with saves in it is the player's: never overwritten by a replay.
+        LogCapture cap;
+        std::filesystem::create_directories(t.path / "mine");
+        ASSERT_TRUE(WriteFileAtomic(t.path / "mine" / "levels.dat", std::vector<uint8_t>{1, 2, 3}));
+        EXPECT_EQ(Replay(File(), t.path / "mine").code, 2);
+        EXPECT_TRUE(cap.ContainsFragment(LogLevel::Error, "already holds levels.dat"));
+        EXPECT_EQ(Bytes(t.path / "mine" / "levels.dat"), (std::vector<uint8_t>{1, 2, 3}));
     }
     d = Load(File());
     d.assetDigest ^= 1;
