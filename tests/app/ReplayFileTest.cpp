@@ -1,7 +1,9 @@
 // The replay file codec: a round trip keeps every field; every truncation and every flipped byte of a
-// file is reported with a byte offset instead of being read as a shorter or different run.
+// file is reported with a byte offset instead of being read as a shorter or different run. And the
+// command line's record, replay and script options.
 #include <gtest/gtest.h>
 
+#include "app/CommandLine.h"
 #include "app/ReplayFile.h"
 
 using namespace kest;
@@ -81,6 +83,48 @@ TEST(ReplayFile, MessagesNameWhatIsWrong) {
     bytes = EncodeReplay(Sample());
     bytes.resize(14);  // the version's length (5) and one of its characters
     EXPECT_EQ(DecodeReplay(bytes).error, "byte 12: the version: 5 is more than the 1 byte(s) left can hold");
+}
+
+}  // namespace
+
+namespace {
+
+bool Parses(std::vector<const char*> args, kest::AppOptions& o) {
+    args.insert(args.begin(), "kest-paint");
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const bool run =
+        kest::ParseCommandLine(static_cast<int>(args.size()), const_cast<char**>(args.data()), o).run;
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    return run;
+}
+
+TEST(ReplayCommandLine, OptionsAndTheirCombinations) {
+    kest::AppOptions o;
+    ASSERT_TRUE(
+        Parses({"--replay", "r.rpl", "--verify", "--offscreen", "--screenshot-every", "120", "shots"}, o));
+    EXPECT_EQ(o.replayFile, "r.rpl");
+    EXPECT_TRUE(o.verify);
+    EXPECT_EQ(o.screenshotEvery, 120);
+    EXPECT_EQ(o.screenshotDir, "shots");
+    kest::AppOptions r;
+    ASSERT_TRUE(Parses({"--headless", "--bot", "--script", "s.txt", "--record", "r.rpl"}, r));
+    EXPECT_EQ(r.scriptFile, "s.txt");
+    EXPECT_EQ(r.recordFile, "r.rpl");
+    const std::vector<std::vector<const char*>> refused = {
+        {"--record", "a.rpl", "--replay", "b.rpl"},
+        {"--verify"},
+        {"--screenshot-every", "10", "shots"},
+        {"--replay", "r.rpl", "--screenshot-every", "0", "shots"},
+        {"--replay", "r.rpl", "--screenshot-every", "ten", "shots"},
+        {"--replay", "r.rpl", "--screenshot-every", "10"},
+        {"--replay", "r.rpl", "--script", "s.txt"},
+    };
+    for (const auto& args : refused) {
+        kest::AppOptions x;
+        EXPECT_FALSE(Parses(args, x)) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    }
 }
 
 }  // namespace
