@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <limits>
+#include <cstdlib>
 #include <string_view>
 
 #include "app/Version.h"
@@ -17,7 +18,8 @@ constexpr const char* kExitCodeHelp =
     "  1  the run or the save tool failed (a level stayed undecided, a file could not be read or written)\n"
     "  2  the command line is wrong\n"
     "  3  the game could not start (assets or scenes unusable)\n"
-    "  4  another kest-paint is running with this data folder (pass --data-dir to use another)";
+    "  4  another kest-paint is running with this data folder (pass --data-dir to use another)\n"
+    "  5  a replay did not verify, or a script's check failed or timed out";
 
 // A whole number option given as text, checked here rather than by CLI11 so the message can say
 // what the option needs in words (CLI11 prints the limits of a double and calls "abc" out of range).
@@ -94,6 +96,20 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
         ->check(CLI::Range(1.0, 86400.0));
     CLI::Option* framesOption = app.get_option("--frames");
 
+    app.add_option("--record", o.recordFile, "Record the run (inputs, seed, state hashes) into this replay file");
+    app.add_option("--replay", o.replayFile, "Play a recorded run back with the fixed time step")
+        ->excludes("--record");
+    app.add_flag("--verify", o.verify, "With --replay: check the state hashes, stop at the first mismatch");
+    std::vector<std::string> screenshotEvery;
+    app.add_option("--screenshot-every", screenshotEvery,
+                   "With --replay --offscreen: write a screenshot every N frames into DIR (N DIR)")
+        ->expected(2)
+        ->needs("--replay");
+
+    app.add_option("--script", o.scriptFile,
+                   "Run a script of waits, taps, drags and checks (combines with --bot and --record)")
+        ->excludes("--replay");
+
     CLI::App* save =
         app.add_subcommand("save", "Inspect or write save files (configuration.dat, levels.dat)");
     save->require_subcommand(1);
@@ -131,6 +147,21 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     if (levelsOption->count() > 0 && !o.bot) {
         std::fprintf(stderr, "--levels needs --bot: the bot plays the levels\nRun with --help for more information.\n");
         return {false, kExitUsage};
+    }
+    if (o.verify && o.replayFile.empty()) {
+        std::fprintf(stderr, "kest-paint: --verify needs --replay FILE\n");
+        return {false, kExitUsage};
+    }
+    if (!screenshotEvery.empty()) {
+        char* end = nullptr;
+        const long every = std::strtol(screenshotEvery[0].c_str(), &end, 10);
+        if (screenshotEvery[0].empty() || *end != '\0' || every < 1 || every > 1000000) {
+            std::fprintf(stderr, "kest-paint: --screenshot-every: \"%s\" is not a frame count (1..1000000)\n",
+                         screenshotEvery[0].c_str());
+            return {false, kExitUsage};
+        }
+        o.screenshotEvery = static_cast<int>(every);
+        o.screenshotDir = screenshotEvery[1];
     }
     o.seedGiven = seedOption->count() > 0;
     if (!windowSize.empty()) ParseWindowSize(windowSize, o.windowWidth, o.windowHeight);

@@ -23,6 +23,8 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitCannotStart = 3;
 // Another instance is running with the same data folder.
 inline constexpr int kExitDataFolderInUse = 4;
+// A replay did not verify against its recording, or a script's check failed or timed out.
+inline constexpr int kExitCheckFailed = 5;
 
 struct AppOptions {
     bool headless = false;
@@ -47,6 +49,14 @@ struct AppOptions {
     int levels = -1;
     // With --levels: game seconds of play after which a level counts as undecided and is restarted.
     double maxLevelSeconds = 600;
+
+    // Recording and replaying a run (app/Replay.h).
+    std::filesystem::path recordFile;    // --record: write the run's replay here at the end
+    std::filesystem::path replayFile;    // --replay: play this recording instead of reading input
+    bool verify = false;                 // --verify: check the replay's state hashes
+    int screenshotEvery = 0;             // --screenshot-every N DIR (replay, offscreen)
+    std::filesystem::path screenshotDir;
+    std::filesystem::path scriptFile;    // --script: play the UI from this script (app/Script.h)
 
     // The save-file tool: `save dump FILE` and `save write shop|gallery JSON OUT`.
     bool saveDump = false;

@@ -1,5 +1,6 @@
 #include "app/Host.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -96,7 +97,7 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     return rt;
 }
 
-int RunHeadless(const AppOptions& o) {
+int RunHeadless(const AppOptions& o, RunSession* session) {
     if (!o.screenshot.empty()) {
         // Asked-for output that cannot be made is a failure, not a silent success.
         Log::Error(Str("--screenshot needs the OpenGL renderer; run with --offscreen to write ",
@@ -106,13 +107,29 @@ int RunHeadless(const AppOptions& o) {
     int exitCode = 0;
     HostBackends backends;
     if (o.bot) backends.systems.input = PaintBot::MakeSource(o.seed, o.botSkill);
+    if (session) {
+        backends.systems.input = session->Input(std::move(backends.systems.input));
+        session->ScreenSize(backends.screenWidth, backends.screenHeight);
+    }
     auto rt = BootRuntime(o, std::move(backends), exitCode);
     if (!rt) return exitCode;
-    if (o.levels > 0) return PlayLevels(*rt, o.levels, o.frames, o.maxLevelSeconds);
+    if (session && !session->Booted(*rt)) return session->Finish(*rt, kExitFailed);
+    if (session && (session->Frames() >= 0 || session->RunsUntilDone())) {
+        const int64_t frames = session->Frames() >= 0 ? session->Frames() : o.frames >= 0 ? o.frames : INT64_MAX;
+        for (int64_t i = 0; i < frames; ++i) {
+            rt->Step();
+            if (!session->AfterFrame(*rt, nullptr)) break;
+        }
+        return session->Finish(*rt, 0);
+    }
+    if (o.levels > 0) {
+        const int code = PlayLevels(*rt, o.levels, o.frames, o.maxLevelSeconds);
+        return session ? session->Finish(*rt, code) : code;
+    }
     const int frames = o.frames >= 0 ? o.frames : kDefaultHeadlessFrames;
     rt->RunFrames(frames);
     Log::Info(Str("Ran ", frames, " frames headless; game time ", rt->time.time, " s"));
-    return 0;
+    return session ? session->Finish(*rt, 0) : 0;
 }
 
 }  // namespace kest

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/CommandLine.h"
+#include "app/RunSession.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
 
@@ -26,8 +27,9 @@ struct HostBackends {
 // configurations. nullptr with `exitCode` set (the reason logged) when the game cannot start.
 std::unique_ptr<Engine> BootRuntime(const AppOptions& options, HostBackends backends, int& exitCode);
 
-// Answers the process exit code.
-int RunHeadless(const AppOptions& options);
-int RunWindowed(const AppOptions& options);
+// Answers the process exit code. A session (a recording, a replay) takes its part in the run as
+// app/RunSession.h describes.
+int RunHeadless(const AppOptions& options, RunSession* session = nullptr);
+int RunWindowed(const AppOptions& options, RunSession* session = nullptr);
 
 }  // namespace kest

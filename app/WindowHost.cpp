@@ -1,6 +1,7 @@
 // The windowed host (and its offscreen variant): an SDL window with the GL renderer, SDL_mixer sound
 // and the window's mouse and touch input, booted like the headless host. Keys: Esc quits, F11 toggles
-// desktop fullscreen, F12 writes a screenshot into the data folder. While the window is minimised no
+// desktop fullscreen, F12 writes a screenshot into the data folder, F5 keeps the run so far as a replay
+// there when the run is recorded. While the window is minimised no
 // frame runs and the sound is paused. Frames are paced by vsync and a sleeping limiter at the
 // runtime's target frame rate; offscreen runs advance by the fixed headless step instead, so their
 // screenshots repeat exactly.
@@ -59,6 +60,7 @@ struct WindowRun {
     bool quit = false;
     bool minimised = false;
     bool screenshotRequested = false;
+    bool momentRequested = false;
 
     void PollEvents() {
         SDL_Event e;
@@ -69,6 +71,7 @@ struct WindowRun {
                 if (e.key.keysym.sym == SDLK_ESCAPE) quit = true;
                 if (e.key.keysym.sym == SDLK_F11) context.SetFullscreen(!context.IsFullscreen());
                 if (e.key.keysym.sym == SDLK_F12) screenshotRequested = true;
+                if (e.key.keysym.sym == SDLK_F5) momentRequested = true;
             }
             if (e.type == SDL_WINDOWEVENT) {
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) SetMinimised(true);
@@ -95,7 +98,7 @@ struct WindowRun {
     }
 };
 
-int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
+int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* session) {
     std::string error;
     auto renderer = GlRenderBackend::Create(&error);
     if (!renderer) {
@@ -129,6 +132,7 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
         run.input = input.get();
         backends.systems.input = std::move(input);
     }
+    if (session) backends.systems.input = session->Input(std::move(backends.systems.input));
     backends.systems.render = std::move(renderer);
     backends.systems.audio = std::move(audio);
     const PixelSize drawable = context->DrawableSize();
@@ -139,9 +143,21 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
     if (!rt) return exitCode;
     // The UI builds its own text quads; the font is read on its first frame.
     if (UIEventSystem* ui = UIEventSystem::Current()) ui->Geometry().fontFile = o.fontFile;
+    if (session && !session->Booted(*rt)) {
+        const int code = session->Finish(*rt, kExitFailed);
+        rt.reset();
+        return code;
+    }
 
     const bool offscreen = context->Offscreen();
-    const int frames = o.frames >= 0 ? o.frames : (offscreen ? kDefaultOffscreenFrames : -1);
+    // A recorded or replayed run advances by the fixed step in a window too, so it plays the same.
+    const bool fixedStep = offscreen || (session && session->FixedStep());
+    int frames = o.frames >= 0 ? o.frames : (offscreen ? kDefaultOffscreenFrames : -1);
+    if (session && session->Frames() >= 0) frames = static_cast<int>(session->Frames());
+    if (session && session->RunsUntilDone()) frames = o.frames;
+    const ScreenshotWriter screenshot = [&](const std::filesystem::path& file) {
+        return WriteScreenshot(*run.renderer, *rt, file);
+    };
     bool screenshotWritten = o.screenshot.empty();
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
@@ -158,7 +174,7 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
         }
         const Clock::time_point start = Clock::now();
         run.UpdateScreen(*rt);
-        if (offscreen) {
+        if (fixedStep) {
             rt->Step();
         } else {
             const float delta = std::chrono::duration<float>(start - last).count();
@@ -170,10 +186,16 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
             if (!WriteScreenshot(*run.renderer, *rt, o.screenshot)) return 1;
             screenshotWritten = true;
         }
+        if (run.momentRequested) {
+            if (!session || !session->KeepMoment(*rt))
+                Log::Warning("F5 keeps a replay only while the run is recorded (start with --record FILE)");
+            run.momentRequested = false;
+        }
         if (run.screenshotRequested) {
             WriteScreenshot(*run.renderer, *rt, ScreenshotName(rt->DataDir()));
             run.screenshotRequested = false;
         }
+        if (session && !session->AfterFrame(*rt, screenshot)) run.quit = true;
         context->Swap();
         if (run.quit) break;
         // Sleep off what is left of the frame at the target rate (vsync may already have paced it).
@@ -188,13 +210,14 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context) {
     }
     Log::Info(Str("Ran ", ran, offscreen ? " frames offscreen" : " frames in a window", "; game time ",
                   rt->time.time, " s"));
+    const int code = session ? session->Finish(*rt, 0) : 0;
     rt.reset();  // GPU objects go while the context is still current
-    return 0;
+    return code;
 }
 
 }  // namespace
 
-int RunWindowed(const AppOptions& o) {
+int RunWindowed(const AppOptions& o, RunSession* session) {
     GlContextOptions co;
     co.width = o.windowWidth;
     co.height = o.windowHeight;
@@ -208,14 +231,14 @@ int RunWindowed(const AppOptions& o) {
             return 4;
         }
         Log::Warning(Str("No display (", error, "); running headless"));
-        return RunHeadless(o);
+        return RunHeadless(o, session);
     }
     if (!o.offscreen && !context->HasDisplay()) {
         context.reset();
         Log::Warning("No display; running headless");
-        return RunHeadless(o);
+        return RunHeadless(o, session);
     }
-    return RunGl(o, std::move(context));
+    return RunGl(o, std::move(context), session);
 }
 
 }  // namespace kest

@@ -1,6 +1,8 @@
 // kest-paint: parses the command line and hands over to the right host or tool.
 #include "app/CommandLine.h"
 #include "app/Host.h"
+#include "app/Replay.h"
+#include "app/Script.h"
 #include "app/SaveTool.h"
 #include "app/Simulator.h"
 #include "runtime/storage/FileIo.h"
@@ -16,5 +18,11 @@ int main(int argc, char** argv) {
     const kest::ParseOutcome parsed = kest::ParseCommandLine(argc, argv, options);
     if (!parsed.run) return parsed.exitCode;
     if (options.saveDump || options.saveWrite) return kest::RunSaveTool(options);
+    if (!options.replayFile.empty()) return kest::RunReplay(options);
+    if (!options.scriptFile.empty()) return kest::RunScript(options);
+    if (!options.recordFile.empty()) {
+        kest::RecordSession session(options, options.recordFile);
+        return options.headless ? kest::RunHeadless(options, &session) : kest::RunWindowed(options, &session);
+    }
     return options.headless ? kest::RunHeadless(options) : kest::RunWindowed(options);
 }

@@ -1,0 +1,119 @@
+// Scripted runs (--script FILE, any host): a plain-text script, one command a line, `#` starting a
+// comment, plays the real UI the way a person would, through the real input path.
+//
+//   wait SECONDS                       game seconds
+//   wait-until visible TYPE [TIMEOUT]  a UI element type (MainMenu, LevelCompletedMenu...); the timeout
+//                                      in real seconds (a paused game still times out), 10 by default
+//   tap PATH                           the centre of the object at PATH ("MainMenu/StartButton": the
+//                                      last names of its path in the scene, parent/child); waits up
+//                                      to a second for the object to be active and laid out
+//   tap-at X Y                         a normalised screen position (0..1, origin bottom-left, y up)
+//   drag X0 Y0 X1 Y1 SECONDS           press, move each frame, release
+//   expect visible TYPE | expect hidden TYPE
+//   expect text PATH VALUE...          the object's Text, the rest of the line
+//   expect save FIELD OP NUMBER        a field of configuration.dat (coins, unlockedItems,
+//                                      equippedItems) or levels.dat (activeLevelIndex, stage,
+//                                      checkpoint, totalPlayedLevelCount, passedLevels); OP is one of
+//                                      == != < <= > >=
+//   expect pref KEY OP VALUE           a value of preferences.json (a number, or text with == and !=)
+//   screenshot FILE                    offscreen and window hosts only
+//   quit                               ends the run (so does the end of the script)
+//
+// Loading checks every line (the command, its arguments, the UI element types, that screenshots have a
+// GL host) and, once the game has booted and before the first frame runs, that every object path
+// exists in the scene; each problem is reported with its line number and the run does not start.
+// At run time a failed expect or a wait-until that times out prints the line, the command and what
+// was found, and the run ends with exit code 4. Taps and drags go through the input stage as pointer
+// events (a tap is a press and, one frame later, a release), merged after the bot's when --bot is on.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/RunSession.h"
+
+namespace kest {
+
+struct ScriptCommand {
+    enum class Kind {
+        Wait,
+        WaitUntilVisible,
+        Tap,
+        TapAt,
+        Drag,
+        ExpectVisible,
+        ExpectHidden,
+        ExpectText,
+        ExpectSave,
+        ExpectPref,
+        Screenshot,
+        Quit
+    };
+    Kind kind = Kind::Wait;
+    int line = 0;
+    std::string source;           // the line as written, without its comment
+    std::vector<double> numbers;  // seconds, positions, the compared number
+    std::string name;             // a UI element type, an object path, a field, a key, a file
+    std::string op;               // expect save / pref
+    std::string text;             // expect text's value, expect pref's text value
+    int32_t elementType = 0;
+};
+
+struct ScriptParse {
+    std::vector<ScriptCommand> commands;
+    std::vector<std::string> errors;  // "LINE: message", in line order
+};
+
+// `gl`: the host can take screenshots.
+ScriptParse ParseScript(std::string_view text, bool gl);
+
+// Exit codes of a scripted run.
+inline constexpr int kScriptLoadError = kExitUsage;
+inline constexpr int kScriptFailed = kExitCheckFailed;
+
+class ScriptSession : public RunSession {
+public:
+    ScriptSession(std::filesystem::path file, std::vector<ScriptCommand> commands);
+    ~ScriptSession() override;
+
+    std::unique_ptr<InputSource> Input(std::unique_ptr<InputSource> hostInput) override;
+    bool Booted(Engine& rt) override;
+    bool RunsUntilDone() const override { return true; }
+    bool AfterFrame(Engine& rt, const ScreenshotWriter& screenshot) override;
+    int Finish(Engine& rt, int hostExitCode) override;
+
+    // The first failure, as printed ("script.txt:4: expect visible MainMenu: ..."); empty while none.
+    const std::string& Failure() const { return failure; }
+    bool Done() const { return done; }
+
+private:
+    class Pointer;
+    // Runs commands until one has to wait for later frames.
+    void Advance(Engine& rt, const ScreenshotWriter& screenshot);
+    // True when the command is finished; false to be called again after the next frame.
+    bool Step(Engine& rt, const ScriptCommand& c, const ScreenshotWriter& screenshot);
+    void Fail(const ScriptCommand& c, const std::string& found);
+
+    std::filesystem::path file;
+    std::vector<ScriptCommand> commands;
+    Pointer* pointer = nullptr;  // owned by the input
+    size_t next = 0;
+    bool started = false;        // the current command has begun
+    bool gestureQueued = false;  // its taps or drag are in the pointer's queue
+    double startedAt = 0;        // game time it began
+    double startedReal = 0;      // real time it began
+    bool done = false;
+    bool quit = false;
+    bool loadFailed = false;
+    std::string failure;
+};
+
+// --script: reads and checks the file, then runs it on the host the options ask for.
+int RunScript(const AppOptions& options);
+
+}  // namespace kest
