@@ -1,10 +1,12 @@
 #include "app/Host.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
 #include "game/GameTypes.h"
+#include "game/LevelContent.h"
 #include "game/LevelRunMonitor.h"
 #include "game/PaintBot.h"
 #include "runtime/core/Log.h"
@@ -19,6 +21,17 @@ constexpr int kMaxFramesPerLevel = 60 * 60 * 4;
 // After the last result: time for the level-end menu and its save to happen.
 constexpr int kFramesAfterLastLevel = 60 * 4;
 
+// A level whose content was refused (a template that cannot be loaded, a bad floor or spawn point)
+// cannot be played: print which, and answer the exit code that ends the run, rather than playing an
+// empty level until the cap. 0 while there is no refusal.
+int RefusedLevelExit(size_t levelNumber) {
+    const std::string& refusal = LevelContent::LastRefusal();
+    if (refusal.empty()) return 0;
+    std::printf("level %zu: cannot be played: %s; stopping\n", levelNumber, refusal.c_str());
+    std::fflush(stdout);
+    return 1;
+}
+
 // Runs until `levels` levels have been decided (or a level stays undecided too long, or `frameCap`
 // frames when given), printing one line per level.
 int PlayLevels(Runtime& rt, int levels, int frameCap) {
@@ -30,6 +43,7 @@ int PlayLevels(Runtime& rt, int levels, int frameCap) {
         if (frameCap >= 0 && frames >= frameCap) break;
         rt.Step();
         monitor.Poll();
+        if (const int code = RefusedLevelExit(reported + 1)) return code;
         ++frames;
         ++framesSinceResult;
         for (; reported < monitor.Results().size() && reported < static_cast<size_t>(levels); ++reported) {
