@@ -39,14 +39,20 @@ class EventFieldTest : public ::testing::Test {
 protected:
     EventFieldTest() {
         FieldRegistry& r = store.Registry();
-        r.AddComponentType<Bell>("Bell").Method("Ring", &Bell::Ring).Method("Hear", &Bell::Hear).Method("Count", &Bell::Count);
+        r.AddComponentType<Bell>("Bell")
+            .Method("Ring", &Bell::Ring)
+            .Method("Hear", &Bell::Hear)
+            .Method("Count", &Bell::Count);
         r.AddComponentType<Loud>("Loud").Base<Bell>();
-        r.AddComponentType<Alarm>("Alarm").Field("onAlarm", &Alarm::onAlarm).Field("onReset", &Alarm::onReset);
+        r.AddComponentType<Alarm>("Alarm")
+            .Field("onAlarm", &Alarm::onAlarm)
+            .Field("onReset", &Alarm::onReset);
     }
     // A template whose root carries an Alarm with these fields, over a child "Bell" (a Loud, a Bell).
     ObjectTemplate* Load(const std::string& name, const std::string& fields) {
         std::ofstream(dir.path / (name + ".json")) << R"({"type": "ObjectTemplate", "root": {"name": "Alarm",
-          "components": [{"type": "Alarm", "fields": )" << fields << R"(}],
+          "components": [{"type": "Alarm", "fields": )"
+                                                   << fields << R"(}],
           "children": [{"name": "Bell", "components": [{"type": "Loud"}]}]}})";
         return store.Load<ObjectTemplate>(name);
     }
@@ -93,16 +99,19 @@ TEST_F(EventFieldTest, CallsThatNameNoRegisteredMethodFailTheLoad) {
         const char* fragment;
     };
     const Case cases[] = {
-        {R"({"onAlarm": {"method": "Ring"}})", "at /root/components/0/fields/onAlarm: expected an array of calls"},
+        {R"({"onAlarm": {"method": "Ring"}})",
+         "at /root/components/0/fields/onAlarm: expected an array of calls"},
         {R"({"onAlarm": [{"target": {"ref": "Bell", "component": "Loud"}, "method": "Ding"}]})",
-         "at /root/components/0/fields/onAlarm/0/method: expected a method of Loud registered for events that takes "
+         "at /root/components/0/fields/onAlarm/0/method: expected a method of Loud registered for events "
+         "that takes "
          "the event's arguments or none, found a string \"Ding\""},
         {R"({"onAlarm": [{"target": {"ref": "Bell", "component": "Loud"}, "method": "Count"}]})",
          "at /root/components/0/fields/onAlarm/0/method: expected a method of Loud registered for events"},
         {R"({"onAlarm": [{"target": {"ref": "Bell"}, "method": "Ring"}]})",
          "at /root/components/0/fields/onAlarm/0/target: expected a component of this template"},
         {R"({"onAlarm": [{"target": {"ref": "Bell", "component": "Bel"}, "method": "Ring"}]})",
-         "at /root/components/0/fields/onAlarm/0/target/component: expected the name of a registered component type"},
+         "at /root/components/0/fields/onAlarm/0/target/component: expected the name of a registered "
+         "component type"},
         {R"({"onAlarm": [{"target": {"ref": "Nowhere", "component": "Loud"}, "method": "Ring"}]})",
          "at /root/components/0/fields/onAlarm/0/target"},
         {R"({"onAlarm": [{"target": {"ref": "Bell", "component": "Loud"}, "method": "Ring", "args": 1}]})",

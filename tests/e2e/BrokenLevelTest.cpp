@@ -26,15 +26,17 @@ std::string ReadText(const std::filesystem::path& file) {
 TEST(BrokenLevel, HeadlessRunStopsNamingTheLevel) {
     struct Case {
         const char* name;
-        bool remove;          // delete level-1 rather than rewrite its layout
-        const char* line;     // the run's report
+        bool remove;       // delete level-1 rather than rewrite its layout
+        const char* line;  // the run's report
     };
     const Case cases[] = {
         {"Missing", true,
-         "level 1: cannot be played: Bad level content in the game scene: the level template \"level-1\" is missing; "
+         "level 1: cannot be played: Bad level content in the game scene: the level template \"level-1\" is "
+         "missing; "
          "no level is built; stopping\n"},
         {"HugeFloor", false,
-         "level 1: cannot be played: Bad level content in level template \"level-1\": GridFloor.layout is 1500 x 1500 "
+         "level 1: cannot be played: Bad level content in level template \"level-1\": GridFloor.layout is "
+         "1500 x 1500 "
          "cells, larger than 512 x 512; stopping\n"},
     };
     for (const Case& c : cases) {

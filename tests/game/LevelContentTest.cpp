@@ -38,7 +38,8 @@ std::string Edited(const std::string& from, const std::string& to) {
 
 std::string Rows(int columns, int rows) {
     std::string out = "[";
-    for (int r = 0; r < rows; ++r) out += (r ? ",\"" : "\"") + std::string(static_cast<size_t>(columns), '#') + "\"";
+    for (int r = 0; r < rows; ++r)
+        out += (r ? ",\"" : "\"") + std::string(static_cast<size_t>(columns), '#') + "\"";
     return out + "]";
 }
 
@@ -47,7 +48,7 @@ struct Case {
     std::string level;    // the level-1 template
     std::string message;  // the exact error, or empty for content that must build
     bool floorBuilt;
-    int throwers;         // copies under the level's first child
+    int throwers;  // copies under the level's first child
 };
 
 std::vector<Case> Cases() {
@@ -55,8 +56,8 @@ std::vector<Case> Cases() {
     return {
         {"Valid", kTestLevel, "", true, 2},
         {"LargestLayout", Edited("LAYOUT", Rows(512, 512)), "", true, 2},
-        {"EmptyLayout", Edited("LAYOUT", "[]"), in + "GridFloor.layout is empty: a floor needs at least one row of cells",
-         false, 2},
+        {"EmptyLayout", Edited("LAYOUT", "[]"),
+         in + "GridFloor.layout is empty: a floor needs at least one row of cells", false, 2},
         {"EmptyRows", Edited("LAYOUT", R"(["", ""])"),
          in + "GridFloor.layout is empty: a floor needs at least one row of cells", false, 2},
         {"RaggedRows", Edited("LAYOUT", R"(["####", "###", "####"])"),
@@ -79,7 +80,8 @@ std::vector<Case> Cases() {
               "\"ai/0\" is not spawned",
          true, 1},
         {"Malformed", Edited("\"cameraFOV\": 52", "\"cameraFOV\": \"wide\""),
-         "Bad level content in the game scene: the level template \"level-1\" is malformed (see the error above); "
+         "Bad level content in the game scene: the level template \"level-1\" is malformed (see the error "
+         "above); "
          "no level is built",
          false, 0},
     };
@@ -99,7 +101,8 @@ TEST(LevelContent, BadContentIsRefusedNamingTheTemplateAndField) {
             EXPECT_EQ(cap.Count(LogLevel::Error), 0u);
             EXPECT_EQ(LevelContent::LastRefusal(), "");
         } else {
-            EXPECT_TRUE(cap.Contains(LogLevel::Error, c.message)) << (cap.Entries().empty() ? "" : cap.Entries().back().message);
+            EXPECT_TRUE(cap.Contains(LogLevel::Error, c.message))
+                << (cap.Entries().empty() ? "" : cap.Entries().back().message);
             EXPECT_EQ(LevelContent::LastRefusal(), c.message);
         }
         if (c.throwers == 0) {

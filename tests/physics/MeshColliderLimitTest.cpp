@@ -18,8 +18,9 @@ TEST_F(PhysicsFixture, MeshPastTheTriangleIndexIsRefusedAndLeftOut) {
     for (size_t i = 0; i <= MeshCollider::MAX_TRIANGLES; ++i) triangles.insert(triangles.end(), {0, 1, 2});
     mesh.SetMesh({{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}}, {}, std::move(triangles));
     Steps(2);
-    EXPECT_TRUE(cap.Contains(LogLevel::Error, "MeshCollider on 'HugeFloor': has 2097153 triangles, more than 2097152; "
-                                              "it is left out of the physics world"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error,
+                             "MeshCollider on 'HugeFloor': has 2097153 triangles, more than 2097152; "
+                             "it is left out of the physics world"));
     EXPECT_EQ(cap.Count(LogLevel::Error), 1u);
     EXPECT_EQ(world.BulletWorld().getNumCollisionObjects(), 0);
     EXPECT_TRUE(world.RaycastAll({0, 10, 0}, {0, -1, 0}).empty());
