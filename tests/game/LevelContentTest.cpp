@@ -5,6 +5,7 @@
 // refusal is recorded for the headless host.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -135,4 +136,23 @@ TEST(LevelContent, RefusalIsClearedWhenTheNextLevelIsBuilt) {
     world.Boot();
     world.rt->Step();
     EXPECT_EQ(LevelContent::LastRefusal(), "");
+}
+
+// Values no JSON file can hold but code (or a future format) can: not-a-number and infinities.
+TEST(LevelContent, NonFiniteValuesAreRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::string> layout{"##", "##"};
+    for (const float size : {nan, inf, -inf}) {
+        const auto problem = LevelContent::CheckGridFloor(layout, size);
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(problem->field, "GridFloor.cellSize");
+    }
+    for (const Vec3 at : {Vec3(nan, 0, 0), Vec3(0, inf, 0), Vec3(0, 0, -inf)}) {
+        const auto problem = LevelContent::CheckSpawnPoint("Level.aiSpawnPosition", at);
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(problem->field, "Level.aiSpawnPosition");
+        EXPECT_NE(problem->message.find("which is not finite"), std::string::npos) << problem->message;
+    }
+    EXPECT_FALSE(LevelContent::CheckSpawnPoint("Level.aiSpawnPosition", Vec3(0, 0, 10000)));
+    EXPECT_FALSE(LevelContent::CheckGridFloor(layout, 0.9f));
 }
