@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
 #include "game/GameTypes.h"
+#include "game/LevelContent.h"
+#include "game/LevelManager.h"
 #include "game/LevelRunMonitor.h"
 #include "game/PaintBot.h"
 #include "runtime/core/Log.h"
@@ -21,6 +24,18 @@ constexpr int kDefaultHeadlessFrames = 600;
 constexpr double kMaxSecondsBetweenLevels = 120;
 // After the last result: time for the level-end menu and its save to happen.
 constexpr int kFramesAfterLastLevel = 60 * 4;
+
+// A level whose content was refused (a template that cannot be loaded, a bad floor or spawn point)
+// cannot be played: print which, and answer the exit code that ends the run, rather than playing an
+// empty level until the cap. 0 while there is no refusal.
+int RefusedLevelExit(Engine& rt) {
+    const std::string& refusal = LevelContent::LastRefusal();
+    if (refusal.empty()) return 0;
+    const LevelManager* manager = rt.FindComponent<LevelManager>();
+    std::printf("level %d: cannot be played: %s; stopping\n", manager ? manager->currentLevel : 0, refusal.c_str());
+    std::fflush(stdout);
+    return 1;
+}
 
 // Starts the level that is on screen again, as the restart button would.
 void RestartLevel() {
@@ -40,6 +55,7 @@ int PlayLevels(Engine& rt, int levels, int frameCap, double maxLevelSeconds) {
         if (frameCap >= 0 && frames >= frameCap) break;
         rt.Step();
         monitor.Poll();
+        if (const int code = RefusedLevelExit(rt)) return code;
         ++frames;
         for (; seen < monitor.Results().size() && reported < static_cast<size_t>(levels); ++seen, ++reported) {
             std::printf("%s\n", monitor.Results()[seen].Describe().c_str());

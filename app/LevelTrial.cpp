@@ -4,6 +4,7 @@
 
 #include "app/Host.h"
 #include "game/Level.h"
+#include "game/LevelContent.h"
 #include "game/LevelFlow.h"
 #include "game/LevelManager.h"
 #include "game/LevelRunMonitor.h"
@@ -80,6 +81,10 @@ TrialResult PlayTrial(const TrialOptions& t) {
     }
     manager->currentLevel = t.level;
     rt->Step();  // the level manager builds the level before its first frame
+    if (!LevelContent::LastRefusal().empty()) {
+        out.note = LevelContent::LastRefusal();
+        return out;
+    }
     Level* level = Level::instance.Get();
     if (!level || manager->currentLevel != t.level) {
         out.note = Str("level-", t.level, " could not be loaded");

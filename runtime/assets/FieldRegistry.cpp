@@ -123,6 +123,17 @@ std::string FieldRegistry::NameOf(std::type_index type) const {
     return DemangledName(type);
 }
 
+const MethodInfo* FieldRegistry::FindMethod(const TypeInfo& info, std::string_view name,
+                                            std::type_index parameters) const {
+    const TypeInfo* at = &info;
+    for (int depth = 0; at && depth < 64; ++depth) {
+        for (const MethodInfo& m : at->methods)
+            if (m.name == name && m.parameters == parameters) return &m;
+        at = at->base ? Find(*at->base) : nullptr;
+    }
+    return nullptr;
+}
+
 bool FieldRegistry::CollectFields(const TypeInfo& info,
                                   std::vector<std::pair<const TypeInfo*, const FieldInfo*>>& out) const {
     std::vector<const TypeInfo*> chain{&info};
@@ -442,6 +453,49 @@ Setter DecodeResourceReference(const json& name, DecodeContext& ctx, const RefTy
     return Assigning(asset, assign);
 }
 }  // namespace
+
+bool DecodeEventCall(const json& j, DecodeContext& ctx, std::type_index parameters, EventCall& out) {
+    const char* expected = "a call {\"target\": {\"ref\": \"path\", \"component\": \"Type\"}, \"method\": \"Name\"}";
+    if (!j.is_object() || !j.contains("target") || !j.contains("method") || j.size() != 2) {
+        ctx.Fail(expected, j);
+        return false;
+    }
+    const json& target = j["target"];
+    const json* component = target.is_object() && target.contains("component") ? &target["component"] : nullptr;
+    if (!component || !component->is_string() || !target.contains("ref")) {
+        PathScope at(ctx, "target");
+        ctx.Fail("a component of this template: {\"ref\": \"path\", \"component\": \"Type\"}", target);
+        return false;
+    }
+    const TypeInfo* info = ctx.Registry().Find(component->get<std::string>());
+    if (!info || info->kind != TypeKind::Component) {
+        PathScope at(ctx, "target");
+        PathScope inner(ctx, "component");
+        ctx.Fail("the name of a registered component type", *component);
+        return false;
+    }
+    const json& method = j["method"];
+    if (!method.is_string()) {
+        PathScope at(ctx, "method");
+        ctx.Fail("a method name", method);
+        return false;
+    }
+    const std::string name = method.get<std::string>();
+    const FieldRegistry& registry = ctx.Registry();
+    const MethodInfo* found = registry.FindMethod(*info, name, parameters);
+    out.withArguments = found != nullptr;
+    if (!found && parameters != std::type_index(typeid(void()))) found = registry.FindMethod(*info, name, typeid(void()));
+    if (!found) {
+        PathScope at(ctx, "method");
+        ctx.Fail(Str("a method of ", info->name, " registered for events that takes the event's arguments or none"),
+                 method);
+        return false;
+    }
+    out.invoke = found->invoke;
+    PathScope at(ctx, "target");
+    out.target = DecodeValue<Ref<Component>>(target, ctx);
+    return static_cast<bool>(out.target);
+}
 
 Setter DecodeReference(const json& j, DecodeContext& ctx, const RefTypeTest& test, void (*assign)(void*, Object*)) {
     const std::string typeName = ctx.Registry().NameOf(test.type);

@@ -28,6 +28,14 @@
 //     {"ref": "Child", "component": "Painter"}   a component on it (without "component": the object
 //                                                itself, or its first component that is a T)
 //     {"resource": "player/0"}                   another resource, loaded through the store
+// and event fields (CallbackList<Args...>), bound in the file to methods of components, as an editor
+// binds an event:
+//     "finishEvent": [{"target": {"ref": "Effects/Confetti", "component": "ParticleEffect"},
+//                      "method": "Play"}]
+// A method is callable from a file once its type registers it with Method(name, &C::fn); it must
+// take the event's arguments or none. Each call becomes a listener added to the copy's list (before
+// anything its own code adds); a destroyed target is skipped. The component name picks the method
+// at load, so a misspelt method or a wrong signature fails the load like a misspelt field.
 // Files are decoded once, at load: every error is found then (file, JSON path, what was expected) and
 // the decoded form is a list of setters that instantiation only replays. Main thread only.
 #pragma once
@@ -49,6 +57,7 @@
 #include <vector>
 
 #include "runtime/assets/Asset.h"
+#include "runtime/core/CallbackList.h"
 #include "runtime/core/Component.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Math.h"
@@ -165,6 +174,14 @@ struct FieldInfo {
     std::optional<std::type_index> needsType;     // a registered type this field's value relies on
 };
 
+// A method of a component type that event fields in files may call.
+struct MethodInfo {
+    std::string name;
+    std::type_index parameters = typeid(void());  // typeid(void(P...)) of its decayed parameters
+    // Points at a const std::function<void(Object& target, std::decay_t<P>...)>.
+    std::shared_ptr<const void> invoke;
+};
+
 enum class TypeKind { Component, Asset, Record, Enum, Value, Builtin };
 
 struct TypeInfo {
@@ -172,6 +189,7 @@ struct TypeInfo {
     TypeKind kind = TypeKind::Builtin;
     std::type_index type = typeid(void);
     std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;      // callable from event fields; components only
     std::optional<std::type_index> base;  // registered base whose fields this type inherits
     std::function<std::unique_ptr<Component>()> makeComponent;  // empty for abstract component types
     std::function<std::unique_ptr<Asset>()> makeAsset;          // empty for abstract asset types
@@ -205,6 +223,19 @@ public:
     template <typename V, typename Owner>
         requires std::is_base_of_v<Owner, C>
     TypeBuilder& Field(std::string name, V Owner::*member);
+
+    // A method event fields may bind (see the header comment); it takes an event's arguments or none.
+    template <typename Owner, typename... P>
+        requires std::is_base_of_v<Owner, C> && std::is_base_of_v<Component, C>
+    TypeBuilder& Method(std::string name, void (Owner::*method)(P...)) {
+        if (!accepting) return *this;
+        // Stored over decayed parameters, the form event fields look it up by.
+        using Invoke = std::function<void(Object&, std::decay_t<P>...)>;
+        auto invoke = std::make_shared<const Invoke>(
+            [method](Object& target, std::decay_t<P>... args) { (static_cast<C&>(target).*method)(args...); });
+        info.methods.push_back({std::move(name), typeid(void(std::decay_t<P>...)), std::move(invoke)});
+        return *this;
+    }
 
     // C inherits the registered fields of B (registered before or after C; looked up when decoding).
     template <typename B>
@@ -246,6 +277,9 @@ public:
     const TypeInfo* Find(std::type_index type) const;
     // The registered name of a C++ type, or its C++ name when it has none.
     std::string NameOf(std::type_index type) const;
+    // The method of a component type (or of its registered bases) with this name, taking exactly these
+    // parameters (typeid(void(P...))); none when there is no such method.
+    const MethodInfo* FindMethod(const TypeInfo& info, std::string_view name, std::type_index parameters) const;
     // Every field of the type, its bases' first; false (logged) when a base is not registered.
     bool CollectFields(const TypeInfo& info, std::vector<std::pair<const TypeInfo*, const FieldInfo*>>& out) const;
     // Logs every field whose value type or base is not registered; answers true when there is none.
@@ -286,6 +320,10 @@ template <typename E, size_t N>
 struct ElementOf<std::array<E, N>> {
     using type = E;
 };
+template <typename T>
+struct IsCallbackList : std::false_type {};
+template <typename... A>
+struct IsCallbackList<CallbackList<A...>> : std::true_type {};
 template <typename T>
 struct IsRef : std::false_type {};
 template <typename T>
@@ -338,9 +376,56 @@ Setter DecodeReference(const nlohmann::json& j, DecodeContext& ctx, const RefTyp
 // Enumerations, records and custom value types, found by type when decoding.
 Setter DecodeRegistered(std::type_index type, const nlohmann::json& j, DecodeContext& ctx);
 
+// One entry of an event field, {"target": {component reference}, "method": NAME}: the target's setter
+// (writes a Ref<Component>) and the method, which takes `parameters` (typeid(void(A...))) when
+// `withArguments`, else nothing. False (logged) for a malformed entry or no such method.
+struct EventCall {
+    Setter target;
+    std::shared_ptr<const void> invoke;
+    bool withArguments = false;
+};
+bool DecodeEventCall(const nlohmann::json& j, DecodeContext& ctx, std::type_index parameters, EventCall& out);
+
+template <typename... A>
+Setter DecodeEvent(const nlohmann::json& j, DecodeContext& ctx, CallbackList<A...>*) {
+    if (!j.is_array()) {
+        ctx.Fail("an array of calls {\"target\": ..., \"method\": ...}", j);
+        return {};
+    }
+    std::vector<EventCall> calls;
+    bool ok = true;
+    for (size_t i = 0; i < j.size(); ++i) {
+        PathScope at(ctx, i);
+        EventCall call;
+        if (DecodeEventCall(j[i], ctx, typeid(void(std::decay_t<A>...)), call))
+            calls.push_back(std::move(call));
+        else
+            ok = false;
+    }
+    if (!ok) return {};
+    return [calls = std::move(calls)](void* p, const Resolver& r) {
+        auto& list = *static_cast<CallbackList<A...>*>(p);
+        for (const EventCall& call : calls) {
+            Ref<Component> target;
+            call.target(&target, r);
+            if (call.withArguments) {
+                using Fn = std::function<void(Object&, std::decay_t<A>...)>;
+                list.AddListener([target, invoke = call.invoke](A... args) {
+                    if (Component* c = target.Get()) (*static_cast<const Fn*>(invoke.get()))(*c, args...);
+                });
+            } else {
+                using Fn = std::function<void(Object&)>;
+                list.AddListener([target, invoke = call.invoke](A...) {
+                    if (Component* c = target.Get()) (*static_cast<const Fn*>(invoke.get()))(*c);
+                });
+            }
+        }
+    };
+}
+
 template <typename V>
 std::optional<std::type_index> NeededType() {
-    if constexpr (kPlain<V> || IsRef<V>::value)
+    if constexpr (kPlain<V> || IsRef<V>::value || IsCallbackList<V>::value)
         return std::nullopt;
     else if constexpr (IsVector<V>::value)
         return NeededType<typename IsVector<V>::Element>();
@@ -422,6 +507,8 @@ Setter DecodeValue(const nlohmann::json& j, DecodeContext& ctx) {
         return detail::DecodeReference(j, ctx, test, [](void* p, Object* target) {
             *static_cast<Ref<T>*>(p) = Ref<T>(target ? dynamic_cast<T*>(target) : nullptr);
         });
+    } else if constexpr (detail::IsCallbackList<V>::value) {
+        return detail::DecodeEvent(j, ctx, static_cast<V*>(nullptr));
     } else {
         return detail::DecodeRegistered(std::type_index(typeid(V)), j, ctx);
     }

@@ -6,7 +6,8 @@
 // Instantiate creates the whole copy under construction, resolves the references inside it to the
 // copy itself (never to an earlier copy or to the template), and then finishes construction, so each
 // component's Awake sees its finished children and resolved references. It answers the new root, or
-// nullptr with the error logged (no Runtime, or an Awake that destroyed the root at once).
+// nullptr with the error logged (no Runtime, or an Awake that destroyed the root at once). Copies made
+// inside a copy's Awake nest; Building() names the innermost.
 #pragma once
 
 #include <string>
@@ -28,6 +29,11 @@ public:
     SceneObject* Instantiate(Vec3 position, Quat rotation, Transform* parent = nullptr) const;
     // A copy under `parent`, its root keeping the template's placement as local coordinates.
     SceneObject* Instantiate(Transform* parent) const;
+
+    // The resource name of the innermost template being instantiated right now (its components' Awake
+    // runs inside), empty outside any instantiation: lets components name the file their content came
+    // from in error messages.
+    static const std::string& Building();
 
     const ObjectTree& Tree() const { return tree; }
     const std::string& RootName() const { return tree.Nodes().front().name; }

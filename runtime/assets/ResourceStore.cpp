@@ -70,6 +70,14 @@ fs::path ResourceStore::FileOf(std::string_view name) const {
     return folder / (*normalized + ".json");
 }
 
+bool ResourceStore::Exists(std::string_view name) const {
+    const auto normalized = NormalizeResourceName(name);
+    if (!normalized) return false;
+    if (loaded.contains(*normalized)) return true;
+    std::error_code ec;
+    return fs::is_regular_file(folder / (*normalized + ".json"), ec);
+}
+
 void ResourceStore::AddLoader(std::string prefix, FileLoader loader) {
     loaders.emplace_back(std::move(prefix), std::move(loader));
 }

@@ -50,6 +50,10 @@ public:
     T* Load(std::string_view name) {
         return dynamic_cast<T*>(LoadAsset(name));
     }
+    // True when the name is loaded or its JSON file exists, without reading the file (a check of
+    // authored content that must not build whole objects); false, silently, for a name that leaves
+    // the folder. Resources served by a FileLoader are not seen unless loaded.
+    bool Exists(std::string_view name) const;
     // The file a valid name maps to; empty (logged) for a name that leaves the folder.
     std::filesystem::path FileOf(std::string_view name) const;
     size_t LoadedCount() const { return loaded.size(); }

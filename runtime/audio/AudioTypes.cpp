@@ -21,7 +21,8 @@ void RegisterAudio(FieldRegistry& r) {
         .Field("spatialBlend", &SoundSource::spatialBlend)
         .Field("rolloffMode", &SoundSource::rolloffMode)
         .Field("minDistance", &SoundSource::minDistance)
-        .Field("maxDistance", &SoundSource::maxDistance);
+        .Field("maxDistance", &SoundSource::maxDistance)
+        .Method("Play", &SoundSource::Play);
     r.AddComponentType<AudioListener>("AudioListener");
 }
 

@@ -81,6 +81,10 @@ public:
 // rigid body it is treated as kinematic.
 class MeshCollider final : public Collider {
 public:
+    // Bullet's quantized triangle tree keeps a triangle's index in 21 bits: a mesh of more
+    // triangles is refused (logged, left out of the world) instead of corrupting the tree.
+    static constexpr size_t MAX_TRIANGLES = size_t{1} << 21;
+
     std::vector<Vec3> vertices;
     std::vector<Vec2> uvs;              // empty, or one per vertex
     std::vector<uint32_t> triangles;    // three vertex indices per triangle

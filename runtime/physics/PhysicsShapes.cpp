@@ -96,6 +96,8 @@ std::string Problem(const Collider& c) {
             if (m.vertices.empty()) return "vertices is empty";
             if (m.triangles.empty() || m.triangles.size() % 3 != 0)
                 return Str("triangles must hold three vertex indices per triangle (got ", m.triangles.size(), ")");
+            if (m.triangles.size() / 3 > MeshCollider::MAX_TRIANGLES)
+                return Str("has ", m.triangles.size() / 3, " triangles, more than ", MeshCollider::MAX_TRIANGLES);
             for (uint32_t i : m.triangles)
                 if (i >= m.vertices.size()) return Str("triangles refers to vertex ", i, " of ", m.vertices.size());
             if (!m.uvs.empty() && m.uvs.size() != m.vertices.size())

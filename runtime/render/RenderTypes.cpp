@@ -72,7 +72,8 @@ void RegisterRender(FieldRegistry& r) {
         .Field("shape", &ParticleEffect::shape)
         .Field("shapeAngle", &ParticleEffect::shapeAngle)
         .Field("shapeRadius", &ParticleEffect::shapeRadius)
-        .Field("material", &ParticleEffect::material);
+        .Field("material", &ParticleEffect::material)
+        .Method("Play", &ParticleEffect::Play);
 }
 
 void AddFileLoaders(ResourceStore& store) {

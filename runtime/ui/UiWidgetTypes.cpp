@@ -84,7 +84,8 @@ void RegisterUI(FieldRegistry& r) {
         .Field("targetGraphic", &Button::targetGraphic)
         .Field("normalColor", &Button::normalColor)
         .Field("pressedColor", &Button::pressedColor)
-        .Field("disabledColor", &Button::disabledColor);
+        .Field("disabledColor", &Button::disabledColor)
+        .Field("onClick", &Button::onClick);
     r.AddComponentType<ScrollView>("ScrollView")
         .Field("content", &ScrollView::content)
         .Field("viewport", &ScrollView::viewport)

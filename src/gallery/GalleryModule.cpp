@@ -5,9 +5,11 @@
 #include "persistence/SaveCodec.h"
 #include "persistence/SaveFile.h"
 #include "persistence/SaveRecordLimits.h"
+#include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
 
 namespace KestTemplateNamespace {
 namespace {
@@ -80,6 +82,11 @@ void GalleryModule::SetConfiguration(kest::Ref<GalleryConfiguration> newConfigur
                                    *problem));
         return;
     }
+    if (auto missing = MissingLevelResource(*config)) {
+        kest::Log::Error(kest::Str("GalleryConfiguration \"", config->DisplayName(), "\" was not installed: ",
+                                   *missing));
+        return;
+    }
 
     DestroyMenuItems();
     initialized = false;
@@ -103,6 +110,19 @@ void GalleryModule::SetConfiguration(kest::Ref<GalleryConfiguration> newConfigur
             saveData.passedLevels.end())
             ++completedLevelCount;
     playingRandomLevels = completedLevelCount >= static_cast<int>(config->m_levels.size());
+}
+
+std::optional<std::string> GalleryModule::MissingLevelResource(const GalleryConfiguration& config) {
+    if (!LevelResourceName || !kest::Engine::HasCurrent()) return std::nullopt;
+    const kest::ResourceStore& store = kest::Engine::Current().Resources();
+    // Existence only: loading every level template here would build their whole decoded trees.
+    for (size_t i = 0; i < config.m_levels.size(); ++i) {
+        const std::string resource = LevelResourceName(static_cast<int>(i));
+        if (!store.Exists(resource))
+            return kest::Str("m_levels[", i, "] (ID \"", config.m_levels[i].ID, "\") has no level template \"",
+                             resource, "\"");
+    }
+    return std::nullopt;
 }
 
 void GalleryModule::DestroyMenuItems() {

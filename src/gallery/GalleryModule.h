@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,8 +59,9 @@ public:
     static std::filesystem::path SavePath();
 
     // ---- operations --------------------------------------------------------------------------
-    // Installs a level list. A configuration that fails GalleryConfiguration::Validate is refused with
-    // an error naming the asset and the field, and the previous configuration stays.
+    // Installs a level list. A configuration that fails GalleryConfiguration::Validate, or holds a
+    // level whose resource (LevelResourceName) the resource store does not have, is refused with an
+    // error naming the asset and the field or level ID, and the previous configuration stays.
     void SetConfiguration(kest::Ref<GalleryConfiguration> configuration);
     // Makes the level with this ID active (an unknown ID keeps the stored index, clamped); saves.
     void SetActiveLevel(std::string_view levelID);
@@ -91,7 +93,17 @@ public:
     // Menu hook (set by a game built on the template).
     PlayButtonClickedDelegate OnGalleryPlayButtonClicked;
 
+    // The resource that holds the level at a position of the list (a game's level templates, such as
+    // "level-" + (position + 1)), for SetConfiguration's check that every configured level exists.
+    // Set once by a game's registration list, before any configuration is installed; empty (the
+    // template alone) skips the check.
+    using LevelResourceNamer = std::function<std::string(int position)>;
+    static inline LevelResourceNamer LevelResourceName;
+
 private:
+    // The first configured level whose resource the store lacks, described for the refusal; none
+    // when all exist or nothing names the resources.
+    static std::optional<std::string> MissingLevelResource(const GalleryConfiguration& config);
     // Applies SetActiveLevel's rules; `levelID` none means "no ID" (a fresh record).
     void ActivateLevel(const std::string* levelID);
     int NextRandomIndex() const;

@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 
+#include "gallery/GalleryModule.h"
 #include "game/AIController.h"
 #include "game/CameraController.h"
 #include "game/GridFloor.h"
@@ -30,4 +31,9 @@ void RegisterGameTypes(kest::ResourceStore& store) {
     PlayerController::RegisterFields(r);
     AIController::RegisterFields(r);
     CameraController::RegisterFields(r);
+    // The gallery's levels are this game's level templates, in list order: a configuration naming
+    // more levels than there are templates is refused when it is installed.
+    KestTemplateNamespace::GalleryModule::LevelResourceName = [](int position) {
+        return LevelManager::TemplateName(position + 1);
+    };
 }

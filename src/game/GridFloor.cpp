@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/LevelContent.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
@@ -69,6 +70,10 @@ std::unique_ptr<kest::Mesh> GridFloor::BuildMesh() const {
 }
 
 void GridFloor::Awake() {
+    if (const auto problem = LevelContent::CheckGridFloor(layout, cellSize)) {
+        LevelContent::Refuse(LevelContent::SourceOf(*this), *problem);
+        return;
+    }
     std::unique_ptr<kest::Mesh> mesh = BuildMesh();
     if (mesh->indices.empty())
         kest::Log::Warning(kest::Str("GridFloor on \"", Name(), "\" has no floor cell ('#') in its layout"));

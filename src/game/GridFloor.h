@@ -8,7 +8,9 @@
 // floor mesh, centred on the object, with texture coordinates spanning the whole picture (u along +x,
 // v along +z), gives it to the object's MeshFilter and MeshCollider (adding them when missing), and
 // creates the hole triggers plus one wide "Hole" trigger below the whole level, which catches a blob
-// thrown off the edge.
+// thrown off the edge. A layout or cell size that LevelContent::CheckGridFloor refuses (empty, larger
+// than 512 x 512 cells, ragged rows, a cell size not finite or not above 0) builds nothing: the error
+// names the level template and the field.
 // Lifetime: the generated mesh is owned by the MeshFilter; the triggers are children of this object.
 #pragma once
 

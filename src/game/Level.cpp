@@ -1,9 +1,14 @@
 #include "game/Level.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/KestTemplate.h"
+#include "gallery/GalleryModule.h"
 #include "game/CameraController.h"
+#include "game/LevelContent.h"
 #include "game/LevelFlow.h"
+#include "game/LevelManager.h"
 #include "game/PaintArea.h"
 #include "game/Thrower.h"
 #include "game/UIManager.h"
@@ -18,6 +23,7 @@
 #include "runtime/render/Camera.h"
 
 void Level::Awake() {
+    source = LevelContent::SourceOf(*this);
     if (!instance) instance = kest::Ref<Level>(this);
     // Inside the level's own activation its children do not read as active yet.
     area = kest::Ref<PaintArea>(GetComponentInChildren<PaintArea>(true));
@@ -57,12 +63,17 @@ kest::SceneObject* Level::SpawnThrower(const std::string& resource, const kest::
         kest::Log::Error(kest::Str("Level \"", Name(), "\" has no spawn point for \"", resource, "\""));
         return nullptr;
     }
-    auto* source = kest::Engine::Current().Resources().Load<kest::ObjectTemplate>(resource);
-    if (!source) {
+    const char* field = &spawn == &playerSpawnPosition ? "Level.playerSpawnPosition" : "Level.aiSpawnPosition";
+    if (const auto problem = LevelContent::CheckSpawnPoint(field, at->Position())) {
+        LevelContent::Refuse(source, {problem->field, problem->message + "; \"" + resource + "\" is not spawned"});
+        return nullptr;
+    }
+    auto* thrower = kest::Engine::Current().Resources().Load<kest::ObjectTemplate>(resource);
+    if (!thrower) {
         kest::Log::Error(kest::Str("Level \"", Name(), "\": the thrower template \"", resource, "\" is missing"));
         return nullptr;
     }
-    return source->Instantiate(at->Position(), at->Rotation(), root.GetChild(0));
+    return thrower->Instantiate(at->Position(), at->Rotation(), root.GetChild(0));
 }
 
 kest::Ref<Thrower> Level::ThrowerIn(kest::SceneObject* copy) {
@@ -90,7 +101,29 @@ void Level::OnGameStarted() {
     if (Thrower* p = player.Get()) p->move = true;
 }
 
-void Level::OnGameFinish(bool value) { LevelFlow::Finish(value, 1); }
+void Level::OnGameFinish(bool value) {
+    if (LevelFlow::Finish(value, 1) && value) RewardWin();
+}
+
+int Level::PlayerScore() const { return static_cast<int>(std::lround(playerShown * 100.0f)); }
+
+void Level::RewardWin() {
+    kest::Vec3 screen(0);
+    const Thrower* p = player.Get();
+    const kest::Camera* cam = kest::Camera::Main();
+    if (p && cam) screen = cam->WorldToScreenPoint(p->GetTransform().Position());
+    LevelFlow::RewardWin(screen, GalleryLevelID(), PlayerScore());
+}
+
+std::string Level::GalleryLevelID() {
+    const KestTemplateNamespace::GalleryModule* gallery = KestTemplate::Gallery.Get();
+    if (!gallery) return {};
+    const KestTemplateNamespace::GalleryModule::LevelHolder* holder = nullptr;
+    if (const LevelManager* manager = kest::Runtime::Current().FindComponent<LevelManager>())
+        holder = (*gallery)[manager->currentLevel - 1];
+    if (!holder) holder = gallery->ActiveLevel();
+    return holder ? holder->ID : std::string();
+}
 
 void Level::ConstructColors() {
     PaintArea* surface = area.Get();
@@ -114,7 +147,7 @@ void Level::UpdateFills() {
     const float aiShare = a / T + (0.5f - p / T);
 
     // The decision reads the bars as shown, clamped to 0..1; without a HUD the same clamp applies.
-    float playerShown = std::clamp(playerShare, 0.0f, 1.0f);
+    playerShown = std::clamp(playerShare, 0.0f, 1.0f);
     float aiShown = std::clamp(aiShare, 0.0f, 1.0f);
     if (UIManager* hud = ui.Get()) {
         if (kest::Image* fill = hud->playerFill.Get()) {
@@ -141,5 +174,6 @@ void Level::RegisterFields(kest::FieldRegistry& r) {
         .Field("playerSpawnPosition", &Level::playerSpawnPosition)
         .Field("aiSpawnPosition", &Level::aiSpawnPosition)
         .Field("cameraFOV", &Level::cameraFOV)
-        .Field("cameraXDistance", &Level::cameraXDistance);
+        .Field("cameraXDistance", &Level::cameraXDistance)
+        .Field("finishEvent", &Level::finishEvent);
 }

@@ -5,7 +5,10 @@
 // throwers and the HUD bars, and subscribes to the level flow's start. Every frame it turns the
 // surface's pixel counts into the two fill bars and the pointer, and reports a winner through
 // `finishEvent` on every frame a bar is above FINISH_FILL (the level flow acts on the first report).
-// Throwers that fell into a hole call SpawnPlayer / SpawnAI for their replacement. The level talks to
+// The first finish the level flow takes, when it is the player's, grants the coin burst from the
+// player's blob (its screen position through the main camera) and submits the player's bar, in
+// percent, as the level's score to the gallery. Throwers that fell into a hole call SpawnPlayer /
+// SpawnAI for their replacement. The level talks to
 // its throwers through Thrower alone, so a player template may use either player variant.
 // Lifetime: lives from the scene load that created it to the next; `instance` is a Ref, so it reads
 // none once this level is gone and the next level takes its place.
@@ -52,7 +55,8 @@ public:
     // each spawned copy.
     kest::Ref<Thrower> player;
     kest::Ref<Thrower> ai;
-    // true: the player's bar passed FINISH_FILL; false: the computer's did.
+    // true: the player's bar passed FINISH_FILL; false: the computer's did. Bindable in the level
+    // template (calls on components of the level), which receive every raise, as the level does.
     kest::CallbackList<bool> finishEvent;
 
     void Awake() override;
@@ -68,9 +72,24 @@ public:
 
     static void RegisterFields(kest::FieldRegistry& r);
 
+    // The player's bar as last shown (clamped), in percent, rounded: the score of a won level.
+    int PlayerScore() const;
+
 private:
-    // A copy of the named thrower template at `spawn` under the root's first child; null (logged)
-    // when the template is missing or the level has no spawn point or container.
+    // The coins and the score of a won level (see the header comment).
+    void RewardWin();
+    // The gallery ID of the level being played: the one LevelManager loaded, else the active one;
+    // empty without a gallery.
+    static std::string GalleryLevelID();
+
+    // Where this level's content came from, for error messages (LevelContent::SourceOf at creation).
+    std::string source;
+    // The player's clamped bar of the last UpdateFills.
+    float playerShown = 0.5f;
+
+    // A copy of the named thrower template at `spawn` (one of the two spawn fields) under the root's
+    // first child; null (logged) when the template is missing, the level has no spawn point or
+    // container, or the spawn point is refused (not finite, or too far out).
     kest::SceneObject* SpawnThrower(const std::string& resource, const kest::Ref<kest::Transform>& spawn);
     // The first Thrower in a spawned copy; none for no copy.
     static kest::Ref<Thrower> ThrowerIn(kest::SceneObject* copy);

@@ -5,6 +5,7 @@
 #include "core/KestTemplate.h"
 #include "gallery/GalleryModule.h"
 #include "game/Level.h"
+#include "game/LevelContent.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
@@ -14,16 +15,23 @@
 
 void LevelManager::Start() { Construct(); }
 
+std::string LevelManager::TemplateName(int levelNumber) { return "level-" + std::to_string(levelNumber); }
+
 kest::SceneObject* LevelManager::Construct() {
+    LevelContent::Clear();
     if (currentLevel == -1) {
         const KestTemplateNamespace::GalleryModule* gallery = KestTemplate::Gallery.Get();
         if (!gallery) kest::Log::Warning("LevelManager: no gallery module; loading the first level");
         currentLevel = (gallery ? gallery->ActiveLevelIndex() : 0) + 1;
     }
-    const std::string name = "level-" + std::to_string(currentLevel);
+    const std::string name = TemplateName(currentLevel);
     auto* source = kest::Engine::Current().Resources().Load<kest::ObjectTemplate>(name);
     if (!source) {
-        kest::Log::Error(kest::Str("LevelManager: the level template \"", name, "\" is missing"));
+        // A malformed file has been logged with its path and JSON path by the store already.
+        kest::ResourceStore& store = kest::Engine::Current().Resources();
+        const char* what = store.Exists(name) ? "is malformed (see the error above)" : "is missing";
+        LevelContent::Refuse("the game scene",
+                             {"", kest::Str("the level template \"", name, "\" ", what, "; no level is built")});
         return nullptr;
     }
     return source->Instantiate();

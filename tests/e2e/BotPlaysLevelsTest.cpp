@@ -1,6 +1,7 @@
 // Whole game, headless: the bot plays three levels through the real menus (tap to play, the level, the
 // level-end menu, the next level or a restart), and the run's report, the gallery's save file and
-// the analytics log agree on what happened.
+// the analytics log agree on what happened; won levels leave their coins in the shop's save file and
+// their best scores in the gallery's.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -59,6 +60,24 @@ TEST(BotPlaysLevels, ThreeLevelsThroughTheMenusAreSavedAndLogged) {
     ASSERT_TRUE(gallery.Ok());
     EXPECT_EQ(gallery.record->totalPlayedLevelCount, won);
     EXPECT_EQ(gallery.record->activeLevelIndex, won);
+
+    // Each won level is passed with its best score: the player's bar in percent, at the finish mark or past it.
+    ASSERT_EQ(gallery.record->passedLevels.size(), static_cast<size_t>(won));
+    ASSERT_EQ(gallery.record->highscores.size(), static_cast<size_t>(won));
+    for (int i = 0; i < won; ++i) {
+        EXPECT_EQ(gallery.record->passedLevels[static_cast<size_t>(i)], "level-" + std::to_string(i + 1));
+        EXPECT_GE(gallery.record->highscores[static_cast<size_t>(i)], 85);
+        EXPECT_LE(gallery.record->highscores[static_cast<size_t>(i)], 100);
+    }
+
+    // Each won level granted 50 to 149 coins, saved in the shop's file; a lost one granted none.
+    ASSERT_TRUE(std::filesystem::exists(data.path / "configuration.dat"));
+    std::ifstream shopFile(data.path / "configuration.dat", std::ios::binary);
+    const std::vector<uint8_t> shopBytes{std::istreambuf_iterator<char>(shopFile), {}};
+    const auto shop = KestTemplateNamespace::DecodeShop(shopBytes);
+    ASSERT_TRUE(shop.Ok());
+    EXPECT_GE(shop.record->coins, 50 * won);
+    EXPECT_LE(shop.record->coins, 149 * won);
 
     // Every decided level has its progression event.
     const std::string log = ReadText(data.path / "analytics.jsonl");

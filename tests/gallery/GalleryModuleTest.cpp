@@ -9,6 +9,7 @@
 #include "persistence/SaveCodec.h"
 #include "persistence/SaveFaults.h"
 #include "persistence/SaveRecordLimits.h"
+#include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
@@ -294,6 +295,30 @@ TEST_F(GalleryModuleTest, UnusableConfigurationsAreRefusedAndThePreviousOneStays
         EXPECT_EQ(gallery.Configuration(), installed);
         EXPECT_EQ(gallery.NumberOfLevels(), 6);
     }
+}
+
+// With a game's level naming installed, a configured level without its level template is refused by
+// ID; the check asks the store whether the file exists and loads no level.
+TEST_F(GalleryModuleTest, LevelWithoutItsTemplateIsRefusedNamingTheID) {
+    struct Naming {
+        Naming() {
+            GalleryModule::LevelResourceName = [](int position) { return "level-" + std::to_string(position + 1); };
+        }
+        ~Naming() { GalleryModule::LevelResourceName = nullptr; }
+    } naming;
+    // The shipped assets hold level-1 to level-10.
+    auto& gallery = Create(&MakeConfig(10));
+    ASSERT_EQ(gallery.NumberOfLevels(), 10);
+    GalleryConfiguration* installed = gallery.Configuration();
+    const size_t loaded = rt.Resources().LoadedCount();
+
+    kest::LogCapture cap;
+    gallery.SetConfiguration(&MakeConfig(12));
+    EXPECT_TRUE(cap.Contains(kest::LogLevel::Error, "GalleryConfiguration \"(made in code)\" was not installed: "
+                                                    "m_levels[10] (ID \"L10\") has no level template \"level-11\""));
+    EXPECT_EQ(cap.Count(kest::LogLevel::Error), 1u);
+    EXPECT_EQ(gallery.Configuration(), installed);
+    EXPECT_EQ(rt.Resources().LoadedCount(), loaded);
 }
 
 TEST_F(GalleryModuleTest, AdvancingWithoutAConfigurationIsRefused) {

@@ -16,6 +16,7 @@
 #include "runtime/core/Transform.h"
 #include "runtime/physics/SoftBody.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/ParticleEffect.h"
 #include "runtime/ui/RectTransform.h"
 
 using namespace kest;
@@ -202,4 +203,28 @@ TEST_F(LevelTest, InstancesReadNoneOnceTheirObjectsAreGone) {
     world.rt->Step();
     EXPECT_FALSE(Level::instance);
     EXPECT_FALSE(UIManager::instance);
+}
+
+// A level template may bind finishEvent to its own components: each raise reaches them.
+TEST(LevelFinishEventTest, BindsFromTheLevelTemplate) {
+    GameWorld world;
+    std::string level = kTestLevel;
+    const std::string fields = "\"cameraFOV\": 52,";
+    level.replace(level.find(fields), fields.size(),
+                  fields + R"( "finishEvent": [{"target": {"ref": "Confetti", "component": "ParticleEffect"},
+                                                "method": "Play"}],)");
+    // A second child, after the throwers' container (which must stay the first).
+    const std::string throwers = R"({"name": "Throwers"},)";
+    level.replace(level.find(throwers), throwers.size(),
+                  throwers + R"( {"name": "Confetti", "components": [
+                      {"type": "ParticleEffect", "fields": {"playOnAwake": false}}]},)");
+    world.Write("resources/level-1.json", level);
+    world.Boot();
+    world.rt->Step();
+    ASSERT_TRUE(Level::instance);
+    const ParticleEffect* confetti = world.TheLevel().GetTransform().Find("Confetti")->GetSceneObject().GetComponent<ParticleEffect>();
+    ASSERT_NE(confetti, nullptr);
+    EXPECT_FALSE(confetti->IsPlaying());
+    world.TheLevel().finishEvent.Invoke(true);
+    EXPECT_TRUE(confetti->IsPlaying());
 }

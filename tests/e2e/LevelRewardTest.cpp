@@ -1,0 +1,69 @@
+// The shipped game, headless: the first finish the level flow takes, when it is the player's, grants
+// the coin burst (50 to 149 coins, saved) and submits the player's bar as the level's best score; a
+// loss, a finish before the start and the repeated reports of the same finish grant nothing more.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "core/KestTemplate.h"
+#include "core/TemplateTypes.h"
+#include "gallery/GalleryModule.h"
+#include "game/GameTypes.h"
+#include "game/Level.h"
+#include "runtime/engine/Engine.h"
+#include "runtime/engine/Systems.h"
+#include "shop/ShopModule.h"
+
+using namespace kest;
+using namespace KestTemplateNamespace;
+
+TEST(LevelReward, OnlyTheFirstWinOfALevelPays) {
+    struct Case {
+        const char* name;
+        bool start;                  // the level flow started the level
+        std::vector<bool> finishes;  // what the level reports, in order
+        bool paid;
+    };
+    const Case cases[] = {
+        {"Win", true, {true}, true},
+        {"WinReportedOnManyFrames", true, {true, true, true, true}, true},
+        {"Loss", true, {false, false}, false},
+        {"LossThenWin", true, {false, true}, false},
+        {"BeforeTheStart", false, {true}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine rt;  // a fresh data folder
+        InstallRuntimeSystems(rt);
+        ASSERT_TRUE(rt.LoadBuildList());
+        rt.RegisterTypes(&RegisterTemplateTypes);
+        rt.RegisterTypes(&RegisterGameTypes);
+        ASSERT_TRUE(KestTemplate::Initialize());
+        ASSERT_TRUE(rt.LoadSceneNow(0));
+        KestTemplateSetup::Setup();
+        rt.Step();
+        ASSERT_TRUE(Level::instance);
+        ASSERT_NE(GameManager::Instance(), nullptr);
+        ShopModule& shop = *KestTemplate::Shop;
+        GalleryModule& gallery = *KestTemplate::Gallery;
+        ASSERT_EQ(shop.Coins(), 0);
+
+        if (c.start) GameManager::Instance()->StartLevel();
+        Level& level = *Level::instance.Get();
+        for (const bool won : c.finishes) level.finishEvent.Invoke(won);
+
+        if (c.paid) {
+            EXPECT_GE(shop.Coins(), 50);
+            EXPECT_LE(shop.Coins(), 149);
+            EXPECT_EQ(ShopModule::LoadSettingsInternal().coins, shop.Coins());  // saved
+            EXPECT_EQ(gallery.GetHighscore("level-1"), level.PlayerScore());
+            EXPECT_EQ(GalleryModule::LoadSettingsInternal().passedLevels,
+                      std::vector<std::string>{"level-1"});
+        } else {
+            EXPECT_EQ(shop.Coins(), 0);
+            EXPECT_EQ(gallery.GetHighscore("level-1"), -1);
+        }
+    }
+}
