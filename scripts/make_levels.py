@@ -205,8 +205,11 @@ def player(max_input, duplicator):
                                                 "startColor": [0, 1, 0, 1], "endColor": [0, 1, 0, 1]}}]
     label = [{"name": "You", "components": [
         {"type": "RectTransform", "fields": {"sizeDelta": [1.2, 0.4]}},
+        # A label outside every canvas is drawn in the world, in its own units: the outline's offset
+        # is a fraction of the 0.35 font size, not UI pixels.
         {"type": "Text", "fields": {"text": "you", "fontSize": 0.35, "raycastTarget": False,
-                                    "effect": "Outline"}}]}]
+                                    "effect": "Outline", "effectColor": [0.1, 0.1, 0.2, 0.85],
+                                    "effectDistance": [0.018, -0.018]}}]}]
     return {"type": "ObjectTemplate", "root": {"name": "Player",
                                                "children": [blob(controller, "materials/blob-player", (line, label))]}}
 
