@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the paint game's content: the ten level templates (assets/resources/level-N.json), the
-thrower templates (player/N, ai/N) and their materials (assets/materials/). Each level is described
+thrower templates (player/N, ai/N) and their materials (assets/materials/), with the shadow and splash
+materials of the throwers' look. Each level is described
 here by a small picture of its floor (see GridFloor: '#' floor, 'o' hole, ' ' nothing), its two side
 colours, its thrower indexes and its camera values; run this script after changing them."""
 import json
@@ -238,6 +239,10 @@ def main():
     write("materials/paint-floor.json", {"shader": "PaintSurface"})
     write("materials/blob-player.json", {"shader": "Lit", "color": [0.95, 0.95, 0.97, 1]})
     write("materials/blob-ai.json", {"shader": "Lit", "color": [0.3, 0.3, 0.33, 1]})
+    # The look every thrower gets in code (ThrowerLook): its floor shadow and its landing splash.
+    write("materials/blob-shadow.json", {"shader": "Unlit", "color": [0.08, 0.08, 0.18, 0.45],
+                                         "textures": {"_MainTex": "textures/blob-shadow"}})
+    write("materials/blob-splash.json", {"shader": "Particles", "textures": {"_MainTex": "textures/brush"}})
 
 
 if __name__ == "__main__":
