@@ -1,6 +1,7 @@
 #include "game/ThrowerLook.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/KestTemplate.h"
 #include "game/PaintArea.h"
@@ -66,16 +67,20 @@ void ThrowerLook::Awake() {
     effect.Stop(true);
     effect.emissionRate = 0;
     effect.looping = false;
-    effect.startLifetime = {0.3f, 0.55f};
-    effect.startSpeed = {1.5f, 3.0f};
-    effect.startSize = {0.08f, 0.16f};
+    effect.startLifetime = {0.35f, 0.6f};
+    effect.startSpeed = {2.0f, 3.5f};
+    effect.startSize = {0.12f, 0.24f};
     effect.gravityModifier = 1.2f;
     effect.simulationSpace = kest::ParticleSpace::World;
     effect.shape = kest::ParticleShape::Cone;
-    effect.shapeAngle = 65;
-    effect.shapeRadius = 0.3f;
+    effect.shapeAngle = 70;
+    effect.shapeRadius = 0.5f;  // from the rim of the blob, not hidden under it
     effect.maxParticles = 2 * SPLASH_PARTICLES;
-    effect.material = kest::Ref<kest::Material>(LoadResource<kest::Material>("materials/blob-splash"));
+    kest::Material* dot = LoadResource<kest::Material>("materials/blob-splash");
+    effect.material = kest::Ref<kest::Material>(dot);
+    // The blob's own trail of droplets gets the same round dot when its template gives it none.
+    for (kest::ParticleEffect* p : GetSceneObject().GetComponents<kest::ParticleEffect>())
+        if (!p->material) p->material = kest::Ref<kest::Material>(dot);
     // Its own stream: a landing must not move the draws the computer's throws are made from.
     effect.UseOwnRandom(runtime.random.SeedValue() ^ (kSplashSeedSalt + splashObject.InstanceId()));
     splash = kest::Ref<kest::ParticleEffect>(&effect);
@@ -115,6 +120,7 @@ void ThrowerLook::Thrown() {
     PlaySound("sounds/throw");
     awaitingLanding = true;
     sliding = false;
+    peakSpeed = 0;
     sampleStart = GetTransform().Position();
     sampleTime = 0;
 }
@@ -157,7 +163,10 @@ void ThrowerLook::LateUpdate() {
     sampleStart = at;
     sampleTime = 0;
     if (speed > MOVING_SPEED) sliding = true;
-    if (sliding && speed < SETTLED_SPEED && floor) {
+    peakSpeed = std::max(peakSpeed, speed);
+    // A rolling blob may take seconds to stop; the landing is where its rush is spent.
+    const float settled = std::max(SETTLED_SPEED, SETTLED_SHARE * peakSpeed);
+    if (sliding && speed < settled && floor) {
         awaitingLanding = false;
         Land(floor->point);
     }
