@@ -11,6 +11,7 @@
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/audio/SoundClip.h"
 #include "runtime/audio/SoundSource.h"
+#include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
@@ -54,12 +55,7 @@ kest::ParticleEffect* ThrowerLook::Splash() const {
 
 void ThrowerLook::Awake() {
     kest::Runtime& runtime = kest::Runtime::Current();
-    kest::SceneObject& shadowObject = runtime.CreateObject("Shadow", &GetTransform());
-    shadowObject.AddComponent<kest::MeshFilter>().SetOwnedMesh(kest::Mesh::CreatePlane(SHADOW_SIZE, SHADOW_SIZE));
-    shadowObject.AddComponent<kest::MeshRenderer>().SetSharedMaterial(
-        LoadResource<kest::Material>("materials/blob-shadow"));
-    shadowObject.SetActive(false);  // until the floor below is known
-    shadow = kest::Ref<kest::SceneObject>(&shadowObject);
+    MakeShadow(runtime);
 
     kest::SceneObject& splashObject = runtime.CreateObject("Splash", &GetTransform());
     kest::ParticleEffect& effect = splashObject.AddComponent<kest::ParticleEffect>();
@@ -100,6 +96,22 @@ void ThrowerLook::SetColor(kest::Color c) {
             m->color = tinted;
         }
     if (kest::ParticleEffect* effect = splash.Get()) effect->startColor = c;
+}
+
+// Without its material a shadow would draw as the renderer's magenta placeholder: none is made then.
+void ThrowerLook::MakeShadow(kest::Runtime& runtime) {
+    kest::Material* material = LoadResource<kest::Material>("materials/blob-shadow");
+    if (!material) {
+        if (kest::Engine::HasCurrent())
+            kest::Log::Warning(kest::Str("Thrower '", GetSceneObject().Name(),
+                                         "': no material 'materials/blob-shadow'; the blob has no shadow"));
+        return;
+    }
+    kest::SceneObject& shadowObject = runtime.CreateObject("Shadow", &GetTransform());
+    shadowObject.AddComponent<kest::MeshFilter>().SetOwnedMesh(kest::Mesh::CreatePlane(SHADOW_SIZE, SHADOW_SIZE));
+    shadowObject.AddComponent<kest::MeshRenderer>().SetSharedMaterial(material);
+    shadowObject.SetActive(false);  // until the floor below is known
+    shadow = kest::Ref<kest::SceneObject>(&shadowObject);
 }
 
 bool ThrowerLook::Computer() const {

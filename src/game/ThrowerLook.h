@@ -5,7 +5,7 @@
 //   little, so the blob stands out on its own paint; the lit shading keeps it round).
 // - A soft round shadow on the floor under the blob's centre (a quad with "materials/blob-shadow"),
 //   placed after every frame's updates where the painter's downward ray met the floor; hidden when the
-//   ray found no floor (over a hole, or falling).
+//   ray found no floor (over a hole, or falling). Without that material (logged) there is no shadow.
 // - The blob's own particle effects without a material, and the splash, draw round dots
 //   ("materials/blob-splash") rather than squares.
 // - On a throw (Thrower::Throw calls Thrown): the throw sound. When the thrown blob's rush is spent
@@ -25,6 +25,7 @@
 namespace kest {
 class FieldRegistry;
 class ParticleEffect;
+class Runtime;
 class SceneObject;
 class SoundSource;
 }  // namespace kest
@@ -58,6 +59,7 @@ public:
     void LateUpdate() override;
 
 private:
+    void MakeShadow(kest::Runtime& runtime);
     void Land(kest::Vec3 floorPoint);
     void PlaySound(const char* clip) const;
     bool Computer() const;
