@@ -205,12 +205,13 @@ def player(max_input, duplicator):
     line = [{"type": "LineRenderer", "fields": {"startWidth": 0.08, "endWidth": 0.02,
                                                 "startColor": [0, 1, 0, 1], "endColor": [0, 1, 0, 1]}}]
     label = [{"name": "You", "components": [
-        {"type": "RectTransform", "fields": {"sizeDelta": [1.2, 0.4]}},
+        # Pivot at the bottom: the text stands above the point the controller places, clear of the blob.
+        {"type": "RectTransform", "fields": {"sizeDelta": [1.4, 0.5], "pivot": [0.5, 0]}},
         # A label outside every canvas is drawn in the world, in its own units: the outline's offset
-        # is a fraction of the 0.35 font size, not UI pixels.
-        {"type": "Text", "fields": {"text": "you", "fontSize": 0.35, "raycastTarget": False,
+        # is a fraction of the 0.42 font size, not UI pixels.
+        {"type": "Text", "fields": {"text": "you", "fontSize": 0.42, "raycastTarget": False,
                                     "effect": "Outline", "effectColor": [0.1, 0.1, 0.2, 0.85],
-                                    "effectDistance": [0.018, -0.018]}}]}]
+                                    "effectDistance": [0.02, -0.02]}}]}]
     return {"type": "ObjectTemplate", "root": {"name": "Player",
                                                "children": [blob(controller, "materials/blob-player", (line, label))]}}
 
