@@ -52,8 +52,8 @@ struct UiBatch {
 // are in the label's local plane and go to the world through `localToWorld`.
 struct WorldTextDraw {
     Mat4 localToWorld{1};
-    int layer = 0;                // the label's object layer; passes whose camera skips it skip the label
-    Texture* texture = nullptr;   // the font atlas
+    int layer = 0;               // the label's object layer; passes whose camera skips it skip the label
+    Texture* texture = nullptr;  // the font atlas
     int first = 0;
     int count = 0;
 };

@@ -79,7 +79,8 @@ void UIEventSystem::UnregisterWorldText(Text& text) {
 
 // Destroyed labels, and labels that were moved below a canvas after they were enabled, leave the list.
 void UIEventSystem::PruneWorldTexts() {
-    std::erase_if(worldTexts, [](const Ref<Text>& t) { return !t || Canvas::FindCanvas(t->GetSceneObject()); });
+    std::erase_if(worldTexts,
+                  [](const Ref<Text>& t) { return !t || Canvas::FindCanvas(t->GetSceneObject()); });
 }
 
 void UIEventSystem::Feed(const PointerState& state) {

@@ -270,8 +270,8 @@ void UIGeometry::BuildWorldTexts(const std::vector<Ref<Text>>& texts, UiDrawList
         if (glyphs.empty()) continue;
         const int first = static_cast<int>(out.worldVertices.size());
         AppendEffectAndGlyphs(*text, Mat4(1), PackColor(color), 1);
-        out.worldTexts.push_back({text->GetTransform().LocalToWorld(), object.Layer(), fontTexture.get(), first,
-                                  static_cast<int>(out.worldVertices.size()) - first});
+        out.worldTexts.push_back({text->GetTransform().LocalToWorld(), object.Layer(), fontTexture.get(),
+                                  first, static_cast<int>(out.worldVertices.size()) - first});
     }
     list = nullptr;
     target = nullptr;

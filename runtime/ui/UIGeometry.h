@@ -67,7 +67,7 @@ private:
     GlyphAtlas font;
     bool fontTried = false;
     std::unique_ptr<Texture> fontTexture;
-    UiDrawList* list = nullptr;  // the list being built
+    UiDrawList* list = nullptr;               // the list being built
     std::vector<UiVertex>* target = nullptr;  // where vertices go: the list's screen or world vertices
     std::vector<GlyphQuad> glyphs;
     std::vector<float> steps;

@@ -23,8 +23,8 @@
 #include "services/AudioModule.h"
 
 namespace {
-constexpr float kShadowLift = 0.01f;     // above the floor, so the floor never hides it
-constexpr float kRestHeight = 0.45f;     // a resting blob's centre above the floor
+constexpr float kShadowLift = 0.01f;  // above the floor, so the floor never hides it
+constexpr float kRestHeight = 0.45f;  // a resting blob's centre above the floor
 constexpr uint64_t kSplashSeedSalt = 0x5f1a54ull;
 
 // A resource of the running engine, or none outside one (plain runtimes in tests).
@@ -108,7 +108,8 @@ void ThrowerLook::MakeShadow(kest::Runtime& runtime) {
         return;
     }
     kest::SceneObject& shadowObject = runtime.CreateObject("Shadow", &GetTransform());
-    shadowObject.AddComponent<kest::MeshFilter>().SetOwnedMesh(kest::Mesh::CreatePlane(SHADOW_SIZE, SHADOW_SIZE));
+    shadowObject.AddComponent<kest::MeshFilter>().SetOwnedMesh(
+        kest::Mesh::CreatePlane(SHADOW_SIZE, SHADOW_SIZE));
     shadowObject.AddComponent<kest::MeshRenderer>().SetSharedMaterial(material);
     shadowObject.SetActive(false);  // until the floor below is known
     shadow = kest::Ref<kest::SceneObject>(&shadowObject);

@@ -34,14 +34,14 @@ class Thrower;
 
 class ThrowerLook : public kest::Component {
 public:
-    static constexpr float BODY_TINT = 0.75f;       // share of the side's colour in the body, the rest white
-    static constexpr float SHADOW_SIZE = 1.5f;      // world units across, at rest on the floor
-    static constexpr float MOVING_SPEED = 1.2f;     // floor speed (units/s) at which a thrown blob slides
-    static constexpr float SETTLED_SPEED = 0.35f;   // ... and below which its slide has ended,
-    static constexpr float SETTLED_SHARE = 0.4f;    // or below this share of the throw's top speed
-    static constexpr float SPEED_WINDOW = 0.1f;     // game seconds the floor speed is measured over
+    static constexpr float BODY_TINT = 0.75f;      // share of the side's colour in the body, the rest white
+    static constexpr float SHADOW_SIZE = 1.5f;     // world units across, at rest on the floor
+    static constexpr float MOVING_SPEED = 1.2f;    // floor speed (units/s) at which a thrown blob slides
+    static constexpr float SETTLED_SPEED = 0.35f;  // ... and below which its slide has ended,
+    static constexpr float SETTLED_SHARE = 0.4f;   // or below this share of the throw's top speed
+    static constexpr float SPEED_WINDOW = 0.1f;    // game seconds the floor speed is measured over
     static constexpr int SPLASH_PARTICLES = 16;
-    static constexpr float COMPUTER_VOLUME = 0.45f; // the computer's sounds sit under the player's
+    static constexpr float COMPUTER_VOLUME = 0.45f;  // the computer's sounds sit under the player's
 
     // The look on the thrower's blob object, made with its shadow and splash on first use.
     static ThrowerLook& Ensure(Thrower& thrower);
@@ -67,8 +67,8 @@ private:
     kest::Ref<kest::SceneObject> shadow;
     kest::Ref<kest::ParticleEffect> splash;
     kest::Ref<kest::SoundSource> voice;
-    kest::Vec3 sampleStart{0};  // where the current speed window began
-    float sampleTime = 0;       // game seconds into it
+    kest::Vec3 sampleStart{0};     // where the current speed window began
+    float sampleTime = 0;          // game seconds into it
     bool awaitingLanding = false;  // thrown, and the slide has not ended yet
     bool sliding = false;          // the thrown blob has passed MOVING_SPEED
     float peakSpeed = 0;           // the top floor speed since the throw

@@ -39,7 +39,8 @@ protected:
     void SetUp() override {
         world.Write("resources/player/0.json", kPlayerWithBody);
         world.Write("materials/blob.json", R"({"shader": "Lit"})");
-        const std::filesystem::path assets = std::filesystem::path(KEST_TEST_DATA_DIR) / ".." / ".." / "assets";
+        const std::filesystem::path assets =
+            std::filesystem::path(KEST_TEST_DATA_DIR) / ".." / ".." / "assets";
         std::filesystem::create_directories(world.dir.path / "sounds");
         for (const char* name : {"sounds/throw.wav", "sounds/land.wav", "textures/blob-shadow.png",
                                  "materials/blob-shadow.json", "materials/blob-splash.json"})

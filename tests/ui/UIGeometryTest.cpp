@@ -222,7 +222,8 @@ TEST_F(UIGeometryTest, WorldSpaceLabelKeepsItsPlaneMatrixAndLayer) {
     label.fontSize = 0.35f;
     label.effect = TextEffect::Outline;
     label.effectDistance = {0.02f, -0.02f};
-    Text& onCanvas = MakeRect("Score", canvas->GetTransform(), {0, 0, 200, 50}).GetSceneObject().AddComponent<Text>();
+    Text& onCanvas =
+        MakeRect("Score", canvas->GetTransform(), {0, 0, 200, 50}).GetSceneObject().AddComponent<Text>();
     onCanvas.SetText("42");
 
     ASSERT_EQ(events->WorldTexts().size(), 1u);

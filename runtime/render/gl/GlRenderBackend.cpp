@@ -563,7 +563,8 @@ struct GlRenderBackend::Impl {
         GLuint batchTexture = 0;
         for (const WorldTextDraw& t : ui->worldTexts) {
             if (!pass.camera->DrawsLayer(t.layer) || t.count <= 0) continue;
-            if (t.first < 0 || static_cast<size_t>(t.first) + static_cast<size_t>(t.count) > ui->worldVertices.size())
+            if (t.first < 0 ||
+                static_cast<size_t>(t.first) + static_cast<size_t>(t.count) > ui->worldVertices.size())
                 continue;
             const GLuint texture = TextureFor(t.texture, white);
             if (texture != batchTexture) FlushColored(batchTexture, view);
