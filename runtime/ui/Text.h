@@ -4,8 +4,9 @@
 // glyphs out; this class only carries what to draw and how.
 // A label with no canvas on its object or above it is a world-space label: its RectTransform's size
 // delta is its rectangle in world units, in the plane of its Transform, and the renderer draws it in
-// the scene (a name over a character). It registers with the UI event system when enabled for that;
-// whether a canvas is above it is checked again every frame.
+// the scene (a name over a character). It registers with the UI event system when enabled for that; a
+// label moved below a canvas later leaves that list (the canvas draws it) and joins it again only when
+// it is enabled again outside every canvas.
 #pragma once
 
 #include <cstddef>
