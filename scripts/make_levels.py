@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the paint game's content: the ten level templates (assets/resources/level-N.json), the
-thrower templates (player/N, ai/N) and their materials (assets/materials/). Each level is described
+thrower templates (player/N, ai/N) and their materials (assets/materials/), with the shadow and splash
+materials of the throwers' look. Each level is described
 here by a small picture of its floor (see GridFloor: '#' floor, 'o' hole, ' ' nothing), its two side
 colours, its thrower indexes and its camera values; run this script after changing them."""
 import json
@@ -204,9 +205,13 @@ def player(max_input, duplicator):
     line = [{"type": "LineRenderer", "fields": {"startWidth": 0.08, "endWidth": 0.02,
                                                 "startColor": [0, 1, 0, 1], "endColor": [0, 1, 0, 1]}}]
     label = [{"name": "You", "components": [
-        {"type": "RectTransform", "fields": {"sizeDelta": [1.2, 0.4]}},
-        {"type": "Text", "fields": {"text": "you", "fontSize": 0.35, "raycastTarget": False,
-                                    "effect": "Outline"}}]}]
+        # Pivot at the bottom: the text stands above the point the controller places, clear of the blob.
+        {"type": "RectTransform", "fields": {"sizeDelta": [1.4, 0.5], "pivot": [0.5, 0]}},
+        # A label outside every canvas is drawn in the world, in its own units: the outline's offset
+        # is a fraction of the 0.42 font size, not UI pixels.
+        {"type": "Text", "fields": {"text": "you", "fontSize": 0.42, "raycastTarget": False,
+                                    "effect": "Outline", "effectColor": [0.1, 0.1, 0.2, 0.85],
+                                    "effectDistance": [0.02, -0.02]}}]}]
     return {"type": "ObjectTemplate", "root": {"name": "Player",
                                                "children": [blob(controller, "materials/blob-player", (line, label))]}}
 
@@ -235,6 +240,10 @@ def main():
     write("materials/paint-floor.json", {"shader": "PaintSurface"})
     write("materials/blob-player.json", {"shader": "Lit", "color": [0.95, 0.95, 0.97, 1]})
     write("materials/blob-ai.json", {"shader": "Lit", "color": [0.3, 0.3, 0.33, 1]})
+    # The look every thrower gets in code (ThrowerLook): its floor shadow and its landing splash.
+    write("materials/blob-shadow.json", {"shader": "Unlit", "color": [0.08, 0.08, 0.18, 0.45],
+                                         "textures": {"_MainTex": "textures/blob-shadow"}})
+    write("materials/blob-splash.json", {"shader": "Particles", "textures": {"_MainTex": "textures/brush"}})
 
 
 if __name__ == "__main__":

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Synthesises the three button click sounds into assets/sounds/ as 16-bit mono WAV files.
+"""Synthesises the button clicks and the blobs' throw and landing sounds into assets/sounds/ as 16-bit
+mono WAV files.
 
 click1: neutral, a short mid tick; click2: positive, a brighter upward blip; click3: negative, a
 lower, duller downward thud. Each is a few tens of milliseconds with a fast attack and an exponential
-decay, so it reads as a click rather than a tone. The output is deterministic (seeded noise), so
+decay, so it reads as a click rather than a tone. throw: a breathy upward swish as a blob is flung;
+land: a soft, low splat as its slide ends. They are longer and noisier than the clicks, and lower, so
+they sit under the interface sounds. The output is deterministic (seeded noise), so
 running the script again reproduces the committed files byte for byte.
 
 Usage: python3 scripts/make_sounds.py [output folder]
@@ -49,12 +52,17 @@ CLICKS = {
     "click3.wav": dict(duration=0.090, f_start=420, f_end=260, decay=0.028, noise=0.15, seed=3, harmonic=0.5),
 }
 
+EFFECTS = {
+    "throw.wav": dict(duration=0.180, f_start=380, f_end=900, decay=0.070, noise=0.65, seed=4),
+    "land.wav": dict(duration=0.160, f_start=240, f_end=110, decay=0.045, noise=0.40, seed=5, harmonic=0.4),
+}
+
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets", "sounds")
     os.makedirs(folder, exist_ok=True)
-    for name, params in CLICKS.items():
+    for name, params in {**CLICKS, **EFFECTS}.items():
         samples = render(**params)
         path = os.path.normpath(os.path.join(folder, name))
         with wave.open(path, "wb") as w:

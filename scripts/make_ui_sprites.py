@@ -3,7 +3,8 @@
 
 The shapes are white with anti-aliased edges so that an image's colour tints them: rounded rectangles
 in the aspect ratios the menus use (wide buttons, square panels, pills), a disc and a ring for the
-countdown, the stage-bar slots, a confetti square, and a gold coin that is coloured already. The
+countdown, the stage-bar slots, a confetti square, a gear for the settings button, and a gold coin
+that is coloured already. The
 rounded shapes are drawn at the size they are shown at on the 1080 x 1920 reference layout, so that a
 stretched image keeps round corners. Standard library only; the output is deterministic, so running
 the script again reproduces the committed files byte for byte.
@@ -81,6 +82,30 @@ def coin(size):
     return pixel
 
 
+def gear(size, teeth=8):
+    """A white gear: a ring with `teeth` flat-topped teeth and a round hole, 4 x 4 samples a pixel."""
+    c = size / 2
+    outer, root, hole = size * 0.47, size * 0.36, size * 0.15
+
+    def inside(px, py):
+        dx, dy = px - c, py - c
+        d = math.hypot(dx, dy)
+        if d < hole or d > outer:
+            return False
+        if d <= root:
+            return True
+        # A tooth covers the middle 40 % of each tooth period, with straight sides.
+        period = 2 * math.pi / teeth
+        a = (math.atan2(dy, dx) + period / 4) % period
+        half_width = size * 0.085
+        return abs(math.sin(a - period / 2) * d) < half_width
+
+    def pixel(x, y):
+        hits = sum(inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4))
+        return (255, 255, 255, round(255 * hits / 16))
+    return pixel
+
+
 SHAPES = {
     "button": (720, 200, rounded_rect(720, 200, 90)),
     "button_small": (200, 200, rounded_rect(200, 200, 56)),
@@ -93,6 +118,7 @@ SHAPES = {
     "slot_bonus": (96, 96, ring(96, 46, 30)),
     "confetti": (16, 16, rounded_rect(16, 16, 3)),
     "coin": (128, 128, coin(128)),
+    "gear": (128, 128, gear(128)),
     "white": (8, 8, lambda x, y: (255, 255, 255, 255)),
 }
 

@@ -12,13 +12,19 @@ namespace kest {
 namespace {
 constexpr Vec3 kGravity(0, -9.81f, 0);
 
-float Draw(Vec2 range) {
-    const float lo = std::min(range.x, range.y), hi = std::max(range.x, range.y);
-    if (!Runtime::HasCurrent() || lo == hi) return lo;
-    return Runtime::Current().random.Range(lo, hi);
+// The effect's own stream when it has one, else the runtime's; none outside a runtime.
+Random* SourceOf(std::optional<Random>& own) {
+    if (own) return &*own;
+    return Runtime::HasCurrent() ? &Runtime::Current().random : nullptr;
 }
-float Unit() {
-    return Runtime::HasCurrent() ? Runtime::Current().random.Value() : 0.5f;
+
+float Draw(Random* random, Vec2 range) {
+    const float lo = std::min(range.x, range.y), hi = std::max(range.x, range.y);
+    if (!random || lo == hi) return lo;
+    return random->Range(lo, hi);
+}
+float Unit(Random* random) {
+    return random ? random->Value() : 0.5f;
 }
 }  // namespace
 
@@ -52,29 +58,34 @@ int ParticleEffect::ParticleLimit() const {
     return std::max(1, static_cast<int>(std::lround(static_cast<float>(maxParticles) * budget)));
 }
 
+void ParticleEffect::UseOwnRandom(uint64_t seed) {
+    ownRandom.emplace(seed);
+}
+
 void ParticleEffect::Spawn() {
+    Random* random = SourceOf(ownRandom);
     // Direction and offset in the object's local frame.
     Vec3 direction, offset(0);
     if (shape == ParticleShape::Cone) {
         const float pi = std::numbers::pi_v<float>;
         const float maxTilt = std::clamp(shapeAngle, 0.0f, 180.0f) * pi / 180.0f;
         // Uniform over the spherical cap: cos(tilt) uniform between cos(maxTilt) and 1.
-        const float cosTilt = 1.0f - Unit() * (1.0f - std::cos(maxTilt));
+        const float cosTilt = 1.0f - Unit(random) * (1.0f - std::cos(maxTilt));
         const float sinTilt = std::sqrt(std::max(0.0f, 1.0f - cosTilt * cosTilt));
-        const float around = 2.0f * pi * Unit();
+        const float around = 2.0f * pi * Unit(random);
         direction = Vec3(sinTilt * std::cos(around), cosTilt, sinTilt * std::sin(around));
         if (shapeRadius > 0) {
-            const Vec2 disc = Runtime::HasCurrent() ? Runtime::Current().random.InsideUnitCircle() : Vec2(0);
+            const Vec2 disc = random ? random->InsideUnitCircle() : Vec2(0);
             offset = Vec3(disc.x, 0, disc.y) * shapeRadius;
         }
     } else {
-        Vec3 v = Runtime::HasCurrent() ? Runtime::Current().random.InsideUnitSphere() : Vec3(0, 1, 0);
+        Vec3 v = random ? random->InsideUnitSphere() : Vec3(0, 1, 0);
         const float len = glm::length(v);
         direction = len > 1e-6f ? v / len : Vec3(0, 1, 0);
         offset = v * std::max(shapeRadius, 0.0f);
     }
     Particle p;
-    const float speed = Draw(startSpeed);
+    const float speed = Draw(random, startSpeed);
     if (simulationSpace == ParticleSpace::World) {
         const Transform& t = GetTransform();
         p.position = t.TransformPoint(offset);
@@ -84,8 +95,8 @@ void ParticleEffect::Spawn() {
         p.velocity = direction * speed;
     }
     p.color = startColor;
-    p.size = Draw(startSize);
-    p.lifetime = std::max(Draw(startLifetime), 0.0f);
+    p.size = Draw(random, startSize);
+    p.lifetime = std::max(Draw(random, startLifetime), 0.0f);
     particles.push_back(p);
 }
 

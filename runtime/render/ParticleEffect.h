@@ -11,13 +11,18 @@
 // Emit(n) spawns particles at once in any state. Deactivating the object stops the effect and clears
 // its particles (it is not simulated while inactive, so they would otherwise never die); with
 // `playOnAwake` it plays again each time it is enabled.
-// Random draws come from the runtime's random source, so a seeded run repeats exactly.
+// Random draws come from the runtime's random source, so a seeded run repeats exactly. An effect that
+// must not shift the draws the game itself makes (a splash that plays only when something happens)
+// takes its own seeded stream with UseOwnRandom.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "runtime/core/Component.h"
 #include "runtime/core/Math.h"
+#include "runtime/core/Random.h"
 #include "runtime/render/Material.h"
 
 namespace kest {
@@ -61,6 +66,8 @@ public:
     void Stop(bool clearParticles = false);
     void Clear() { particles.clear(); }
     void Emit(int count);
+    // Draws from a stream of its own, seeded with `seed`, from now on (the runtime's stays untouched).
+    void UseOwnRandom(uint64_t seed);
 
     bool IsPlaying() const { return playing; }
     bool IsEmitting() const { return emitting; }
@@ -87,6 +94,7 @@ public:
 private:
     void Spawn();
     std::vector<Particle> particles;
+    std::optional<Random> ownRandom;
     bool playing = false;
     bool emitting = false;
     float elapsed = 0;

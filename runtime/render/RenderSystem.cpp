@@ -241,6 +241,9 @@ void RenderSystem::UploadFrameTextures(const RenderFrame& f) {
     if (f.ui)
         for (const UiBatch& b : f.ui->batches)
             if (b.texture) UploadIfPending(*b.texture);
+    if (f.ui)
+        for (const WorldTextDraw& t : f.ui->worldTexts)
+            if (t.texture) UploadIfPending(*t.texture);
 }
 
 void RenderSystem::Render() {

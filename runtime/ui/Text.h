@@ -2,6 +2,11 @@
 // that string, reusing its capacity, so a label rewritten every frame (a counter, a percentage) does
 // not allocate once it has held its longest text. The UI's geometry builder (UIGeometry.h) lays the
 // glyphs out; this class only carries what to draw and how.
+// A label with no canvas on its object or above it is a world-space label: its RectTransform's size
+// delta is its rectangle in world units, in the plane of its Transform, and the renderer draws it in
+// the scene (a name over a character). It registers with the UI event system when enabled for that; a
+// label moved below a canvas later leaves that list (the canvas draws it) and joins it again only when
+// it is enabled again outside every canvas.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +45,10 @@ public:
     void SetCharacters(const char* chars, size_t count);
     // Bumped by every SetText/SetCharacters, for a renderer that caches glyph layouts.
     uint64_t Revision() const { return revision; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     uint64_t revision = 0;

@@ -9,6 +9,7 @@
 #include "runtime/core/Transform.h"
 #include "runtime/render/RenderSystem.h"
 #include "runtime/ui/Canvas.h"
+#include "runtime/ui/Text.h"
 
 namespace kest {
 namespace {
@@ -68,6 +69,22 @@ void UIEventSystem::RegisterCanvas(Canvas& canvas) {
     canvases.emplace_back(&canvas);
 }
 
+void UIEventSystem::RegisterWorldText(Text& text) {
+    for (const auto& t : worldTexts)
+        if (t.Get() == &text) return;
+    worldTexts.emplace_back(&text);
+}
+
+void UIEventSystem::UnregisterWorldText(Text& text) {
+    std::erase_if(worldTexts, [&](const Ref<Text>& t) { return t.Get() == &text; });
+}
+
+// Destroyed labels, and labels that were moved below a canvas after they were enabled, leave the list.
+void UIEventSystem::PruneWorldTexts() {
+    std::erase_if(worldTexts,
+                  [](const Ref<Text>& t) { return !t || Canvas::FindCanvas(t->GetSceneObject()); });
+}
+
 void UIEventSystem::Feed(const PointerState& state) {
     pending.push_back(state);
 }
@@ -76,6 +93,8 @@ void UIEventSystem::UpdateLayout() {
     if (!scannedForCanvases && Runtime::HasCurrent()) {
         scannedForCanvases = true;
         for (Canvas* c : Runtime::Current().FindComponents<Canvas>()) RegisterCanvas(*c);
+        for (Text* t : Runtime::Current().FindComponents<Text>())
+            if (t->IsActiveAndEnabled() && !Canvas::FindCanvas(t->GetSceneObject())) RegisterWorldText(*t);
     }
     std::erase_if(canvases, [](const Ref<Canvas>& c) { return !c; });
 
@@ -172,6 +191,8 @@ void UIEventSystem::PrepareRender() {
     RenderSystem* rs = RenderSystem::Current();
     if (!rs || !rs->Backend().DrawsUi()) return;
     geometry.Build(drawList, rs->UiList());
+    PruneWorldTexts();
+    geometry.BuildWorldTexts(worldTexts, rs->UiList());
 }
 
 void UIEventSystem::Process() {

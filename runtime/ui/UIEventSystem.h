@@ -15,7 +15,9 @@
 // existed. One system per Runtime, reached with UIEventSystem::Current().
 // PrepareRender (after every change of the frame, just before the render stage) lays the UI out again
 // and, when the render backend draws UI, turns the draw list into the render system's UI draw data
-// (UIGeometry.h), so a rectangle moved in Update is drawn where it is in the same frame.
+// (UIGeometry.h), so a rectangle moved in Update is drawn where it is in the same frame. It also hands
+// over the world-space labels (texts outside every canvas, which register themselves when enabled); a
+// registered label found below a canvas is dropped from that list, as the layout pass draws it.
 #pragma once
 
 #include <functional>
@@ -30,6 +32,7 @@
 namespace kest {
 
 class Canvas;
+class Text;
 
 struct UIRaycastHit {
     Ref<Graphic> graphic;
@@ -79,6 +82,11 @@ public:
     UIGeometry& Geometry() { return geometry; }
 
     void RegisterCanvas(Canvas& canvas);
+    // World-space labels (Text.h): added when enabled outside every canvas, removed when disabled.
+    void RegisterWorldText(Text& text);
+    void UnregisterWorldText(Text& text);
+    // The registered world-space labels (tests).
+    const std::vector<Ref<Text>>& WorldTexts() const { return worldTexts; }
     void SceneUnloading(Scene&) override {}
 
 private:
@@ -89,7 +97,10 @@ private:
     void EndPress(PointerEventData& data);
     int HitIndex(Vec2 screenPoint, int below) const;
 
+    void PruneWorldTexts();
+
     std::vector<Ref<Canvas>> canvases;
+    std::vector<Ref<Text>> worldTexts;
     std::vector<Canvas*> roots;  // scratch of UpdateLayout
     bool scannedForCanvases = false;
     std::vector<UIDrawItem> drawList;

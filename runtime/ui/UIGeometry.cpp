@@ -5,6 +5,7 @@
 
 #include "runtime/core/Log.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/ui/Canvas.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
 
@@ -74,7 +75,7 @@ void UIGeometry::CloseBatch() {
 }
 
 void UIGeometry::Vertex(const Mat4& m, Vec2 local, Vec2 uv, Rgba8 c) {
-    list->vertices.push_back({Vec2(m * Vec4(local, 0, 1)), uv, c});
+    target->push_back({Vec2(m * Vec4(local, 0, 1)), uv, c});
 }
 
 // A quad from local corner `lo` to `hi`, with texture coordinates `uvLo` at lo and `uvHi` at hi.
@@ -196,6 +197,12 @@ void UIGeometry::AppendText(const Text& text, const UIDrawItem& item, const Mat4
     font.Layout(text.text, text.fontSize, text.alignment, item.localRect, glyphs);
     if (glyphs.empty()) return;
     Batch(UiFill::Texture, fontTexture.get(), item);
+    AppendEffectAndGlyphs(text, m, c, alpha);
+    CloseBatch();
+}
+
+// The shadow or outline copies first, so the glyphs themselves draw on top.
+void UIGeometry::AppendEffectAndGlyphs(const Text& text, const Mat4& m, Rgba8 c, float alpha) {
     if (text.effect != TextEffect::None) {
         Color ec = text.effectColor;
         ec.a *= alpha;
@@ -209,7 +216,6 @@ void UIGeometry::AppendText(const Text& text, const UIDrawItem& item, const Mat4
         }
     }
     AppendGlyphs(m, Vec2(0), c);
-    CloseBatch();
 }
 
 void UIGeometry::Build(const std::vector<UIDrawItem>& items, UiDrawList& out) {
@@ -217,6 +223,7 @@ void UIGeometry::Build(const std::vector<UIDrawItem>& items, UiDrawList& out) {
     if (items.empty()) return;
     EnsureFont();
     list = &out;
+    target = &out.vertices;
     for (const UIDrawItem& item : items) {
         const Graphic* g = item.graphic.Get();
         const RectTransform* r = item.rect.Get();
@@ -232,6 +239,42 @@ void UIGeometry::Build(const std::vector<UIDrawItem>& items, UiDrawList& out) {
     }
     std::erase_if(out.batches, [](const UiBatch& b) { return b.count <= 0; });
     list = nullptr;
+    target = nullptr;
+}
+
+Rect UIGeometry::WorldTextRect(const RectTransform& rect) {
+    const Vec2 size = glm::max(rect.sizeDelta, Vec2(0));
+    return {-rect.pivot.x * size.x, -rect.pivot.y * size.y, size.x, size.y};
+}
+
+void UIGeometry::BuildWorldTexts(const std::vector<Ref<Text>>& texts, UiDrawList& out) {
+    if (texts.empty()) return;
+    list = &out;
+    target = &out.worldVertices;
+    for (const Ref<Text>& ref : texts) {
+        const Text* text = ref.Get();
+        if (!text || !text->IsActiveAndEnabled() || text->text.empty()) continue;
+        // Moved below a canvas since it was enabled: the layout pass draws it.
+        if (Canvas::FindCanvas(text->GetSceneObject())) continue;
+        const Color color = text->DrawColor(1);
+        if (color.a <= 0) continue;
+        if (!EnsureFont()) {
+            ReportOnce("font", Str("No UI font is loaded; text '", text->text, "' is not drawn"));
+            continue;
+        }
+        const SceneObject& object = text->GetSceneObject();
+        const RectTransform* rect = object.GetComponent<RectTransform>();
+        const Rect box = rect ? WorldTextRect(*rect) : Rect{};
+        glyphs.clear();
+        font.Layout(text->text, text->fontSize, text->alignment, box, glyphs);
+        if (glyphs.empty()) continue;
+        const int first = static_cast<int>(out.worldVertices.size());
+        AppendEffectAndGlyphs(*text, Mat4(1), PackColor(color), 1);
+        out.worldTexts.push_back({text->GetTransform().LocalToWorld(), object.Layer(), fontTexture.get(),
+                                  first, static_cast<int>(out.worldVertices.size()) - first});
+    }
+    list = nullptr;
+    target = nullptr;
 }
 
 }  // namespace kest

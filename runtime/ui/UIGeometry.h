@@ -5,6 +5,9 @@
 // It owns the UI font: the glyph atlas, loaded on first use from `fontFile` (empty: DejaVu Sans Bold
 // from its system path), and the atlas as a texture, whose opaque block also serves plain-colour
 // quads so they share the text's batches.
+// World-space labels (texts with no canvas above them) are laid out the same way, in their own units
+// (the rectangle is the RectTransform's size delta around its pivot, as no canvas places it), and
+// handed over as WorldTextDraws with the label's world matrix (BuildWorldTexts).
 // UIEventSystem owns one and runs it in PrepareRender when the backend draws UI; tests build lists
 // directly. Main thread only. Misuse (a sprite without a texture, text without a font) is reported
 // once per thing and drawn as a placeholder or skipped.
@@ -35,6 +38,11 @@ public:
 
     // Rewrites `out` with the geometry of `items`.
     void Build(const std::vector<UIDrawItem>& items, UiDrawList& out);
+    // Appends the world-space labels among `texts` to `out` (after Build, which clears it). Labels
+    // that are gone, inactive, empty, fully transparent or now below a canvas are skipped.
+    void BuildWorldTexts(const std::vector<Ref<Text>>& texts, UiDrawList& out);
+    // The rectangle a label with no canvas above it is laid out in, in its own units.
+    static Rect WorldTextRect(const RectTransform& rect);
 
     // Loads the font now if it is not loaded yet; false (reported once) when there is none.
     bool EnsureFont();
@@ -53,12 +61,14 @@ private:
     void AppendImage(const Image& img, const UIDrawItem& item, const Mat4& m, Rgba8 c);
     void AppendGlyphs(const Mat4& m, Vec2 offset, Rgba8 c);
     void AppendText(const Text& text, const UIDrawItem& item, const Mat4& m, Rgba8 c, float alpha);
+    void AppendEffectAndGlyphs(const Text& text, const Mat4& m, Rgba8 c, float alpha);
     void CloseBatch();
 
     GlyphAtlas font;
     bool fontTried = false;
     std::unique_ptr<Texture> fontTexture;
-    UiDrawList* list = nullptr;  // the list being built
+    UiDrawList* list = nullptr;               // the list being built
+    std::vector<UiVertex>* target = nullptr;  // where vertices go: the list's screen or world vertices
     std::vector<GlyphQuad> glyphs;
     std::vector<float> steps;
     std::unordered_set<std::string> reported;

@@ -48,9 +48,11 @@ void AIController::Throw() {
     const int ex = random.RangeInclusive(2, 4);
     const int ez = random.RangeInclusive(2, 4);
     if (move)
-        if (kest::SoftBody* body = softBody.Get())
+        if (kest::SoftBody* body = softBody.Get()) {
             body->ApplyImpulse({dx * static_cast<float>(ex) * forceDuplicator, 0,
                                 dz * static_cast<float>(ez) * forceDuplicator});
+            Thrown();
+        }
     if (throwRoutine) StopRoutine(throwRoutine);
     throwRoutine = StartRoutine(ThrowRoutine());
 }

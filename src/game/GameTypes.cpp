@@ -13,6 +13,7 @@
 #include "game/PlayerController.h"
 #include "game/PlayerControllerSoftbody.h"
 #include "game/SoftBodySkin.h"
+#include "game/ThrowerLook.h"
 #include "game/UIManager.h"
 #include "runtime/assets/ResourceStore.h"
 
@@ -22,6 +23,7 @@ void RegisterGameTypes(kest::ResourceStore& store) {
     Painter::RegisterFields(r);
     GridFloor::RegisterFields(r);
     SoftBodySkin::RegisterFields(r);
+    ThrowerLook::RegisterFields(r);
     LevelManager::RegisterFields(r);
     Level::RegisterFields(r);
     UIManager::RegisterFields(r);

@@ -23,7 +23,9 @@ void PlayerController::Throw() {
     kest::Rigidbody* body = mRigidbody.Get();
     const InputController* controller = InputController::instance.Get();
     if (!body || !controller) return;
-    body->AddForce(force * kest::Vec3(controller->input.x, 0, controller->input.y), kest::ForceMode::Force);
+    const kest::Vec3 push = force * kest::Vec3(controller->input.x, 0, controller->input.y);
+    body->AddForce(push, kest::ForceMode::Force);
+    if (push != kest::Vec3(0)) Thrown();
 }
 
 void PlayerController::RegisterFields(kest::FieldRegistry& r) {

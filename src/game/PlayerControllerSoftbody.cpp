@@ -41,6 +41,7 @@ void PlayerControllerSoftbody::Throw() {
     const float x = std::clamp(input.x, -maxInputForce, maxInputForce) * forceDuplicator;
     const float z = std::clamp(input.y, -maxInputForce, maxInputForce) * forceDuplicator;
     body->ApplyImpulse({x, 0, z});
+    if (x != 0 || z != 0) Thrown();
 }
 
 void PlayerControllerSoftbody::RegisterFields(kest::FieldRegistry& r) {

@@ -7,6 +7,7 @@
 #include "game/InputController.h"
 #include "game/Level.h"
 #include "game/Painter.h"
+#include "game/ThrowerLook.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
@@ -69,7 +70,12 @@ void Thrower::DrawAimLine(kest::Vec3 blob) const {
     line->startColor = line->endColor = AimLineColor(input);
 }
 
+void Thrower::Thrown() {
+    if (ThrowerLook* look = GetComponent<ThrowerLook>()) look->Thrown();
+}
+
 void Thrower::SetColor(kest::Color c) {
+    ThrowerLook::Ensure(*this).SetColor(c);
     if (Painter* painter = mPainter.Get()) painter->brushColor = c;
     std::vector<kest::ParticleEffect*> effects;
     GetSceneObject().GetComponentsInChildren(effects, true);

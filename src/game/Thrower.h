@@ -1,7 +1,8 @@
 // Thrower: what the level needs from a thrower, shared by the player's soft-body blob
 // (PlayerControllerSoftbody), the rigid-body variant (PlayerController) and the computer's blob
 // (AIController). It sits on the blob object (a direct child of the thrower template's root) and owns:
-// - colour: SetColor gives the brush and every particle effect on the blob or below it the colour;
+// - colour: SetColor gives the brush and every particle effect on the blob or below it the colour,
+//   and the blob's look (ThrowerLook: tinted body, floor shadow, landing splash) the same;
 // - the start gate: `move` (false until the level's start, or set at once by a respawn); each
 //   variant decides what the gate stops (the rigid-body variant throws regardless);
 // - the hole fall: entering a "Hole" trigger clears `move`; RESPAWN_DELAY s of game time later
@@ -49,6 +50,9 @@ public:
     kest::RoutineHandle Delay(float waitTime, std::function<void()> onComplete);
 
 protected:
+    // Each variant calls it after a throw that moved the blob (not for a zero impulse): the look's
+    // throw sound and landing splash. Effects only.
+    void Thrown();
     // mLine and mPainter from the blob's own object; each variant's Awake calls it first.
     void FindLineAndPainter();
     // Throw on every release of the input area; false (nothing subscribed) without one.

@@ -106,6 +106,17 @@ kest::SoundSource* AudioModule::Play(kest::SoundClip* clip, bool isLooping, floa
     return source;
 }
 
+bool AudioModule::PlayOn(kest::SoundSource& source, kest::SoundClip* clip, float volume, float pitch) {
+    if (!clip) return false;
+    source.Stop();
+    source.clip = kest::Ref<kest::SoundClip>(clip);
+    source.loop = false;
+    source.volume = volume;
+    source.pitch = pitch;
+    source.Play();
+    return source.IsPlaying();
+}
+
 kest::SoundSource* AudioModule::Play2DClip(kest::SoundClip* clip, bool isLooping, float pitch) {
     return Play(clip, isLooping, pitch, 0, nullptr);
 }

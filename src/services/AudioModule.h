@@ -1,7 +1,8 @@
 // AudioModule: the template's sound service, reached as KestTemplate::Audio. It keeps the player's
 // sound on/off choice in the preference "AudioEnabled" and applies it to the master volume, plays
 // short sounds on pooled sound sources and gives each source back to the pool once its clip has
-// played (a WaitForClipAnimation job, stepped in real time), and plays the three button clicks.
+// played (a WaitForClipAnimation job, stepped in real time), and plays the three button clicks. Game
+// effects with a voice of their own play through PlayOn.
 // Lives on the root's kept-alive module object for the whole run; the pooled source objects belong
 // to the scene that was active when they were made, and the pool skips the ones a scene change
 // destroyed.
@@ -48,6 +49,11 @@ public:
     kest::SoundSource* Play2DClip(kest::SoundClip* clip, bool isLooping = false, float pitch = 1);
     kest::SoundSource* Play3DClip(kest::SoundClip* clip, kest::Vec3 position, bool isLooping = false, float pitch = 1);
     void PlayButtonClickAudio(ButtonState buttonState);
+    // Plays `clip` once on a source the caller owns (an object's own voice, such as a blob's): nothing
+    // is taken from or given back to the pool, so the pool's shuffle draws nothing from the run's
+    // random source, and a game that plays effect sounds makes the same draws as one that does not.
+    // The sound switch applies through the master volume, as for every source. Answers whether it plays.
+    bool PlayOn(kest::SoundSource& source, kest::SoundClip* clip, float volume = 1, float pitch = 1);
     // A source from the pool, now owned by the caller until it gives it back with Pool.
     kest::SoundSource* FetchAudioSource();
     void Pool(kest::SoundSource* audioSource);

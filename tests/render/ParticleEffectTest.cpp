@@ -119,3 +119,31 @@ TEST_F(ParticleEffectTest, GravityAndLocalSpaceFollowTheObject) {
     EXPECT_FLOAT_EQ(w.x, 5) << "a local-space particle moves with its object";
     EXPECT_LT(w.y, -1);
 }
+
+// An effect with its own stream leaves the run's random source where it was, and two effects seeded
+// alike spawn alike; an effect without one draws from the run's source.
+TEST_F(ParticleEffectTest, OwnRandomStreamLeavesTheRunsDrawsAlone) {
+    ParticleEffect& a = MakeBurst(1);
+    ParticleEffect& b = MakeBurst(1);
+    a.startSpeed = b.startSpeed = {1, 5};
+    a.shapeRadius = b.shapeRadius = 0.5f;
+    a.UseOwnRandom(7);
+    b.UseOwnRandom(7);
+    const Random before = rt.random;
+    a.Emit(5);
+    b.Emit(5);
+    Random untouched = before;
+    EXPECT_EQ(rt.random.Value(), untouched.Value());
+    ASSERT_EQ(a.ParticleCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(a.Particles()[size_t(i)].position, b.Particles()[size_t(i)].position) << i;
+        EXPECT_EQ(a.Particles()[size_t(i)].velocity, b.Particles()[size_t(i)].velocity) << i;
+    }
+
+    ParticleEffect& shared = MakeBurst(1);
+    shared.startSpeed = {1, 5};
+    const Random beforeShared = rt.random;
+    shared.Emit(1);
+    Random unmoved = beforeShared;
+    EXPECT_NE(rt.random.Value(), unmoved.Value());
+}

@@ -89,3 +89,30 @@ TEST_F(AudioModuleTest, ClicksRespectBothSwitches) {
     audio.PlayButtonClickAudio(AudioModule::ButtonState::Positive);
     EXPECT_EQ(audio.PooledCount(), pooled - 1);
 }
+
+// A voice of the caller's own: the clip plays there, once, with the given volume and pitch; the pool
+// (whose shuffle draws from the run's random source) is not touched, and the sound switch still
+// silences it through the master volume.
+TEST_F(AudioModuleTest, PlayOnUsesTheCallersSourceAndLeavesThePoolAndRandomAlone) {
+    AudioModule& audio = MakeModule();
+    auto clip = Clip(0.2f);
+    SoundSource& voice = rt.CreateObject("Blob").AddComponent<SoundSource>();
+    voice.loop = true;
+    const size_t pooled = audio.PooledCount();
+    Random before = rt.random;
+    ASSERT_TRUE(audio.PlayOn(voice, clip.get(), 0.5f, 0.9f));
+    EXPECT_TRUE(voice.IsPlaying());
+    EXPECT_EQ(voice.clip.Get(), clip.get());
+    EXPECT_FALSE(voice.loop);
+    EXPECT_EQ(voice.volume, 0.5f);
+    EXPECT_EQ(voice.pitch, 0.9f);
+    EXPECT_EQ(audio.PooledCount(), pooled);
+    rt.RunFrames(30);  // past the clip's end: nothing comes back to the pool either
+    EXPECT_EQ(audio.PooledCount(), pooled);
+    EXPECT_EQ(rt.random.Value(), before.Value()) << "no draw from the run's random source";
+    EXPECT_FALSE(audio.PlayOn(voice, nullptr));
+
+    audio.SetAudioEnabled(false);
+    ASSERT_TRUE(audio.PlayOn(voice, clip.get()));
+    EXPECT_EQ(voice.Gain(Vec3(0), Master()), 0.0f);
+}

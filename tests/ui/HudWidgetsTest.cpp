@@ -188,3 +188,22 @@ TEST(ProgressBar, EasesTowardsItsValueAndJumpsWhenTheStepCoversIt) {
 }
 
 }  // namespace
+
+// The "LEVEL N" pill slides in from above and comes to rest inside the screen, clear of its top edge,
+// at both ends of the phone sizes the game runs at.
+TEST_F(StageBarTest, LevelPillComesToRestBelowTheTopEdge) {
+    for (Vec2 screen : {Vec2(540, 960), Vec2(1080, 1920)}) {
+        rt.screen.SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+        ui->Show(UIElementType::TopCurrentLevelText, UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION, 0, 0);
+        RunSeconds(1);
+        ASSERT_TRUE(ui->IsVisible(UIElementType::TopCurrentLevelText));
+        SceneObject* pill = rt.FindObject("TopCurrentLevelText");
+        ASSERT_NE(pill, nullptr);
+        events->UpdateLayout();
+        const Rect r = pill->GetComponent<RectTransform>()->ScreenRect();
+        EXPECT_LE(r.yMax(), screen.y - 10) << "cut by the top edge at " << screen.x << " x " << screen.y;
+        EXPECT_GT(r.y, screen.y * 0.8f) << "the pill stays in the top bar";
+        ui->Hide(UIElementType::TopCurrentLevelText, 0, 0);
+        RunSeconds(1);
+    }
+}

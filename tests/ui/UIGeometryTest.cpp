@@ -209,4 +209,68 @@ TEST_F(UIGeometryTest, ARectangleMovedInUpdateIsDrawnThereInTheSameFrame) {
     }
 }
 
+// A label outside every canvas is handed over in its own plane and units, with its world matrix and
+// layer; a label inside a canvas stays in the screen overlay, and a disabled one is not drawn at all.
+TEST_F(UIGeometryTest, WorldSpaceLabelKeepsItsPlaneMatrixAndLayer) {
+    SceneObject& o = rt.CreateObject("You");
+    o.SetLayer(5);
+    o.GetTransform().SetPosition({1, 2, 3});
+    RectTransform& rect = o.AddComponent<RectTransform>();
+    rect.sizeDelta = {1.2f, 0.4f};
+    Text& label = o.AddComponent<Text>();
+    label.SetText("you");
+    label.fontSize = 0.35f;
+    label.effect = TextEffect::Outline;
+    label.effectDistance = {0.02f, -0.02f};
+    Text& onCanvas =
+        MakeRect("Score", canvas->GetTransform(), {0, 0, 200, 50}).GetSceneObject().AddComponent<Text>();
+    onCanvas.SetText("42");
+
+    ASSERT_EQ(events->WorldTexts().size(), 1u);
+    EXPECT_EQ(events->WorldTexts()[0].Get(), &label);
+    Build();
+    ASSERT_TRUE(geometry.HasFont());
+    geometry.BuildWorldTexts(events->WorldTexts(), list);
+    ASSERT_EQ(list.worldTexts.size(), 1u);
+    const WorldTextDraw& draw = list.worldTexts[0];
+    EXPECT_EQ(draw.layer, 5);
+    EXPECT_EQ(draw.texture, geometry.FontTexture());
+    EXPECT_EQ(draw.localToWorld, o.GetTransform().LocalToWorld());
+    ASSERT_EQ(draw.count, 3 * 6 * 5) << "three glyphs, each with four outline copies";
+    EXPECT_EQ(draw.first, 0);
+    EXPECT_EQ(list.worldVertices.size(), size_t(draw.count));
+    // The glyphs themselves come last, left to right, inside the 1.2 x 0.4 rectangle around the pivot.
+    float lastLeft = -1e9f;
+    for (int g = 0; g < 3; ++g) {
+        Vec2 lo(1e9f), hi(-1e9f);
+        for (int i = 0; i < 6; ++i) {
+            const Vec2 p = list.worldVertices[size_t(4 * 3 * 6 + g * 6 + i)].position;
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        EXPECT_GT(lo.x, lastLeft) << "glyph " << g;
+        EXPECT_GE(lo.x, -0.6f);
+        EXPECT_LE(hi.x, 0.6f);
+        EXPECT_GE(lo.y, -0.2f);
+        EXPECT_LE(hi.y, 0.2f);
+        lastLeft = lo.x;
+    }
+    // The first outline copy is the glyphs moved by the effect distance.
+    const Vec2 shift = list.worldVertices[0].position - list.worldVertices[size_t(4 * 3 * 6)].position;
+    EXPECT_NEAR(shift.x, 0.02f, 1e-5f);
+    EXPECT_NEAR(shift.y, -0.02f, 1e-5f);
+    // The canvas label is overlay geometry only.
+    EXPECT_FALSE(list.vertices.empty());
+
+    o.SetActive(false);
+    EXPECT_TRUE(events->WorldTexts().empty());
+    o.SetActive(true);
+    ASSERT_EQ(events->WorldTexts().size(), 1u);
+    // Moved below a canvas after it was enabled: the layout pass draws it, the world list does not.
+    o.GetTransform().SetParent(&canvas->GetTransform());
+    Build();
+    geometry.BuildWorldTexts(events->WorldTexts(), list);
+    EXPECT_TRUE(list.worldTexts.empty());
+}
+
 }  // namespace

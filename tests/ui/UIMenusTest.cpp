@@ -160,3 +160,19 @@ TEST_F(UIMenusTest, TheDialogRunsTheChosenActionOnceAndForgetsBoth) {
 }
 
 }  // namespace
+
+// The settings button shows a gear drawn as a sprite (the UI font has no gear glyph, so a label would
+// draw its '?' fallback), and no label at all.
+TEST_F(UIMenusTest, SettingsButtonShowsTheGearSprite) {
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(ui->settingsButton);
+    SceneObject* button = &ui->settingsButton->GetSceneObject();
+    EXPECT_EQ(button->GetComponentInChildren<Text>(true), nullptr);
+    std::vector<Image*> images;
+    button->GetComponentsInChildren(images, true);
+    const Sprite* gear = rt.Resources().Load<Sprite>("sprites/ui/gear");
+    ASSERT_NE(gear, nullptr);
+    ASSERT_NE(gear->GetTexture().Get(), nullptr);
+    EXPECT_GT(gear->GetTexture()->Width(), 0);
+    EXPECT_TRUE(std::any_of(images.begin(), images.end(), [&](Image* i) { return i->sprite.Get() == gear; }));
+}

@@ -556,7 +556,28 @@ struct GlRenderBackend::Impl {
         FlushColored(texture, view);
     }
 
-    void DrawPass(const CameraPass& pass, Vec2 scale) {
+    // The frame's world-space labels this camera sees: glyph quads taken from each label's plane to the
+    // world, depth-tested against the scene but not hiding one another.
+    void DrawWorldTexts(const CameraPass& pass, const PassView& view, const UiDrawList* ui) {
+        if (!ui || ui->worldTexts.empty()) return;
+        GLuint batchTexture = 0;
+        for (const WorldTextDraw& t : ui->worldTexts) {
+            if (!pass.camera->DrawsLayer(t.layer) || t.count <= 0) continue;
+            if (t.first < 0 ||
+                static_cast<size_t>(t.first) + static_cast<size_t>(t.count) > ui->worldVertices.size())
+                continue;
+            const GLuint texture = TextureFor(t.texture, white);
+            if (texture != batchTexture) FlushColored(batchTexture, view);
+            batchTexture = texture;
+            for (int i = t.first; i < t.first + t.count; ++i) {
+                const UiVertex& v = ui->worldVertices[static_cast<size_t>(i)];
+                colored.push_back({Vec3(t.localToWorld * Vec4(v.position, 0, 1)), v.uv, v.color});
+            }
+        }
+        FlushColored(batchTexture, view);
+    }
+
+    void DrawPass(const CameraPass& pass, Vec2 scale, const UiDrawList* ui) {
         const Rect& r = pass.pixelRect;
         const auto box = PixelBox({r.x * scale.x, r.y * scale.y, r.width * scale.x, r.height * scale.y});
         if (box[2] <= 0 || box[3] <= 0 || !pass.camera) return;
@@ -621,6 +642,7 @@ struct GlRenderBackend::Impl {
         glDisable(GL_CULL_FACE);
         DrawLinesAndTrails(pass, view);
         for (const ParticleEffect* p : pass.particles) DrawParticles(*p, view);
+        DrawWorldTexts(pass, view, ui);
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_SCISSOR_TEST);
@@ -754,7 +776,7 @@ struct GlRenderBackend::Impl {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-        for (const CameraPass& pass : frame.passes) DrawPass(pass, passScale);
+        for (const CameraPass& pass : frame.passes) DrawPass(pass, passScale, frame.ui);
         if (scaled) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "GlFixture.h"
+#include "runtime/render/Material.h"
+#include "runtime/render/Mesh.h"
+#include "runtime/render/Renderer.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Text.h"
@@ -133,6 +136,43 @@ TEST_F(GlUi, FillsDrawTheirPartAndMasksClip) {
     EXPECT_TRUE(Near(shot.At(225, 70), Color::Black()));
     // Three fills and the clipped content: one batch for the unclipped ones, one for the clipped.
     EXPECT_EQ(backend->LastFrame().uiBatches, 2);
+}
+
+// A world-space label faces the camera the way the game turns it (looking away from the camera, the
+// camera's up as up): its text reads left to right, it is depth-tested, and a camera that does not draw
+// its layer does not draw it.
+TEST_F(GlUi, WorldSpaceLabelIsDrawnFacingTheCameraOnItsLayerOnly) {
+    ASSERT_TRUE(ui->Geometry().EnsureFont());
+    Camera& camera = MakeCamera("Main", {0, 10, 0.01f}, {0, 0, 0});
+    SceneObject& o = rt->CreateObject("Label");
+    o.SetLayer(4);
+    o.GetTransform().LookAlong(o.GetTransform().Position() - camera.GetTransform().Position(), {0, 0, 1});
+    o.AddComponent<RectTransform>().sizeDelta = {6, 2};
+    Text& label = o.AddComponent<Text>();
+    label.SetText("you");
+    label.fontSize = 1.5f;
+    label.alignment = TextAlignment::MiddleLeft;
+
+    Rect inked;
+    const Screenshot shot = Frame();
+    EXPECT_GT(CountNear(shot, Color::White(), &inked), 100);
+    // Left-aligned in a rectangle centred on the screen: a mirrored label would ink the right half.
+    EXPECT_LT(inked.xMax(), Width / 2.0f);
+    EXPECT_GT(inked.y, Height / 2.0f - 60);
+    EXPECT_LT(inked.yMax(), Height / 2.0f + 60);
+
+    // An opaque plane between the camera and the label hides it.
+    Material cover("Unlit");
+    cover.color = {0, 0, 1, 1};
+    SceneObject& plane = rt->CreateObject("Cover");
+    plane.GetTransform().SetPosition({0, 1, 0});
+    plane.AddComponent<MeshFilter>().SetOwnedMesh(Mesh::CreatePlane(20, 20));
+    plane.AddComponent<MeshRenderer>().SetSharedMaterial(&cover);
+    EXPECT_EQ(CountNear(Frame(), Color::White()), 0);
+    rt->DestroyImmediate(plane);
+
+    camera.cullingMask = ~(1 << 4);
+    EXPECT_EQ(CountNear(Frame(), Color::White()), 0);
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+// The throwers' look: each blob's body shows its side's colour, a shadow without a collider lies on the
+// floor under it, and a throw plays the throw sound and, when the slide ends, a splash in the side's
+// colour with the landing sound, on the blob's own voice through the audio module.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "GameWorld.h"
+#include "core/KestTemplate.h"
+#include "game/InputController.h"
+#include "game/PlayerControllerSoftbody.h"
+#include "game/ThrowerLook.h"
+#include "runtime/audio/AudioSystem.h"
+#include "runtime/audio/SoundSource.h"
+#include "runtime/physics/Collider.h"
+#include "runtime/render/ParticleEffect.h"
+#include "runtime/render/Renderer.h"
+#include "services/AudioModule.h"
+#include "ui/AnimationModule.h"
+
+using namespace kest;
+using namespace kest::test;
+using KestTemplateNamespace::AudioModule;
+
+namespace {
+
+// The fixture's player with a body to tint.
+constexpr const char* kPlayerWithBody = R"({"type": "ObjectTemplate", "root": {
+  "name": "Player",
+  "children": [{"name": "Blob", "components": [
+      {"type": "SoftBody", "fields": {"nodeCount": 64, "radii": [0.4, 0.4, 0.4]}},
+      {"type": "PlayerControllerSoftbody", "fields": {"maxInputForce": 3, "forceDuplicator": 2}},
+      {"type": "LineRenderer"},
+      {"type": "Painter", "fields": {"brushTexture": {"resource": "textures/brush"}}},
+      {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"resource": "materials/blob"}]}}]}]}})";
+
+class ThrowerLookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.Write("resources/player/0.json", kPlayerWithBody);
+        world.Write("materials/blob.json", R"({"shader": "Lit"})");
+        const std::filesystem::path assets =
+            std::filesystem::path(KEST_TEST_DATA_DIR) / ".." / ".." / "assets";
+        std::filesystem::create_directories(world.dir.path / "sounds");
+        for (const char* name : {"sounds/throw.wav", "sounds/land.wav", "textures/blob-shadow.png",
+                                 "materials/blob-shadow.json", "materials/blob-splash.json"})
+            std::filesystem::copy_file(assets / name, world.dir.path / name);
+        world.Boot();
+        AudioSystem::Install(*world.rt);
+        KestTemplate::Animation = Ref<KestTemplateNamespace::AnimationModule>(
+            &world.rt->CreateObject("Animation").AddComponent<KestTemplateNamespace::AnimationModule>());
+        KestTemplate::Audio = Ref<AudioModule>(&world.rt->CreateObject("Audio").AddComponent<AudioModule>());
+        world.rt->RunFrames(30);  // the level is built and the blobs settle
+        player = world.TheLevel().player.As<PlayerControllerSoftbody>().Get();
+        ASSERT_NE(player, nullptr);
+        look = player->GetComponent<ThrowerLook>();
+        ASSERT_NE(look, nullptr);
+    }
+    void TearDown() override {
+        KestTemplate::Audio.Reset();
+        KestTemplate::Animation.Reset();
+    }
+    // A pull of 150 pixels to the left and the release: a throw to +x.
+    void Throw() {
+        const int64_t now = world.rt->time.frameCount;
+        world.script->Press(ScriptedInputSource::When::Frame(now), {540, 900});
+        for (int i = 1; i <= 6; ++i)
+            world.script->Move(ScriptedInputSource::When::Frame(now + i), {540.0f - 25.0f * i, 900});
+        world.script->Release(ScriptedInputSource::When::Frame(now + 9), {390, 900});
+        world.rt->RunFrames(10);
+    }
+    SoundSource& Voice() { return *player->GetComponent<SoundSource>(); }
+
+    GameWorld world;
+    PlayerControllerSoftbody* player = nullptr;
+    ThrowerLook* look = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ThrowerLookTest, BodyShadowAndSplashShowTheSideWithoutTouchingPhysics) {
+    const Color side = world.TheLevel().playerColor;
+    // The body: the renderer's own instance, tinted towards the side's colour; the shared asset is untouched.
+    auto* body = player->GetComponent<MeshRenderer>();
+    ASSERT_NE(body, nullptr);
+    const Material* tinted = body->SharedMaterial().Get();
+    ASSERT_NE(tinted, nullptr);
+    EXPECT_TRUE(body->OwnsInstance(tinted));
+    Color expected = LerpUnclamped(Color::White(), side, ThrowerLook::BODY_TINT);
+    expected.a = 1;
+    EXPECT_EQ(tinted->color, expected);
+    EXPECT_EQ(world.rt->Resources().Load<Material>("materials/blob")->color, Color::White());
+    // The computer's blob has its look too.
+    ASSERT_TRUE(world.TheLevel().ai);
+    EXPECT_NE(world.TheLevel().ai->GetComponent<ThrowerLook>(), nullptr);
+
+    // The shadow: on the floor (y = 0) under the blob's centre, with no collider anywhere on it.
+    SceneObject* shadow = look->Shadow();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->ActiveInHierarchy());
+    const Vec3 blob = player->GetTransform().Position();
+    const Vec3 at = shadow->GetTransform().Position();
+    EXPECT_NEAR(at.x, blob.x, 1e-4f);
+    EXPECT_NEAR(at.z, blob.z, 1e-4f);
+    EXPECT_NEAR(at.y, 0.01f, 0.02f);
+    EXPECT_EQ(shadow->GetComponentInChildren<Collider>(true), nullptr);
+    ASSERT_NE(look->Splash(), nullptr);
+    EXPECT_EQ(look->Splash()->GetSceneObject().GetComponentInChildren<Collider>(true), nullptr);
+    EXPECT_EQ(look->Splash()->startColor, side);
+    EXPECT_EQ(look->Splash()->ParticleCount(), 0);
+}
+
+TEST_F(ThrowerLookTest, ThrowSoundsThenSplashesAndSoundsWhenTheSlideEnds) {
+    world.TheLevel().OnGameStarted();
+    SoundClip* throwClip = world.rt->Resources().Load<SoundClip>("sounds/throw");
+    SoundClip* landClip = world.rt->Resources().Load<SoundClip>("sounds/land");
+    ASSERT_NE(throwClip, nullptr);
+    ASSERT_NE(landClip, nullptr);
+    const size_t pooled = KestTemplate::Audio->PooledCount();
+
+    Throw();
+    EXPECT_EQ(Voice().clip.Get(), throwClip);
+    EXPECT_EQ(look->Landings(), 0);
+    // The slide ends within a few seconds: one splash in the side's colour, and the landing sound.
+    int frames = 0;
+    while (look->Landings() == 0 && frames < 300) {
+        world.rt->Step();
+        ++frames;
+    }
+    ASSERT_EQ(look->Landings(), 1) << "no landing within 5 s";
+    EXPECT_GT(frames, 10) << "the blob slid before it settled";
+    EXPECT_GT(look->Splash()->ParticleCount(), 0);
+    for (const Particle& p : look->Splash()->Particles()) EXPECT_EQ(p.color, world.TheLevel().playerColor);
+    EXPECT_EQ(Voice().clip.Get(), landClip);
+    EXPECT_TRUE(Voice().IsPlaying());
+    EXPECT_EQ(KestTemplate::Audio->PooledCount(), pooled) << "the module's pool is left alone";
+    // Resting: no second landing without a second throw.
+    world.Seconds(2);
+    EXPECT_EQ(look->Landings(), 1);
+}
+
+TEST_F(ThrowerLookTest, StillReleaseAndSoundSwitchOffStaySilent) {
+    world.TheLevel().OnGameStarted();
+    // A press without a pull throws nothing, so nothing sounds.
+    const int64_t now = world.rt->time.frameCount;
+    world.script->Press(ScriptedInputSource::When::Frame(now), {540, 900});
+    world.script->Release(ScriptedInputSource::When::Frame(now + 5), {540, 900});
+    world.rt->RunFrames(6);
+    EXPECT_FALSE(Voice().IsPlaying());
+
+    KestTemplate::Audio->SetAudioEnabled(false);
+    Throw();
+    EXPECT_TRUE(Voice().IsPlaying());
+    EXPECT_EQ(Voice().Gain(Vec3(0), AudioSystem::Current()->MasterVolume()), 0.0f);
+}
