@@ -38,6 +38,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     app.add_flag("--bot", o.bot, "Let the bot play the player's side (headless, offscreen or in the window)");
     app.add_option("--levels", o.levels, "With --headless --bot: play this many levels, print one line each, then exit")
         ->check(CLI::PositiveNumber);
+    app.add_option("--game", o.game, "Which game to play: paint (default) or runner")
+        ->check(CLI::IsMember({"paint", "runner"}));
 
     CLI::App* save =
         app.add_subcommand("save", "Inspect or write save files (configuration.dat, levels.dat)");

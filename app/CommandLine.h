@@ -30,6 +30,9 @@ struct AppOptions {
     // `frames` frames as usual).
     bool bot = false;
     int levels = -1;
+    // Which game the run plays: "paint" (scene 0) or "runner" (the kit's runner, scene "Runner", with
+    // its saves and preferences in the data folder's runner/ sub-folder).
+    std::string game = "paint";
 
     // The save-file tool: `save dump FILE` and `save write shop|gallery JSON OUT`.
     bool saveDump = false;

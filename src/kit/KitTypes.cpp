@@ -16,11 +16,8 @@
 
 namespace {
 void RegisterRecords(kest::FieldRegistry& r) {
+    // FloatRange and ColorRange are registered with the UI module's types, which use them first.
     r.AddRecordType<IntRange>("IntRange").Field("min", &IntRange::min).Field("max", &IntRange::max);
-    r.AddRecordType<FloatRange>("FloatRange").Field("min", &FloatRange::min).Field("max", &FloatRange::max);
-    r.AddRecordType<ColorRange>("ColorRange")
-        .Field("startColor", &ColorRange::startColor)
-        .Field("endColor", &ColorRange::endColor);
     using E = kest::Ease;
     r.AddEnum<E>("Ease", {{"Linear", E::Linear},         {"InQuad", E::InQuad},         {"OutQuad", E::OutQuad},
                           {"InOutQuad", E::InOutQuad},   {"InCubic", E::InCubic},       {"OutCubic", E::OutCubic},

@@ -122,7 +122,9 @@ void IdleUpgradeMonitor::Upgrade() {
     if (KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get()) ui->PlayCelebrationParticles();
     if (kest::Haptics* h = kest::Haptics::Current())
         if (h->IsInitialized()) h->Play(kest::HapticKind::Success);
-    kest::Engine::Current().Preferences().SetInt(PREFS_SAVE_NAME(), CurrentLevel() + 1);
+    kest::PreferenceStore& prefs = kest::Engine::Current().Preferences();
+    prefs.SetInt(PREFS_SAVE_NAME(), CurrentLevel() + 1);
+    prefs.Save();
     PrepareUI();
 }
 

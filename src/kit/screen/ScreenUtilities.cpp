@@ -132,7 +132,11 @@ void Tutorial::Hide() {
     if (kest::SceneObject* overlay = UI.Get()) overlay->SetActive(false);
 }
 
-void Tutorial::SaveAsShown() { kest::Engine::Current().Preferences().SetInt(PrefsKey(), 1); }
+void Tutorial::SaveAsShown() {
+    kest::PreferenceStore& prefs = kest::Engine::Current().Preferences();
+    prefs.SetInt(PrefsKey(), 1);
+    prefs.Save();  // at once: a crash later in the run must not show the tutorial again
+}
 
 kest::Routine Tutorial::DismissWatcher() {
     // Presses within the first second are taken as the tap that led here, not as a dismissal.
