@@ -77,7 +77,7 @@ def level(n, d):
         ]})
     items.append(ball("Speed Boost", -2, d["boost"], "boost", 0.4, extra=[
         {"type": "RunnerPowerUpPickup", "fields": {"factor": 1.5, "seconds": 3}}]))
-    target = ball("Target", 4, d["target"], "target", 0.6, trigger=False, extra=[{"type": "RunnerTarget"}])
+    target = ball("Target", 4.5, d["target"], "target", 0.6, trigger=False, extra=[{"type": "RunnerTarget"}])
     target["layer"] = TARGET_LAYER
     items.append(target)
     items.append({"name": "Sign", "position": [-4, 2.5, d["length"] / 2], "components": [
@@ -116,7 +116,7 @@ def level(n, d):
             "aim": {"ref": "Player/Gun"}}},
     ], "children": [
         {"name": "Scanner", "position": [0, 0.1, 0], "rotation": [90, 0, 0], "components": [
-            {"type": "SearcherBehavior", "fields": {"SearchLayerMask": 1 << TARGET_LAYER, "Radius": 4,
+            {"type": "SearcherBehavior", "fields": {"SearchLayerMask": 1 << TARGET_LAYER, "Radius": 7,
                                                     "MaxDistance": 12, "SearchInterval": 0.25}}]},
         {"name": "Gun", "components": [
             {"type": "DamageRaycast", "fields": {"directionSource": {"ref": "Player/Gun"},
