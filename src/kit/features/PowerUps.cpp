@@ -111,9 +111,10 @@ std::string MultiplierHelpers::GetText(const Multiplier& m) {
 }
 
 void Multiplier::Awake() {
+    // Authored gates are reported when their template loads; this catches gates set up in code.
     if (!Usable())
-        kest::Log::Error(kest::Str("Multiplier on '", GetSceneObject().Name(),
-                                   "': field value: a Divide gate by 0 is refused; the gate does nothing"));
+        kest::Log::Warning(kest::Str("Multiplier on '", GetSceneObject().Name(),
+                                     "': a Divide gate by 0 is refused; the gate does nothing"));
 }
 
 void ApplyMultiplier::Awake() {
@@ -152,7 +153,15 @@ void RegisterPowerUpTypes(kest::FieldRegistry& r) {
                                                {"Divide", MathOperation::Divide}});
     r.AddComponentType<Multiplier>("Multiplier")
         .Field("operation", &Multiplier::operation)
-        .Field("value", &Multiplier::value);
+        .Field("value", &Multiplier::value)
+        .Check([](const nlohmann::json& f, kest::DecodeContext& ctx) {
+            const bool divide = f.contains("operation") &&
+                                (f["operation"] == "Divide" || f["operation"] == static_cast<int>(MathOperation::Divide));
+            const bool zero = !f.contains("value") || (f["value"].is_number() && f["value"].get<double>() == 0);
+            if (!divide || !zero) return;
+            kest::PathScope at(ctx, "value");
+            ctx.Warn("field value: a Divide gate by 0 is refused; the gate does nothing");
+        });
     r.AddComponentType<ApplyMultiplier>("ApplyMultiplier").Field("multiplier", &ApplyMultiplier::multiplier);
     r.AddComponentType<SetMultiplierText>("SetMultiplierText")
         .Field("multiplier", &SetMultiplierText::multiplier)
