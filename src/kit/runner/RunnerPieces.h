@@ -274,7 +274,8 @@ void SearcherBehavior::Search(const std::function<void(const std::vector<T*>&)>&
         T* target = c->GetSceneObject().template GetComponent<T>();
         if (!target || std::find(collected.begin(), collected.end(), target) != collected.end()) continue;
         const kest::Vec3 offset = target->GetTransform().Position() - origin;
-        if (glm::dot(forward, offset) >= 0) collected.push_back(target);
+        // In front or exactly beside; "exactly" allows for the rounding of a rotated axis.
+        if (glm::dot(forward, offset) >= -1e-5f * glm::length(offset)) collected.push_back(target);
     }
     if (callback) callback(collected);
 }
