@@ -171,6 +171,7 @@ bool ObjectTree::Finish(DecodeContext& ctx, std::vector<Pending>& pending) {
             if (!entry.contains("fields")) {
                 // Nothing authored: the type's own checks still see the (empty) field list.
                 PathScope at(ctx, i);
+                PathScope f(ctx, "fields");
                 RunFieldChecks(*comps[i].type, nlohmann::json::object(), ctx);
                 continue;
             }
