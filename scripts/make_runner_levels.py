@@ -147,7 +147,9 @@ def level(n, d):
         {"type": "RunnerLevel", "fields": {
             "levelNumber": n, "player": {"ref": "Player"},
             "onLevelStarted": {"calls": [{"target": {"ref": "HUD", "component": "Tutorial"},
-                                          "method": "Tutorial.Show"}]}}},
+                                          "method": "Tutorial.Show"}]},
+            "onLevelFinished": {"calls": [{"target": {"ref": "HUD", "component": "Tutorial"},
+                                           "method": "Tutorial.Hide"}]}}},
     ], "children": [
         {"name": "Input", "components": [
             {"type": "BasicSwipeDetector", "fields": {"minDistanceForSwipe": 40}},

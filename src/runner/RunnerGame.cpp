@@ -161,6 +161,7 @@ void RunnerLevel::OnLevelFinished(bool success) {
     if (finished) return;
     finished = true;
     playing = false;
+    onLevelFinished.Invoke(success);
     finishEvent.Invoke(success);
 }
 
@@ -261,6 +262,11 @@ void RunnerTarget::TakeDamage(float damage) {
     GetSceneObject().SetActive(false);
 }
 
+void RunnerLabelLifetime::Update() {
+    age += kest::Time::DeltaTime();
+    if (age >= seconds) kest::Runtime::Current().Destroy(GetSceneObject());
+}
+
 // ---- look -----------------------------------------------------------------------------------------
 
 void RunnerShape::Awake() {
@@ -304,7 +310,9 @@ void RegisterRunnerTypes(kest::ResourceStore& store) {
     r.AddComponentType<RunnerLevel>("RunnerLevel")
         .Field("levelNumber", &RunnerLevel::levelNumber)
         .Field("player", &RunnerLevel::player)
-        .Field("onLevelStarted", &RunnerLevel::onLevelStarted);
+        .Field("onLevelStarted", &RunnerLevel::onLevelStarted)
+        .Field("onLevelFinished", &RunnerLevel::onLevelFinished);
+    r.AddComponentType<RunnerLabelLifetime>("RunnerLabelLifetime").Field("seconds", &RunnerLabelLifetime::seconds);
     r.AddComponentType<RunnerCrowd>("RunnerCrowd")
         .Base<CrowdController>()
         .Field("label", &RunnerCrowd::label)

@@ -62,6 +62,7 @@ public:
     int32_t levelNumber = 1;
     kest::Ref<kest::Transform> player;
     VoidCallbackEvent onLevelStarted;
+    BoolCallbackEvent onLevelFinished;  // with success
     kest::CallbackList<bool> finishEvent;
 
     void Awake() override;
@@ -147,6 +148,17 @@ private:
 class RunnerTarget : public DamageableUnit {
 public:
     void TakeDamage(float damage) override;
+};
+
+// Removes its object `seconds` of game time after it was made: a timed power-up's label goes when the
+// power-up does.
+class RunnerLabelLifetime : public kest::Component {
+public:
+    float seconds = 3;
+    void Update() override;
+
+private:
+    float age = 0;
 };
 
 // Builds a simple mesh into the object's MeshFilter or SkinnedMeshRenderer: a flat strip (the track,
