@@ -143,6 +143,7 @@ void TapDetector::Update() {
 
 void InputManager::OnEnable() {
     kest::Ref<::InputManager> self(this);
+    subscribedTo = InputType;
     if (InputType == ::InputType::Swipe)
         subscription = SwipeDetector::OnSwipe.AddListener([self](SwipeData d) {
             if (self) self->NotifyListenersOfSwipe(d);
@@ -154,7 +155,7 @@ void InputManager::OnEnable() {
 }
 
 void InputManager::OnDisable() {
-    if (InputType == ::InputType::Swipe)
+    if (subscribedTo == ::InputType::Swipe)
         SwipeDetector::OnSwipe.RemoveListener(subscription);
     else
         SlideController::OnSlide.RemoveListener(subscription);

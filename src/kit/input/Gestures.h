@@ -130,6 +130,7 @@ public:
 private:
     std::vector<IInputListener*> listeners;  // entries unsubscribe in their OnDisable
     int subscription = 0;
+    ::InputType subscribedTo = ::InputType::Slide;  // the event OnEnable joined, left in OnDisable
     bool notifying = false;
 };
 
