@@ -6,6 +6,7 @@
 #include "core/KestTemplate.h"
 #include "gallery/GalleryConfiguration.h"
 #include "gallery/GalleryModule.h"
+#include "kit/KitChecks.h"
 #include "kit/animation/AnimatorBehavior.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
@@ -319,7 +320,11 @@ void RegisterRunnerTypes(kest::ResourceStore& store) {
         .Field("startSize", &RunnerCrowd::startSize);
     r.AddComponentType<RunnerPowerUpPickup>("RunnerPowerUpPickup")
         .Field("factor", &RunnerPowerUpPickup::factor)
-        .Field("seconds", &RunnerPowerUpPickup::seconds);
+        .Field("seconds", &RunnerPowerUpPickup::seconds)
+        .Check([](const nlohmann::json& f, kest::DecodeContext& ctx) {
+            kitcheck::NonNegative(f, ctx, "seconds", "the pickup gives nothing");
+            kitcheck::NonNegative(f, ctx, "factor", "the pickup gives nothing");
+        });
     r.AddComponentType<RunnerGunner>("RunnerGunner")
         .Field("searcher", &RunnerGunner::searcher)
         .Field("shot", &RunnerGunner::shot)

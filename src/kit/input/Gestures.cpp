@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kit/KitChecks.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Time.h"
@@ -225,9 +226,16 @@ void RegisterGestureTypes(kest::FieldRegistry& r) {
     r.AddComponentType<SwipeDetector>("SwipeDetector")
         .Field("detectSwipeOnlyAfterRelease", &SwipeDetector::detectSwipeOnlyAfterRelease)
         .Field("minDistanceForSwipe", &SwipeDetector::minDistanceForSwipe)
-        .Field("minTapDuration", &SwipeDetector::minTapDuration);
+        .Field("minTapDuration", &SwipeDetector::minTapDuration)
+        .Check([](const nlohmann::json& f, kest::DecodeContext& ctx) {
+            kitcheck::NonNegative(f, ctx, "minDistanceForSwipe", "0 is used");
+        });
     r.AddComponentType<BasicSwipeDetector>("BasicSwipeDetector").Base<SwipeDetector>();
-    r.AddComponentType<TapDetector>("TapDetector").Field("tapTimeThreshold", &TapDetector::tapTimeThreshold);
+    r.AddComponentType<TapDetector>("TapDetector")
+        .Field("tapTimeThreshold", &TapDetector::tapTimeThreshold)
+        .Check([](const nlohmann::json& f, kest::DecodeContext& ctx) {
+            kitcheck::NonNegative(f, ctx, "tapTimeThreshold", "0 is used");
+        });
     r.AddComponentType<InputManager>("InputManager").Field("InputType", &InputManager::InputType);
     r.AddComponentType<MonoInputListener>("MonoInputListener").Field("InputManager", &MonoInputListener::InputManager);
     r.AddComponentType<InputTest>("InputTest").Base<MonoInputListener>();
