@@ -32,11 +32,21 @@ __attribute__((noinline)) void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-__attribute__((noinline)) void* operator new[](std::size_t size) { return operator new(size); }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -56,7 +66,8 @@ struct Run {
         rt->LoadBuildList();
         rt->RegisterTypes(&RegisterRunnerTypes);
         KestTemplate::ResetAccessors();
-        if (!KestTemplate::Initialize() || !rt->LoadSceneNow(rt->BuildIndexOf(RunnerFlow::SCENE_NAME))) std::abort();
+        if (!KestTemplate::Initialize() || !rt->LoadSceneNow(rt->BuildIndexOf(RunnerFlow::SCENE_NAME)))
+            std::abort();
         KestTemplateSetup::Setup();
         rt->Step();
         RunnerLevel* level = RunnerLevel::instance.Get();
@@ -67,13 +78,15 @@ struct Run {
         kest::Transform* root = &level->GetTransform();
         for (int i = 0; i < Pickups; ++i) {
             auto& coin = rt->CreateObject("Bench Coin", root);
-            coin.GetTransform().SetPosition(kest::Vec3(i % 2 ? 5.0f : -5.0f, 0.5f, 2.0f + static_cast<float>(i) * 2));
+            coin.GetTransform().SetPosition(
+                kest::Vec3(i % 2 ? 5.0f : -5.0f, 0.5f, 2.0f + static_cast<float>(i) * 2));
             coin.AddComponent<kest::SphereCollider>().isTrigger = true;
             coin.AddComponent<AddGoldOnCollision>().amount = 1;
         }
         for (int i = 0; i < Gates; ++i) {
             auto& gate = rt->CreateObjectUnderConstruction("Bench Gate", root);
-            gate.GetTransform().SetPosition(kest::Vec3(i % 2 ? 6.0f : -6.0f, 0.5f, 5.0f + static_cast<float>(i) * 20));
+            gate.GetTransform().SetPosition(
+                kest::Vec3(i % 2 ? 6.0f : -6.0f, 0.5f, 5.0f + static_cast<float>(i) * 20));
             auto& box = gate.AddComponent<kest::BoxCollider>();
             box.isTrigger = true;
             auto& m = gate.AddComponent<Multiplier>();
@@ -90,13 +103,20 @@ struct Run {
 void RunnerFrame(benchmark::State& state) {
     Run run;
     for (auto _ : state) run.rt->Step();
-    if (!RunnerLevel::instance || !RunnerLevel::instance->Playing()) state.SkipWithError("the run ended early");
+    if (!RunnerLevel::instance || !RunnerLevel::instance->Playing())
+        state.SkipWithError("the run ended early");
 }
 
-BENCHMARK(RunnerFrame)->Iterations(600)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RunnerFrame)
+    ->Iterations(600)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // A place for a debugger to start looking at allocations from.
-__attribute__((noinline)) void BeginCounting() { asm volatile(""); }
+__attribute__((noinline)) void BeginCounting() {
+    asm volatile("");
+}
 
 long long SteadyAllocations() {
     Run run;
@@ -117,7 +137,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const double frame = reporter.medianMicros["RunnerFrame"];
     const long long allocs = SteadyAllocations();
-    std::printf("\nRunner level in play with %d pickups and %d gates (median of 5 x 600 frames):\n", Pickups, Gates);
+    std::printf("\nRunner level in play with %d pickups and %d gates (median of 5 x 600 frames):\n", Pickups,
+                Gates);
     std::printf("  headless frame       %8.1f us  (goal: at most %.0f us) %s\n", frame, GoalMicros,
                 frame <= GoalMicros ? "goal met" : "goal NOT met");
     std::printf("  allocations          %8lld in %d steady frames (goal: 0) %s\n", allocs, CountedFrames,

@@ -6,10 +6,14 @@ namespace kest {
 
 std::string_view SwipeDirectionName(SwipeDirection direction) {
     switch (direction) {
-        case SwipeDirection::Up: return "Up";
-        case SwipeDirection::Down: return "Down";
-        case SwipeDirection::Left: return "Left";
-        case SwipeDirection::Right: return "Right";
+        case SwipeDirection::Up:
+            return "Up";
+        case SwipeDirection::Down:
+            return "Down";
+        case SwipeDirection::Left:
+            return "Left";
+        case SwipeDirection::Right:
+            return "Right";
     }
     return "Unknown";
 }

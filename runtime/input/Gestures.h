@@ -20,6 +20,8 @@ std::string_view SwipeDirectionName(SwipeDirection direction);
 std::optional<SwipeDirection> ClassifySwipe(Vec2 from, Vec2 to, float minDistance);
 
 // A press counts as a tap once at least `threshold` seconds were held (no upper limit).
-inline bool IsTap(float heldSeconds, float threshold) { return heldSeconds >= threshold; }
+inline bool IsTap(float heldSeconds, float threshold) {
+    return heldSeconds >= threshold;
+}
 
 }  // namespace kest

@@ -12,7 +12,8 @@ int FindBlendShape(const SkinnedMeshRenderer& renderer, std::string_view name) {
     const int index = mesh ? mesh->BlendShapeIndex(name) : -1;
     if (index < 0)
         Log::Warning(Str("SkinnedMeshRenderer on '", renderer.GetSceneObject().Name(), "': ",
-                         mesh ? "its mesh has no blend shape named \"" : "no mesh, so no blend shape \"", name, "\""));
+                         mesh ? "its mesh has no blend shape named \"" : "no mesh, so no blend shape \"",
+                         name, "\""));
     return index;
 }
 

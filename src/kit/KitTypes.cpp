@@ -19,16 +19,21 @@ void RegisterRecords(kest::FieldRegistry& r) {
     // FloatRange and ColorRange are registered with the UI module's types, which use them first.
     r.AddRecordType<IntRange>("IntRange").Field("min", &IntRange::min).Field("max", &IntRange::max);
     using E = kest::Ease;
-    r.AddEnum<E>("Ease", {{"Linear", E::Linear},         {"InQuad", E::InQuad},         {"OutQuad", E::OutQuad},
-                          {"InOutQuad", E::InOutQuad},   {"InCubic", E::InCubic},       {"OutCubic", E::OutCubic},
-                          {"InOutCubic", E::InOutCubic}, {"InQuart", E::InQuart},       {"OutQuart", E::OutQuart},
-                          {"InOutQuart", E::InOutQuart}, {"InQuint", E::InQuint},       {"OutQuint", E::OutQuint},
-                          {"InOutQuint", E::InOutQuint}, {"InSine", E::InSine},         {"OutSine", E::OutSine},
-                          {"InOutSine", E::InOutSine},   {"InExpo", E::InExpo},         {"OutExpo", E::OutExpo},
-                          {"InOutExpo", E::InOutExpo},   {"InCirc", E::InCirc},         {"OutCirc", E::OutCirc},
-                          {"InOutCirc", E::InOutCirc},   {"InBack", E::InBack},         {"OutBack", E::OutBack},
-                          {"InOutBack", E::InOutBack},   {"InElastic", E::InElastic},   {"OutElastic", E::OutElastic},
-                          {"InOutElastic", E::InOutElastic}, {"InBounce", E::InBounce}, {"OutBounce", E::OutBounce},
+    r.AddEnum<E>("Ease", {{"Linear", E::Linear},          {"InQuad", E::InQuad},
+                          {"OutQuad", E::OutQuad},        {"InOutQuad", E::InOutQuad},
+                          {"InCubic", E::InCubic},        {"OutCubic", E::OutCubic},
+                          {"InOutCubic", E::InOutCubic},  {"InQuart", E::InQuart},
+                          {"OutQuart", E::OutQuart},      {"InOutQuart", E::InOutQuart},
+                          {"InQuint", E::InQuint},        {"OutQuint", E::OutQuint},
+                          {"InOutQuint", E::InOutQuint},  {"InSine", E::InSine},
+                          {"OutSine", E::OutSine},        {"InOutSine", E::InOutSine},
+                          {"InExpo", E::InExpo},          {"OutExpo", E::OutExpo},
+                          {"InOutExpo", E::InOutExpo},    {"InCirc", E::InCirc},
+                          {"OutCirc", E::OutCirc},        {"InOutCirc", E::InOutCirc},
+                          {"InBack", E::InBack},          {"OutBack", E::OutBack},
+                          {"InOutBack", E::InOutBack},    {"InElastic", E::InElastic},
+                          {"OutElastic", E::OutElastic},  {"InOutElastic", E::InOutElastic},
+                          {"InBounce", E::InBounce},      {"OutBounce", E::OutBounce},
                           {"InOutBounce", E::InOutBounce}});
 }
 

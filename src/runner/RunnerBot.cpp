@@ -109,7 +109,8 @@ void RunnerBot::Drive(const kest::InputClock& clock, kest::BotPointer& pointer) 
     const int wanted = PlanSide();
     const RunnerLevel* level = RunnerLevel::instance.Get();
     const kest::Transform* player = level ? level->player.Get() : nullptr;
-    const auto* movement = player ? player->GetSceneObject().GetComponent<SimpleTransformMovement>() : nullptr;
+    const auto* movement =
+        player ? player->GetSceneObject().GetComponent<SimpleTransformMovement>() : nullptr;
     const float vx = movement ? movement->horizontalVelocity.x : 0.0f;
     const int heading = vx < 0 ? -1 : vx > 0 ? 1 : 0;
     if (wanted == heading || wanted == 0) return;
@@ -144,7 +145,8 @@ void RunnerRunMonitor::Poll() {
         r.completed = completed;
         r.gameSeconds = kest::Time::GameTime() - l->StartTime();
         if (const kest::Transform* player = l->player.Get())
-            if (const auto* crowd = player->GetSceneObject().GetComponent<CrowdController>()) r.crowd = crowd->Size();
+            if (const auto* crowd = player->GetSceneObject().GetComponent<CrowdController>())
+                r.crowd = crowd->Size();
         if (const KestTemplateNamespace::ShopModule* shop = KestTemplate::Shop.Get()) r.coins = shop->Coins();
         results.push_back(r);
     });

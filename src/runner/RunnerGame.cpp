@@ -101,14 +101,17 @@ void RunnerFlow::StartLevel() {
     KestBehaviour::TriggerLevelStarted();
 }
 
-void RunnerFlow::OnLevelFinished(bool success) { EndLevel(success); }
+void RunnerFlow::OnLevelFinished(bool success) {
+    EndLevel(success);
+}
 
 void RunnerFlow::EndLevel(bool success) {
     if (!GameStarted || ended) return;
     ended = true;
     GameStarted = false;
     if (AnalyticsModule* analytics = KestTemplate::Analytics.Get()) {
-        const AnalyticsModule::Progression p(ProgressionName(LevelNumber(), success ? "COMPLETED" : "FAILED"));
+        const AnalyticsModule::Progression p(
+            ProgressionName(LevelNumber(), success ? "COMPLETED" : "FAILED"));
         if (success)
             analytics->LevelCompletedEvent(p);
         else
@@ -168,7 +171,9 @@ void RunnerLevel::OnLevelFinished(bool success) {
 
 // ---- crowd and power-ups --------------------------------------------------------------------------
 
-void RunnerCrowd::Awake() { SetSize(startSize); }
+void RunnerCrowd::Awake() {
+    SetSize(startSize);
+}
 
 void RunnerCrowd::ApplyMultiplier(const Multiplier& multiplier) {
     lastGate = multiplier.Text();
@@ -212,8 +217,9 @@ void SpeedBoost::OnUnload() {
 
 void RunnerPowerUpPickup::Awake() {
     if (!(seconds > 0) || !(factor > 0)) {
-        kest::Log::Warning(kest::Str("RunnerPowerUpPickup on '", GetSceneObject().Name(), "': seconds ", seconds,
-                                     " and factor ", factor, " must be above 0; the pickup gives nothing"));
+        kest::Log::Warning(kest::Str("RunnerPowerUpPickup on '", GetSceneObject().Name(), "': seconds ",
+                                     seconds, " and factor ", factor,
+                                     " must be above 0; the pickup gives nothing"));
         taken = true;
     }
 }
@@ -233,7 +239,8 @@ void RunnerPowerUpPickup::OnTriggerEnter(kest::Collider& other) {
 void RunnerGunner::Start() {
     SearcherBehavior* s = searcher.Get();
     if (!s || !shot) {
-        kest::Log::Warning(kest::Str("RunnerGunner on '", GetSceneObject().Name(), "': searcher and shot must be set"));
+        kest::Log::Warning(
+            kest::Str("RunnerGunner on '", GetSceneObject().Name(), "': searcher and shot must be set"));
         return;
     }
     kest::Ref<RunnerGunner> self(this);
@@ -307,13 +314,15 @@ void RunnerCamera::LateUpdate() {
 void RegisterRunnerTypes(kest::ResourceStore& store) {
     kest::FieldRegistry& r = store.Registry();
     r.AddComponentType<RunnerFlow>("RunnerFlow");
-    r.AddComponentType<RunnerLevelManager>("RunnerLevelManager").Field("levelCount", &RunnerLevelManager::levelCount);
+    r.AddComponentType<RunnerLevelManager>("RunnerLevelManager")
+        .Field("levelCount", &RunnerLevelManager::levelCount);
     r.AddComponentType<RunnerLevel>("RunnerLevel")
         .Field("levelNumber", &RunnerLevel::levelNumber)
         .Field("player", &RunnerLevel::player)
         .Field("onLevelStarted", &RunnerLevel::onLevelStarted)
         .Field("onLevelFinished", &RunnerLevel::onLevelFinished);
-    r.AddComponentType<RunnerLabelLifetime>("RunnerLabelLifetime").Field("seconds", &RunnerLabelLifetime::seconds);
+    r.AddComponentType<RunnerLabelLifetime>("RunnerLabelLifetime")
+        .Field("seconds", &RunnerLabelLifetime::seconds);
     r.AddComponentType<RunnerCrowd>("RunnerCrowd")
         .Base<CrowdController>()
         .Field("label", &RunnerCrowd::label)
@@ -330,7 +339,10 @@ void RegisterRunnerTypes(kest::ResourceStore& store) {
         .Field("shot", &RunnerGunner::shot)
         .Field("aim", &RunnerGunner::aim);
     r.AddComponentType<RunnerTarget>("RunnerTarget");
-    r.AddEnum<RunnerShape::Kind>("RunnerShape.Kind", {{"Plane", RunnerShape::Kind::Plane}, {"Ball", RunnerShape::Kind::Ball}});
-    r.AddComponentType<RunnerShape>("RunnerShape").Field("kind", &RunnerShape::kind).Field("size", &RunnerShape::size);
+    r.AddEnum<RunnerShape::Kind>("RunnerShape.Kind",
+                                 {{"Plane", RunnerShape::Kind::Plane}, {"Ball", RunnerShape::Kind::Ball}});
+    r.AddComponentType<RunnerShape>("RunnerShape")
+        .Field("kind", &RunnerShape::kind)
+        .Field("size", &RunnerShape::size);
     r.AddComponentType<RunnerCamera>("RunnerCamera").Field("offset", &RunnerCamera::offset);
 }

@@ -26,7 +26,7 @@ namespace kest {
 class ResourceStore;
 class Text;
 class Transform;
-}
+}  // namespace kest
 
 class RunnerFlow : public SingletonBehaviour<RunnerFlow> {
 public:
@@ -104,7 +104,9 @@ public:
     bool Stopped() const override { return timer.Stopped(); }
     void Tick(float deltaTime) override { timer.Tick(deltaTime); }
     void Restart() override { timer.Restart(); }
-    bool Equals(const IPowerUp& other) const override { return dynamic_cast<const SpeedBoost*>(&other) != nullptr; }
+    bool Equals(const IPowerUp& other) const override {
+        return dynamic_cast<const SpeedBoost*>(&other) != nullptr;
+    }
     bool Active() const { return loaded; }
 
 private:

@@ -49,7 +49,8 @@ TEST(RunnerGame, TheBotPlaysALevelThroughTheMenusAndItIsSavedAndLogged) {
         rt->Step();
         monitor.Poll();
         for (const Tutorial* t : rt->FindComponents<Tutorial>()) tutorialShown |= t->Showing();
-        for (const RunnerTarget* t : rt->FindComponents<RunnerTarget>(true)) targetShot |= t->DamageCount() > 0;
+        for (const RunnerTarget* t : rt->FindComponents<RunnerTarget>(true))
+            targetShot |= t->DamageCount() > 0;
         for (const PowerUpEffect* e : rt->FindComponents<PowerUpEffect>())
             if (const kest::Text* text = e->powerUpText.Get()) powerUpLabel = std::string(text->GetText());
     }

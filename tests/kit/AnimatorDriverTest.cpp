@@ -59,7 +59,8 @@ TEST_F(AnimatorDriverTest, HandlesGoOutAndComeBackWithTheirCallbacksOnce) {
     ASSERT_EQ(driver->FreeTweenCount(), 5u);
     int updates = 0, kills = 0;
     const int32_t dance = Animator::StringToHash("Dance");
-    for (int i = 0; i < 3; ++i) driver->Play(dance)->OnUpdate([&] { ++updates; })->AddKillCallback([&] { ++kills; });
+    for (int i = 0; i < 3; ++i)
+        driver->Play(dance)->OnUpdate([&] { ++updates; })->AddKillCallback([&] { ++kills; });
     EXPECT_EQ(driver->FreeTweenCount(), 2u);
     EXPECT_EQ(driver->OutTweenCount(), 3u);
     rt.RunFrames(5);  // 0.5 s: Idle (1 s, the state being left) has not run out

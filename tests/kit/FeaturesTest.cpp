@@ -71,9 +71,12 @@ TEST(MultiplierTest, ArithmeticAndLabels) {
         int32_t result;
     };
     const Case cases[] = {
-        {7, 2, MathOperation::Divide, 3},     {-7, 2, MathOperation::Divide, -3},
-        {7, 0, MathOperation::Divide, 0},     {4, 5, MathOperation::Add, 9},
-        {4, 5, MathOperation::Subtract, -1},  {4, 3, MathOperation::Multiply, 12},
+        {7, 2, MathOperation::Divide, 3},
+        {-7, 2, MathOperation::Divide, -3},
+        {7, 0, MathOperation::Divide, 0},
+        {4, 5, MathOperation::Add, 9},
+        {4, 5, MathOperation::Subtract, -1},
+        {4, 3, MathOperation::Multiply, 12},
         {INT32_MAX, 1, MathOperation::Add, INT32_MIN},  // wraps
         {INT32_MIN, -1, MathOperation::Divide, INT32_MIN},
     };
@@ -82,8 +85,10 @@ TEST(MultiplierTest, ArithmeticAndLabels) {
             << c.base << " op " << static_cast<int>(c.op) << " " << c.value;
     Engine rt;
     auto& m = rt.CreateObject("Gate").AddComponent<Multiplier>();
-    const std::pair<MathOperation, const char*> labels[] = {
-        {MathOperation::Add, "+3"}, {MathOperation::Subtract, "-3"}, {MathOperation::Multiply, "3x"}, {MathOperation::Divide, "%3"}};
+    const std::pair<MathOperation, const char*> labels[] = {{MathOperation::Add, "+3"},
+                                                            {MathOperation::Subtract, "-3"},
+                                                            {MathOperation::Multiply, "3x"},
+                                                            {MathOperation::Divide, "%3"}};
     m.value = 3;
     for (const auto& [op, label] : labels) {
         m.operation = op;
@@ -113,9 +118,10 @@ TEST_F(GateTest, AGateFiresOnceForThePlayerAndADivisionByZeroIsRefusedAtLoad) {
     ]}})");
     SceneObject* gates = Spawn("gates");
     ASSERT_NE(gates, nullptr);
-    EXPECT_TRUE(log.ContainsFragment(LogLevel::Warning,
-                                     "gates.json' at /root/children/1/components/0/fields/value: field value: a "
-                                     "Divide gate by 0 is refused; the gate does nothing"));
+    EXPECT_TRUE(
+        log.ContainsFragment(LogLevel::Warning,
+                             "gates.json' at /root/children/1/components/0/fields/value: field value: a "
+                             "Divide gate by 0 is refused; the gate does nothing"));
     auto& player = rt.CreateObject("Player");
     player.SetTag("Player");
     auto& body = player.AddComponent<SphereCollider>();
@@ -140,8 +146,9 @@ TEST_F(GateTest, PoolsAreAuthoredInTemplatesAndBadItemsReported) {
             {"Count": 2}]}}]}})");
     SceneObject* pool = Spawn("pool");
     ASSERT_NE(pool, nullptr);
-    EXPECT_TRUE(log.ContainsFragment(LogLevel::Warning, "pool.json' at /root/components/0/fields/ObjectPoolItems/1: "
-                                                        "field Object: missing object template"));
+    EXPECT_TRUE(log.ContainsFragment(LogLevel::Warning,
+                                     "pool.json' at /root/components/0/fields/ObjectPoolItems/1: "
+                                     "field Object: missing object template"));
     const auto* items = ObjectPool::SpawnedObjectPoolItems();
     ASSERT_NE(items, nullptr);
     ASSERT_EQ(items->size(), 2u);

@@ -80,10 +80,11 @@ TEST_F(BindingTest, AnUnknownOperationIsReportedWithTheFileAndPath) {
         {"type": "VoidEventListener", "fields": {"callbackEvent": {"calls": [
             {"target": null, "method": "Tutorial.Explode"}]}}}]}})");
     EXPECT_EQ(Spawn("bad-binding"), nullptr);
-    EXPECT_TRUE(log.ContainsFragment(LogLevel::Error,
-                                     "at /root/components/0/fields/callbackEvent/calls/0/method: expected a bound "
-                                     "operation (Type.Operation registered with the kit), found a string "
-                                     "\"Tutorial.Explode\""));
+    EXPECT_TRUE(
+        log.ContainsFragment(LogLevel::Error,
+                             "at /root/components/0/fields/callbackEvent/calls/0/method: expected a bound "
+                             "operation (Type.Operation registered with the kit), found a string "
+                             "\"Tutorial.Explode\""));
 }
 
 TEST_F(BindingTest, ABindingWhoseTargetIsGoneIsSkippedWithAWarning) {

@@ -6,8 +6,8 @@
 
 #include "kit/input/PointerEventListener.h"
 #include "runtime/core/Log.h"
-#include "runtime/core/Time.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/core/Time.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/input/Input.h"
 #include "runtime/input/ScriptedInputSource.h"
@@ -24,16 +24,15 @@ struct SwipeCase {
 
 TEST(ClassifySwipe, DirectionAndDistanceTable) {
     const SwipeCase cases[] = {
-        {{100, 100}, {120, 120}, std::nullopt},               // 20 px on both axes: not more than 20
-        {{100, 100}, {100, 121}, SwipeDirection::Up},         // 21 straight up
-        {{100, 100}, {130, 70}, SwipeDirection::Right},       // a diagonal counts as horizontal
-        {{300, 300}, {500, 300}, SwipeDirection::Right},
-        {{300, 500}, {300, 100}, SwipeDirection::Down},
-        {{300, 300}, {250, 290}, SwipeDirection::Left},
-        {{300, 300}, {310, 250}, SwipeDirection::Down},
+        {{100, 100}, {120, 120}, std::nullopt},          // 20 px on both axes: not more than 20
+        {{100, 100}, {100, 121}, SwipeDirection::Up},    // 21 straight up
+        {{100, 100}, {130, 70}, SwipeDirection::Right},  // a diagonal counts as horizontal
+        {{300, 300}, {500, 300}, SwipeDirection::Right}, {{300, 500}, {300, 100}, SwipeDirection::Down},
+        {{300, 300}, {250, 290}, SwipeDirection::Left},  {{300, 300}, {310, 250}, SwipeDirection::Down},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ClassifySwipe(c.from, c.to, 20), c.expected) << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
+        EXPECT_EQ(ClassifySwipe(c.from, c.to, 20), c.expected)
+            << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
 }
 
 class GestureTest : public ::testing::Test {
@@ -181,9 +180,12 @@ TEST_F(GestureTest, PointerListenerTracksOnePointerAndReleasesItWhenDisabled) {
     auto& listener = rt.CreateObject("Area").AddComponent<PointerEventListener>();
     EXPECT_NE(listener.GetComponent<Graphic>(), nullptr) << "an invisible graphic takes the hits";
     std::vector<std::string> seen;
-    listener.PointerDown.AddListener([&](const PointerEventData& d) { seen.push_back("down " + std::to_string(d.pointerId)); });
-    listener.PointerDrag.AddListener([&](const PointerEventData& d) { seen.push_back("drag " + std::to_string(d.pointerId)); });
-    listener.PointerUp.AddListener([&](const PointerEventData& d) { seen.push_back("up " + std::to_string(d.pointerId)); });
+    listener.PointerDown.AddListener(
+        [&](const PointerEventData& d) { seen.push_back("down " + std::to_string(d.pointerId)); });
+    listener.PointerDrag.AddListener(
+        [&](const PointerEventData& d) { seen.push_back("drag " + std::to_string(d.pointerId)); });
+    listener.PointerUp.AddListener(
+        [&](const PointerEventData& d) { seen.push_back("up " + std::to_string(d.pointerId)); });
 
     listener.SetEnabled(false);
     listener.SetEnabled(true);

@@ -24,18 +24,24 @@ TEST_F(KitLoadChecksTest, MissingReferencesAndNegativeNumbersAreReportedAndTheLe
     SceneObject* level = Spawn("level");
     ASSERT_NE(level, nullptr);
     const char* expected[] = {
-        "level.json' at /root/children/0/components/0/fields/target: field target: missing reference; nothing swings",
-        "level.json' at /root/children/0/components/0/fields/duration: field duration: -1 is below 0; nothing swings",
-        "level.json' at /root/children/1/components/0/fields/inputManager: field inputManager: missing reference; "
+        "level.json' at /root/children/0/components/0/fields/target: field target: missing reference; "
+        "nothing swings",
+        "level.json' at /root/children/0/components/0/fields/duration: field duration: -1 is below 0; "
+        "nothing swings",
+        "level.json' at /root/children/1/components/0/fields/inputManager: field inputManager: missing "
+        "reference; "
         "swipes do not steer the runner",
         "level.json' at /root/children/2/components/0/fields/directionSource: field directionSource: missing "
         "reference; the shot goes nowhere",
-        "level.json' at /root/children/2/components/1/fields/shootRaycast: field shootRaycast: missing reference; the "
+        "level.json' at /root/children/2/components/1/fields/shootRaycast: field shootRaycast: missing "
+        "reference; the "
         "sequence plays without shooting",
-        "level.json' at /root/children/2/components/1/fields/preShootAnimDelay: field preShootAnimDelay: -0.5 is below "
+        "level.json' at /root/children/2/components/1/fields/preShootAnimDelay: field preShootAnimDelay: "
+        "-0.5 is below "
         "0; no wait is made",
     };
-    for (const char* message : expected) EXPECT_TRUE(log.ContainsFragment(LogLevel::Warning, message)) << message;
+    for (const char* message : expected)
+        EXPECT_TRUE(log.ContainsFragment(LogLevel::Warning, message)) << message;
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
     rt.RunFrames(120);  // every inert piece keeps quiet
     auto* gun = level->GetComponentInChildren<ShootRaycastSequence>();
@@ -47,7 +53,8 @@ TEST_F(KitLoadChecksTest, AWrongTypeRefusesTheFileWithThePathAndField) {
     Write("wrong", R"({"type": "ObjectTemplate", "root": {"name": "Level", "components": [
         {"type": "SimpleTransformMovement", "fields": {"speed": "fast"}}]}})");
     EXPECT_EQ(Spawn("wrong"), nullptr);
-    EXPECT_TRUE(log.ContainsFragment(LogLevel::Error, "wrong.json' at /root/components/0/fields/speed: expected a number"));
+    EXPECT_TRUE(log.ContainsFragment(LogLevel::Error,
+                                     "wrong.json' at /root/components/0/fields/speed: expected a number"));
 }
 
 TEST_F(KitLoadChecksTest, AWrongComponentKindForAReferenceIsRefused) {
@@ -56,8 +63,9 @@ TEST_F(KitLoadChecksTest, AWrongComponentKindForAReferenceIsRefused) {
         {"name": "Runner", "components": [{"type": "RunnerController", "fields": {
             "inputManager": {"ref": "NotInput", "component": "TapDetector"}}}]}]}})");
     EXPECT_EQ(Spawn("kind"), nullptr);
-    EXPECT_TRUE(log.ContainsFragment(LogLevel::Error, "fields/inputManager/component: expected a component that is a "
-                                                      "InputManager; a TapDetector is not"));
+    EXPECT_TRUE(log.ContainsFragment(LogLevel::Error,
+                                     "fields/inputManager/component: expected a component that is a "
+                                     "InputManager; a TapDetector is not"));
 }
 
 }  // namespace

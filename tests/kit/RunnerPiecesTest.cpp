@@ -142,10 +142,12 @@ TEST_F(RunnerPiecesTest, SearchCollectsTargetsInFrontAndBesideButNotBehind) {
 
     std::vector<DamageableUnit*> found;
     int calls = 0;
-    ASSERT_TRUE(searcher.StartSearch<DamageableUnit>([&](const std::vector<DamageableUnit*>& units) {
-        found = units;
-        ++calls;
-    }, 8));
+    ASSERT_TRUE(searcher.StartSearch<DamageableUnit>(
+        [&](const std::vector<DamageableUnit*>& units) {
+            found = units;
+            ++calls;
+        },
+        8));
     LogCapture capture;
     EXPECT_FALSE(searcher.StartSearch<DamageableUnit>(nullptr, 8)) << "one search per type";
     rt.RunFrames(65);  // the first search after 1 s

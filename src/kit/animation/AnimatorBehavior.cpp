@@ -15,7 +15,8 @@ void AnimatorBehavior::AnimationTween::Play(int32_t hash, int32_t layer) {
     returnNextFrame = false;
 }
 
-AnimatorBehavior::AnimationTween* AnimatorBehavior::AnimationTween::AddKillCallback(std::function<void()> callback) {
+AnimatorBehavior::AnimationTween* AnimatorBehavior::AnimationTween::AddKillCallback(
+    std::function<void()> callback) {
     _killCallback.AddListener(std::move(callback));
     return this;
 }
@@ -28,7 +29,8 @@ AnimatorBehavior::AnimationTween* AnimatorBehavior::AnimationTween::OnUpdate(std
 void AnimatorBehavior::Awake() {
     KestBehaviour::Awake();
     _animator = kest::Ref<kest::Animator>(GetComponent<kest::Animator>());
-    _animationTweens = std::make_unique<SimplePool<TweenPtr>>(5, [] { return std::make_shared<AnimationTween>(); });
+    _animationTweens =
+        std::make_unique<SimplePool<TweenPtr>>(5, [] { return std::make_shared<AnimationTween>(); });
     _popedAnimationTweens.reserve(8);
 }
 
@@ -75,7 +77,8 @@ void AnimatorBehavior::Return(AnimationTween* tween) {
     }
 }
 
-AnimatorBehavior::AnimationTween* AnimatorBehavior::Play(int32_t stateHash, int32_t stateLayer, float transition) {
+AnimatorBehavior::AnimationTween* AnimatorBehavior::Play(int32_t stateHash, int32_t stateLayer,
+                                                         float transition) {
     kest::Animator* a = _animator.Get();
     if (!a) return nullptr;
     a->CrossFade(stateHash, transition, stateLayer);
@@ -122,14 +125,18 @@ std::pair<AnimatorBehavior::AnimationTween*, AnimatorBehavior::AnimationTween*> 
 std::pair<AnimatorBehavior::AnimationTween*, AnimatorBehavior::AnimationTween*> AnimatorBehavior::Play(
     int32_t firstStateHash, int32_t secondStateHash, AnimationTransition transition, int32_t firstStateLayer,
     int32_t secondStateLayer) {
-    return Play(firstStateHash, secondStateHash, firstStateLayer, secondStateLayer, GetTransitionDuration(transition));
+    return Play(firstStateHash, secondStateHash, firstStateLayer, secondStateLayer,
+                GetTransitionDuration(transition));
 }
 
 float AnimatorBehavior::GetTransitionDuration(AnimationTransition transition) const {
     switch (transition) {
-        case AnimationTransition::Short: return A_TRANSITION_SHORT;
-        case AnimationTransition::Long: return A_TRANSITION_LONG;
-        default: return A_TRANSITION_NORMAL;
+        case AnimationTransition::Short:
+            return A_TRANSITION_SHORT;
+        case AnimationTransition::Long:
+            return A_TRANSITION_LONG;
+        default:
+            return A_TRANSITION_NORMAL;
     }
 }
 

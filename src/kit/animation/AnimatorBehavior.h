@@ -28,7 +28,7 @@
 namespace kest {
 class Animator;
 class FieldRegistry;
-}
+}  // namespace kest
 
 class AnimatorBehavior : public KestBehaviour {
 public:
@@ -73,11 +73,12 @@ public:
     AnimationTween* Play(int32_t stateHash, AnimationTransition transition, int32_t stateLayer = 0);
     // The first state's handle twice: the second state's handle is made when the first one's time is up.
     std::pair<AnimationTween*, AnimationTween*> Play(int32_t firstStateHash, int32_t secondStateHash,
-                                                    int32_t firstStateLayer, int32_t secondStateLayer,
-                                                    float transition = 0.25f);
+                                                     int32_t firstStateLayer, int32_t secondStateLayer,
+                                                     float transition = 0.25f);
     std::pair<AnimationTween*, AnimationTween*> Play(int32_t firstStateHash, int32_t secondStateHash,
-                                                    AnimationTransition transition, int32_t firstStateLayer = 0,
-                                                    int32_t secondStateLayer = 0);
+                                                     AnimationTransition transition,
+                                                     int32_t firstStateLayer = 0,
+                                                     int32_t secondStateLayer = 0);
     float GetTransitionDuration(AnimationTransition transition) const;
 
     size_t FreeTweenCount() const { return _animationTweens ? _animationTweens->Count() : 0; }

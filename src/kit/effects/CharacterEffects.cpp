@@ -16,7 +16,9 @@
 #include "runtime/tween/TweenService.h"
 
 namespace {
-float RandomRange(float a, float b) { return kest::Runtime::Current().random.Range(a, b); }
+float RandomRange(float a, float b) {
+    return kest::Runtime::Current().random.Range(a, b);
+}
 }  // namespace
 
 // ---- blink ----------------------------------------------------------------------------------------
@@ -24,7 +26,8 @@ float RandomRange(float a, float b) { return kest::Runtime::Current().random.Ran
 void EyeBlink::Start() {
     kest::SkinnedMeshRenderer* mesh = eye.Get();
     if (!mesh) {
-        kest::Log::Warning(kest::Str("EyeBlink on '", GetSceneObject().Name(), "': no eye mesh set; it does not blink"));
+        kest::Log::Warning(
+            kest::Str("EyeBlink on '", GetSceneObject().Name(), "': no eye mesh set; it does not blink"));
         return;
     }
     index = BlendShapeName.empty() ? BlendShapeIndex : kest::FindBlendShape(*mesh, BlendShapeName);
@@ -91,8 +94,12 @@ void Ragdoll::Switch(bool toOpen) {
     StatusChangedEvent.Invoke(toOpen);
 }
 
-void Ragdoll::Open() { Switch(true); }
-void Ragdoll::Close() { Switch(false); }
+void Ragdoll::Open() {
+    Switch(true);
+}
+void Ragdoll::Close() {
+    Switch(false);
+}
 
 void Ragdoll::AutoFindReferences() {
     std::vector<kest::Rigidbody*> bodies;
@@ -122,12 +129,13 @@ void SwingAnimation::SetAngle(float z) {
 void SwingAnimation::Awake() {
     kest::Transform* t = target.Get();
     if (!t) {
-        kest::Log::Warning(kest::Str("SwingAnimation on '", GetSceneObject().Name(), "': no target set; nothing swings"));
+        kest::Log::Warning(
+            kest::Str("SwingAnimation on '", GetSceneObject().Name(), "': no target set; nothing swings"));
         return;
     }
     if (!(duration > 0) || !(angle > 0)) {
-        kest::Log::Warning(kest::Str("SwingAnimation on '", GetSceneObject().Name(), "': angle ", angle, " and duration ",
-                                     duration, " must be above 0; nothing swings"));
+        kest::Log::Warning(kest::Str("SwingAnimation on '", GetSceneObject().Name(), "': angle ", angle,
+                                     " and duration ", duration, " must be above 0; nothing swings"));
         return;
     }
     // The first half-swing is timed from the current angle: the share of the full sweep (2 x angle)
@@ -165,8 +173,11 @@ void SwingAnimation::Swing() {
     const float a = angle * static_cast<float>(directionMultiplier);
     const kest::TweenHandle there = tweens.To<float>(get, set, a, duration).SetEase(ease);
     const kest::TweenHandle back = tweens.To<float>(get, set, -a, duration).SetEase(ease);
-    tweens.Sequence().Append(there).Append(back).SetLoops(-1, kest::LoopType::Restart).SetTarget(
-        kest::Ref<kest::Object>(this));
+    tweens.Sequence()
+        .Append(there)
+        .Append(back)
+        .SetLoops(-1, kest::LoopType::Restart)
+        .SetTarget(kest::Ref<kest::Object>(this));
 }
 
 void RegisterCharacterEffectTypes(kest::FieldRegistry& r) {
@@ -177,8 +188,9 @@ void RegisterCharacterEffectTypes(kest::FieldRegistry& r) {
         .Check([](const nlohmann::json& f, kest::DecodeContext& ctx) {
             kitcheck::Required(f, ctx, "eye", "the character does not blink");
         });
-    r.AddEnum<Ragdoll::AwakeStatus>("Ragdoll.AwakeStatus", {{"OpenOnAwake", Ragdoll::AwakeStatus::OpenOnAwake},
-                                                            {"CloseOnAwake", Ragdoll::AwakeStatus::CloseOnAwake}});
+    r.AddEnum<Ragdoll::AwakeStatus>("Ragdoll.AwakeStatus",
+                                    {{"OpenOnAwake", Ragdoll::AwakeStatus::OpenOnAwake},
+                                     {"CloseOnAwake", Ragdoll::AwakeStatus::CloseOnAwake}});
     r.AddComponentType<Ragdoll>("Ragdoll")
         .Field("awakeStatus", &Ragdoll::awakeStatus)
         .Field("ForcePart", &Ragdoll::ForcePart)

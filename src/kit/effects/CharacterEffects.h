@@ -23,7 +23,7 @@ class FieldRegistry;
 class Rigidbody;
 class SkinnedMeshRenderer;
 class Transform;
-}
+}  // namespace kest
 
 class EyeBlink : public kest::Component {
 public:

@@ -11,7 +11,8 @@ bool KitActions::Run(const std::string& name, kest::Component* target, const Eve
         return false;
     }
     if (!target) {
-        kest::Log::Warning(kest::Str("Bound operation \"", name, "\" has no target (missing or destroyed); skipped"));
+        kest::Log::Warning(
+            kest::Str("Bound operation \"", name, "\" has no target (missing or destroyed); skipped"));
         return false;
     }
     if (!checks.at(name)(*target)) {
@@ -24,16 +25,17 @@ bool KitActions::Run(const std::string& name, kest::Component* target, const Eve
 }
 
 void RegisterBindableEventTypes(kest::FieldRegistry& r) {
-    r.RegisterValueType<ActionName>("ActionName", [](const nlohmann::json& j, ActionName& out, kest::DecodeContext& ctx) {
-        if (!j.is_string()) return false;
-        const std::string name = j.get<std::string>();
-        if (!KitActions::Has(name)) {
-            ctx.Fail("a bound operation (Type.Operation registered with the kit)", j);
-            return false;
-        }
-        out.name = name;
-        return true;
-    });
+    r.RegisterValueType<ActionName>(
+        "ActionName", [](const nlohmann::json& j, ActionName& out, kest::DecodeContext& ctx) {
+            if (!j.is_string()) return false;
+            const std::string name = j.get<std::string>();
+            if (!KitActions::Has(name)) {
+                ctx.Fail("a bound operation (Type.Operation registered with the kit)", j);
+                return false;
+            }
+            out.name = name;
+            return true;
+        });
     r.AddRecordType<PersistentCall>("PersistentCall")
         .Field("target", &PersistentCall::target)
         .Field("method", &PersistentCall::method);

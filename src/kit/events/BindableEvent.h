@@ -78,7 +78,8 @@ public:
 
     void Invoke(Args... args) const {
         const EventArgument argument = ToArgument(args...);
-        for (const PersistentCall& call : calls) KitActions::Run(call.method.name, call.target.Get(), argument);
+        for (const PersistentCall& call : calls)
+            KitActions::Run(call.method.name, call.target.Get(), argument);
         listeners.Invoke(args...);
     }
 

@@ -19,6 +19,7 @@ void RegisterGameEventTypes(kest::FieldRegistry& r) {
     AddListenerType<FloatEventListener>(r, "FloatEventListener");
     AddListenerType<StringEventListener>(r, "StringEventListener");
     AddListenerType<VoidEventListener>(r, "VoidEventListener");
-    KitActions::Add<VoidEventListener>("VoidEventListener.OnEventRaised",
-                                       [](VoidEventListener& l, const EventArgument&) { l.OnEventRaised(Void{}); });
+    KitActions::Add<VoidEventListener>(
+        "VoidEventListener.OnEventRaised",
+        [](VoidEventListener& l, const EventArgument&) { l.OnEventRaised(Void{}); });
 }

@@ -41,7 +41,8 @@ public:
         }
     }
     void RegisterListener(IGameEventListener<T>* listener) {
-        if (listener && std::find(eventListeners.begin(), eventListeners.end(), listener) == eventListeners.end())
+        if (listener &&
+            std::find(eventListeners.begin(), eventListeners.end(), listener) == eventListeners.end())
             eventListeners.push_back(listener);
     }
     void UnRegisterListener(IGameEventListener<T>* listener) { std::erase(eventListeners, listener); }

@@ -21,8 +21,10 @@ namespace {
 constexpr int32_t kUnparsablePrice = 100;
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -59,8 +61,9 @@ int32_t IdleUpgradeMonitor::CurrentLevel() const {
 int32_t IdleUpgradeMonitor::UpgradeCost() const {
     if (_costOrder.empty()) return kUnparsablePrice;
     const int32_t level = CurrentLevel();
-    return level >= 0 && static_cast<size_t>(level) < _costOrder.size() ? _costOrder[static_cast<size_t>(level)]
-                                                                         : _costOrder.back();
+    return level >= 0 && static_cast<size_t>(level) < _costOrder.size()
+               ? _costOrder[static_cast<size_t>(level)]
+               : _costOrder.back();
 }
 
 bool IdleUpgradeMonitor::IsCoinEnough() const {
@@ -70,8 +73,9 @@ bool IdleUpgradeMonitor::IsCoinEnough() const {
 
 void IdleUpgradeMonitor::Awake() {
     const KestTemplateNamespace::AnalyticsModule* analytics = KestTemplate::Analytics.Get();
-    const std::string text = analytics ? analytics->GetRemoteStringValue("IDLE_UPGRADES_COST_ORDER", DEFAULT_COST_ORDER)
-                                       : std::string(DEFAULT_COST_ORDER);
+    const std::string text =
+        analytics ? analytics->GetRemoteStringValue("IDLE_UPGRADES_COST_ORDER", DEFAULT_COST_ORDER)
+                  : std::string(DEFAULT_COST_ORDER);
     _costOrder = ParseCostOrder(text);
     _animator = kest::Ref<kest::Animator>(GetComponent<kest::Animator>());
     ANIMATOR_TRIGGER_UPGRADE = kest::Animator::StringToHash("Upgrade");
@@ -89,7 +93,8 @@ void IdleUpgradeMonitor::OnEnable() {
 }
 
 void IdleUpgradeMonitor::OnDisable() {
-    if (KestTemplateNamespace::ShopModule* shop = KestTemplate::Shop.Get()) shop->IncrementCoinEvent.RemoveListener(subscription);
+    if (KestTemplateNamespace::ShopModule* shop = KestTemplate::Shop.Get())
+        shop->IncrementCoinEvent.RemoveListener(subscription);
     subscription = 0;
 }
 
@@ -105,7 +110,8 @@ void IdleUpgradeMonitor::ButtonUpgrade() {
     if (IsCoinEnough()) {
         KestTemplateNamespace::ShopModule* shop = KestTemplate::Shop.Get();
         shop->IncrementCoins(-static_cast<int64_t>(UpgradeCost()), true);
-        if (KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get()) ui->SetTotalCoins(shop->Coins(), true);
+        if (KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get())
+            ui->SetTotalCoins(shop->Coins(), true);
         Upgrade();
         return;
     }
@@ -129,13 +135,15 @@ void IdleUpgradeMonitor::Upgrade() {
 }
 
 void RegisterIdleUpgradeTypes(kest::FieldRegistry& r) {
-    r.AddEnum<IdleUpgradeType>("IdleUpgradeType", {{"Health", IdleUpgradeType::Health}, {"Power", IdleUpgradeType::Power}});
+    r.AddEnum<IdleUpgradeType>("IdleUpgradeType",
+                               {{"Health", IdleUpgradeType::Health}, {"Power", IdleUpgradeType::Power}});
     r.AddComponentType<IdleUpgradeMonitor>("IdleUpgradeMonitor")
         .Field("UpgradeType", &IdleUpgradeMonitor::UpgradeType)
         .Field("Text_Level", &IdleUpgradeMonitor::Text_Level)
         .Field("Text_Cost", &IdleUpgradeMonitor::Text_Cost)
         .Field("Text_UpgradeButton", &IdleUpgradeMonitor::Text_UpgradeButton)
         .Field("Image_UpgradeAdIcon", &IdleUpgradeMonitor::Image_UpgradeAdIcon);
-    KitActions::Add<IdleUpgradeMonitor>("IdleUpgradeMonitor.ButtonUpgrade",
-                                        [](IdleUpgradeMonitor& m, const EventArgument&) { m.ButtonUpgrade(); });
+    KitActions::Add<IdleUpgradeMonitor>(
+        "IdleUpgradeMonitor.ButtonUpgrade",
+        [](IdleUpgradeMonitor& m, const EventArgument&) { m.ButtonUpgrade(); });
 }

@@ -16,7 +16,7 @@ namespace kest {
 class Animator;
 class FieldRegistry;
 class Text;
-}
+}  // namespace kest
 
 enum class IdleUpgradeType { Health = 0, Power = 1 };
 
@@ -33,7 +33,9 @@ public:
     // parse as a 32-bit integer becomes 100.
     static std::vector<int32_t> ParseCostOrder(std::string_view text);
 
-    std::string PREFS_SAVE_NAME() const { return "IdleUpgradeMonitor_" + std::to_string(static_cast<int>(UpgradeType)); }
+    std::string PREFS_SAVE_NAME() const {
+        return "IdleUpgradeMonitor_" + std::to_string(static_cast<int>(UpgradeType));
+    }
     int32_t CurrentLevel() const;
     int32_t UpgradeCost() const;
     bool IsCoinEnough() const;

@@ -36,7 +36,8 @@ void PowerUpUser::Update() {
     for (size_t i = 0; i < timedEffects.size(); ++i) {
         const PowerUpPtr& effect = timedEffects[i];
         effect->Tick(dt);
-        if (effect->Stopped() && std::find(disposables.begin(), disposables.end(), effect) == disposables.end())
+        if (effect->Stopped() &&
+            std::find(disposables.begin(), disposables.end(), effect) == disposables.end())
             disposables.push_back(effect);
     }
 }
@@ -57,7 +58,8 @@ void PowerUpEffect::SetText(const std::string& text) {
 void PowerUpUI::Awake() {
     PowerUpUser* u = user.Get();
     if (!u) {
-        kest::Log::Warning(kest::Str("PowerUpUI on '", GetSceneObject().Name(), "': no user set; no labels are shown"));
+        kest::Log::Warning(
+            kest::Str("PowerUpUI on '", GetSceneObject().Name(), "': no user set; no labels are shown"));
         return;
     }
     kest::Ref<PowerUpUI> self(this);
@@ -78,7 +80,8 @@ void PowerUpUI::DisplayPowerUpEffect(const PowerUpPtr& obj) {
     if (PowerUpEffect* label = copy->GetComponentInChildren<PowerUpEffect>(true))
         label->SetText(obj->EffectText());
     else
-        kest::Log::Warning(kest::Str("PowerUpUI: the effect template '", copy->Name(), "' has no PowerUpEffect"));
+        kest::Log::Warning(
+            kest::Str("PowerUpUI: the effect template '", copy->Name(), "' has no PowerUpEffect"));
 }
 
 // ---- multipliers ----------------------------------------------------------------------------------
@@ -88,9 +91,12 @@ int32_t MultiplierHelpers::ApplyMultiplier(int32_t baseValue, int32_t value, Mat
     const uint32_t a = static_cast<uint32_t>(baseValue);
     const uint32_t b = static_cast<uint32_t>(value);
     switch (operation) {
-        case MathOperation::Add: return static_cast<int32_t>(a + b);
-        case MathOperation::Subtract: return static_cast<int32_t>(a - b);
-        case MathOperation::Multiply: return static_cast<int32_t>(a * b);
+        case MathOperation::Add:
+            return static_cast<int32_t>(a + b);
+        case MathOperation::Subtract:
+            return static_cast<int32_t>(a - b);
+        case MathOperation::Multiply:
+            return static_cast<int32_t>(a * b);
         case MathOperation::Divide:
             if (value == 0) return 0;
             if (value == -1) return static_cast<int32_t>(0u - a);  // INT_MIN / -1 wraps
@@ -102,10 +108,14 @@ int32_t MultiplierHelpers::ApplyMultiplier(int32_t baseValue, int32_t value, Mat
 std::string MultiplierHelpers::GetText(const Multiplier& m) {
     const std::string v = std::to_string(m.value);
     switch (m.operation) {
-        case MathOperation::Add: return "+" + v;
-        case MathOperation::Subtract: return "-" + v;
-        case MathOperation::Multiply: return v + "x";
-        case MathOperation::Divide: return "%" + v;
+        case MathOperation::Add:
+            return "+" + v;
+        case MathOperation::Subtract:
+            return "-" + v;
+        case MathOperation::Multiply:
+            return v + "x";
+        case MathOperation::Divide:
+            return "%" + v;
     }
     return v;
 }
@@ -155,9 +165,11 @@ void RegisterPowerUpTypes(kest::FieldRegistry& r) {
         .Field("operation", &Multiplier::operation)
         .Field("value", &Multiplier::value)
         .Check([](const nlohmann::json& f, kest::DecodeContext& ctx) {
-            const bool divide = f.contains("operation") &&
-                                (f["operation"] == "Divide" || f["operation"] == static_cast<int>(MathOperation::Divide));
-            const bool zero = !f.contains("value") || (f["value"].is_number() && f["value"].get<double>() == 0);
+            const bool divide =
+                f.contains("operation") &&
+                (f["operation"] == "Divide" || f["operation"] == static_cast<int>(MathOperation::Divide));
+            const bool zero =
+                !f.contains("value") || (f["value"].is_number() && f["value"].get<double>() == 0);
             if (!divide || !zero) return;
             kest::PathScope at(ctx, "value");
             ctx.Warn("field value: a Divide gate by 0 is refused; the gate does nothing");

@@ -26,7 +26,7 @@ class FieldRegistry;
 class Text;
 class Collider;
 class ObjectTemplate;
-}
+}  // namespace kest
 
 class IPowerUp : public ITimer {
 public:
@@ -100,7 +100,9 @@ public:
 
     void Awake() override;
     std::string Text() const { return MultiplierHelpers::GetText(*this); }
-    int32_t GetValue(int32_t baseValue) const { return MultiplierHelpers::ApplyMultiplier(baseValue, value, operation); }
+    int32_t GetValue(int32_t baseValue) const {
+        return MultiplierHelpers::ApplyMultiplier(baseValue, value, operation);
+    }
     // False for a gate that divides by 0 (refused at load).
     bool Usable() const { return !(operation == MathOperation::Divide && value == 0); }
 };

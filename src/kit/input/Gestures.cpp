@@ -11,8 +11,12 @@
 #include "runtime/input/Input.h"
 
 namespace {
-kest::Vec2 Pointer() { return kest::Input::Current().PointerPosition(); }
-kest::Vec2 Xy(kest::Vec3 v) { return {v.x, v.y}; }
+kest::Vec2 Pointer() {
+    return kest::Input::Current().PointerPosition();
+}
+kest::Vec2 Xy(kest::Vec3 v) {
+    return {v.x, v.y};
+}
 }  // namespace
 
 // ---- slides ---------------------------------------------------------------------------------------
@@ -60,7 +64,9 @@ void SwipeDetector::Awake() {
     }
 }
 
-float SwipeDetector::VerticalMovementDistance() const { return std::fabs(fingerDownPosition.y - fingerUpPosition.y); }
+float SwipeDetector::VerticalMovementDistance() const {
+    return std::fabs(fingerDownPosition.y - fingerUpPosition.y);
+}
 float SwipeDetector::HorizontalMovementDistance() const {
     return std::fabs(fingerDownPosition.x - fingerUpPosition.x);
 }
@@ -119,8 +125,8 @@ void BasicSwipeDetector::Update() {
 
 void TapDetector::Awake() {
     if (tapTimeThreshold < 0) {
-        kest::Log::Warning(kest::Str("TapDetector on '", GetSceneObject().Name(), "': tapTimeThreshold below 0 (",
-                                     tapTimeThreshold, "); using 0"));
+        kest::Log::Warning(kest::Str("TapDetector on '", GetSceneObject().Name(),
+                                     "': tapTimeThreshold below 0 (", tapTimeThreshold, "); using 0"));
         tapTimeThreshold = 0;
     }
 }
@@ -166,15 +172,19 @@ void InputManager::OnDisable() {
 void InputManager::Subscribe(IInputListener* listener) {
     if (!listener) return;
     if (notifying) {
-        kest::Log::Error("InputManager: Subscribe during a notification is not allowed; call it outside OnSwipe/OnSlide");
+        kest::Log::Error(
+            "InputManager: Subscribe during a notification is not allowed; call it outside OnSwipe/OnSlide");
         return;
     }
-    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
 }
 
 void InputManager::Unsubscribe(IInputListener* listener) {
     if (notifying) {
-        kest::Log::Error("InputManager: Unsubscribe during a notification is not allowed; call it outside OnSwipe/OnSlide");
+        kest::Log::Error(
+            "InputManager: Unsubscribe during a notification is not allowed; call it outside "
+            "OnSwipe/OnSlide");
         return;
     }
     std::erase(listeners, listener);
@@ -237,6 +247,7 @@ void RegisterGestureTypes(kest::FieldRegistry& r) {
             kitcheck::NonNegative(f, ctx, "tapTimeThreshold", "0 is used");
         });
     r.AddComponentType<InputManager>("InputManager").Field("InputType", &InputManager::InputType);
-    r.AddComponentType<MonoInputListener>("MonoInputListener").Field("InputManager", &MonoInputListener::InputManager);
+    r.AddComponentType<MonoInputListener>("MonoInputListener")
+        .Field("InputManager", &MonoInputListener::InputManager);
     r.AddComponentType<InputTest>("InputTest").Base<MonoInputListener>();
 }

@@ -88,7 +88,8 @@ public:
     bool DetectSwipe();
     bool IsVerticalSwipe() const { return VerticalMovementDistance() > HorizontalMovementDistance(); }
     bool SwipeDistanceCheckMet() const {
-        return VerticalMovementDistance() > minDistanceForSwipe || HorizontalMovementDistance() > minDistanceForSwipe;
+        return VerticalMovementDistance() > minDistanceForSwipe ||
+               HorizontalMovementDistance() > minDistanceForSwipe;
     }
     float VerticalMovementDistance() const;
     float HorizontalMovementDistance() const;

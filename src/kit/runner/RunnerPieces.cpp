@@ -2,26 +2,29 @@
 
 #include "core/KestTemplate.h"
 #include "kit/KitChecks.h"
-#include "kit/events/BindableEvent.h"
-#include "runtime/core/Runtime.h"
 #include "kit/animation/AnimatorBehavior.h"
+#include "kit/events/BindableEvent.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
+#include "runtime/core/Runtime.h"
 #include "runtime/core/Time.h"
 #include "runtime/render/Camera.h"
 #include "shop/ShopModule.h"
 #include "ui/UIModule.h"
 
 namespace {
-RunnerAnimator* AnimatorOf(const kest::Component& c) { return c.GetComponent<RunnerAnimator>(); }
+RunnerAnimator* AnimatorOf(const kest::Component& c) {
+    return c.GetComponent<RunnerAnimator>();
+}
 }  // namespace
 
 // ---- pickups and hazards --------------------------------------------------------------------------
 
 void AddGoldOnCollision::OnTriggerEnter(kest::Collider& other) {
     if (!other.CompareTag(Tags::PLAYER) || GetSceneObject().IsBeingDestroyed()) return;
-    if (KestTemplateNamespace::ShopModule* shop = KestTemplate::Shop.Get()) shop->IncrementCoins(amount, true);
+    if (KestTemplateNamespace::ShopModule* shop = KestTemplate::Shop.Get())
+        shop->IncrementCoins(amount, true);
     if (KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get())
         if (const kest::Camera* camera = kest::Camera::Main()) {
             const kest::Vec3 screen = camera->WorldToScreenPoint(other.GetTransform().Position());
@@ -60,7 +63,8 @@ void KestDamageableBehaviour::TakeDamage(float, kest::Vec3) {
     kest::Log::Error(kest::Str(GetSceneObject().Name(), ": TakeDamage(damage, point) is not implemented"));
 }
 void KestDamageableBehaviour::TakeDamage(float, kest::Vec3, IDamager*) {
-    kest::Log::Error(kest::Str(GetSceneObject().Name(), ": TakeDamage(damage, point, source) is not implemented"));
+    kest::Log::Error(
+        kest::Str(GetSceneObject().Name(), ": TakeDamage(damage, point, source) is not implemented"));
 }
 
 void DamageablePlayer::TakeDamage(float) {
@@ -85,7 +89,8 @@ void SimpleTransformMovement::Update() {
     kest::Transform* body = mainBody.Get();
     if (!body) return;
     const float dt = kest::Time::DeltaTime();
-    kest::Vec3 p = body->Position() + kest::Vec3(0, 0, 1) * speed * dt + horizontalVelocity * horizontalSpeed * dt;
+    kest::Vec3 p =
+        body->Position() + kest::Vec3(0, 0, 1) * speed * dt + horizontalVelocity * horizontalSpeed * dt;
     p.x = std::clamp(p.x, xRange.min, std::max(xRange.min, xRange.max));
     body->SetPosition(p);
 }
@@ -102,7 +107,8 @@ void SimpleTransformMovement::OnDisable() {
 void RunnerController::Start() {
     if (!movementComponent) movementComponent = kest::Ref<Movable>(GetComponent<Movable>());
     if (!movementComponent)
-        kest::Log::Warning(kest::Str("RunnerController on '", GetSceneObject().Name(), "': no Movable; it cannot run"));
+        kest::Log::Warning(
+            kest::Str("RunnerController on '", GetSceneObject().Name(), "': no Movable; it cannot run"));
 }
 
 void RunnerController::OnEnable() {
@@ -201,7 +207,8 @@ void RegisterRunnerPieceTypes(kest::FieldRegistry& r) {
         .Field("Velocity", &SimpleTransformMovement::velocity)
         .Check([](const nlohmann::json& f, kest::DecodeContext& ctx) {
             kitcheck::NonNegative(f, ctx, "speed", "the runner runs backwards");
-            if (f.contains("xRange") && f["xRange"].is_object() && f["xRange"].value("min", 0.0) > f["xRange"].value("max", 0.0)) {
+            if (f.contains("xRange") && f["xRange"].is_object() &&
+                f["xRange"].value("min", 0.0) > f["xRange"].value("max", 0.0)) {
                 kest::PathScope at(ctx, "xRange");
                 ctx.Warn("field xRange: min is above max; the runner is held at min");
             }
@@ -212,8 +219,8 @@ void RegisterRunnerPieceTypes(kest::FieldRegistry& r) {
         .Check([](const nlohmann::json& f, kest::DecodeContext& ctx) {
             kitcheck::Required(f, ctx, "inputManager", "swipes do not steer the runner");
         });
-    r.AddEnum<kest::QueryTriggers>("QueryTriggers",
-                                   {{"Collide", kest::QueryTriggers::Collide}, {"Ignore", kest::QueryTriggers::Ignore}});
+    r.AddEnum<kest::QueryTriggers>("QueryTriggers", {{"Collide", kest::QueryTriggers::Collide},
+                                                     {"Ignore", kest::QueryTriggers::Ignore}});
     r.AddComponentType<SearcherBehavior>("SearcherBehavior")
         .Field("queryTriggerInteraction", &SearcherBehavior::queryTriggerInteraction)
         .Field("SearchLayerMask", &SearcherBehavior::SearchLayerMask)
@@ -250,5 +257,6 @@ void RegisterRunnerPieceTypes(kest::FieldRegistry& r) {
             kitcheck::NonNegative(f, ctx, "preShootAnimDelay", "no wait is made");
             kitcheck::NonNegative(f, ctx, "postShootAnimDelay", "no wait is made");
         });
-    KitActions::Add<ShootRaycast>("ShootRaycast.Execute", [](ShootRaycast& s, const EventArgument&) { s.Execute(); });
+    KitActions::Add<ShootRaycast>("ShootRaycast.Execute",
+                                  [](ShootRaycast& s, const EventArgument&) { s.Execute(); });
 }

@@ -36,7 +36,7 @@ class Collider;
 class FieldRegistry;
 class ObjectTemplate;
 class Transform;
-}
+}  // namespace kest
 
 class IDamager {
 public:
@@ -238,8 +238,9 @@ template <typename T>
 bool SearcherBehavior::StartSearch(std::function<void(const std::vector<T*>&)> callback, int hitLength) {
     const std::type_index key(typeid(T));
     if (hitListLookUp.contains(key)) {
-        kest::Log::Error(kest::Str("SearcherBehavior on '", GetSceneObject().Name(),
-                                   "': a search for this component type is running already; the first one goes on"));
+        kest::Log::Error(
+            kest::Str("SearcherBehavior on '", GetSceneObject().Name(),
+                      "': a search for this component type is running already; the first one goes on"));
         return false;
     }
     hitListLookUp.emplace(key, std::vector<kest::RaycastHit>(static_cast<size_t>(std::max(1, hitLength))));

@@ -89,7 +89,8 @@ void ScreenTrailForTouch::Update() {
     if (trail && input.PointerHeld())
         if (const kest::Camera* camera = kest::Camera::Main()) {
             const kest::Vec2 p = input.PointerPosition();
-            trail->GetTransform().SetPosition(camera->ScreenToWorldPoint(kest::Vec3(p.x, p.y, MousePositionZ)));
+            trail->GetTransform().SetPosition(
+                camera->ScreenToWorldPoint(kest::Vec3(p.x, p.y, MousePositionZ)));
         }
     if (input.PointerDown()) Switch(true);
     if (input.PointerUp()) Switch(false);
@@ -102,7 +103,9 @@ void ScreenTrailForTouch::ChangeEnabling(bool value) {
 
 // ---- tutorial -------------------------------------------------------------------------------------
 
-bool Tutorial::IsItShown() const { return kest::Engine::Current().Preferences().GetInt(PrefsKey(), 0) != 0; }
+bool Tutorial::IsItShown() const {
+    return kest::Engine::Current().Preferences().GetInt(PrefsKey(), 0) != 0;
+}
 
 bool Tutorial::Showing() const {
     const kest::SceneObject* overlay = UI.Get();
@@ -160,7 +163,8 @@ void ExecuteOnButtonClick::Awake() {
     btn = kest::Ref<kest::Button>(GetComponent<kest::Button>());
     kest::Button* b = btn.Get();
     if (!b) {
-        kest::Log::Warning(kest::Str("ExecuteOnButtonClick on '", GetSceneObject().Name(), "': no Button on the object"));
+        kest::Log::Warning(
+            kest::Str("ExecuteOnButtonClick on '", GetSceneObject().Name(), "': no Button on the object"));
         return;
     }
     kest::Ref<ExecuteOnButtonClick> self(this);
@@ -173,10 +177,13 @@ void ExecuteOnButtonClick::OnDestroy() {
     if (kest::Button* b = btn.Get()) b->onClick.RemoveListener(subscription);
 }
 
-void ExampleGameplayElement::OnGameStarted(Void) { kest::Log::Info("Example Gameplay Element acknowleged game start."); }
+void ExampleGameplayElement::OnGameStarted(Void) {
+    kest::Log::Info("Example Gameplay Element acknowleged game start.");
+}
 
 void ExampleGameplayElement::OnGameFinished(bool success) {
-    kest::Log::Info(kest::Str("Example Gameplay Element acknowleged game finished. ", success ? "True" : "False"));
+    kest::Log::Info(
+        kest::Str("Example Gameplay Element acknowleged game finished. ", success ? "True" : "False"));
 }
 
 void ExampleUIPanel::Awake() {
@@ -230,15 +237,17 @@ void RegisterScreenUtilityTypes(kest::FieldRegistry& r) {
         .Field("OnGameFinished", &ExampleUIPanel::OnGameFinished);
     KitActions::Add<Tutorial>("Tutorial.Show", [](Tutorial& t, const EventArgument&) { t.Show(); });
     KitActions::Add<Tutorial>("Tutorial.Hide", [](Tutorial& t, const EventArgument&) { t.Hide(); });
-    KitActions::Add<ScreenTrailForTouch>("ScreenTrailForTouch.ChangeEnabling",
-                                         [](ScreenTrailForTouch& t, const EventArgument& a) {
-                                             t.ChangeEnabling(std::holds_alternative<bool>(a) ? std::get<bool>(a) : true);
-                                         });
-    KitActions::Add<ExampleUIPanel>("ExampleUIPanel.StartGame", [](ExampleUIPanel& p, const EventArgument&) { p.StartGame(); });
-    KitActions::Add<ExampleGameplayElement>("ExampleGameplayElement.OnGameStarted",
-                                            [](ExampleGameplayElement& e, const EventArgument&) { e.OnGameStarted({}); });
-    KitActions::Add<ExampleGameplayElement>("ExampleGameplayElement.OnGameFinished",
-                                            [](ExampleGameplayElement& e, const EventArgument& a) {
-                                                e.OnGameFinished(std::holds_alternative<bool>(a) && std::get<bool>(a));
-                                            });
+    KitActions::Add<ScreenTrailForTouch>(
+        "ScreenTrailForTouch.ChangeEnabling", [](ScreenTrailForTouch& t, const EventArgument& a) {
+            t.ChangeEnabling(std::holds_alternative<bool>(a) ? std::get<bool>(a) : true);
+        });
+    KitActions::Add<ExampleUIPanel>("ExampleUIPanel.StartGame",
+                                    [](ExampleUIPanel& p, const EventArgument&) { p.StartGame(); });
+    KitActions::Add<ExampleGameplayElement>(
+        "ExampleGameplayElement.OnGameStarted",
+        [](ExampleGameplayElement& e, const EventArgument&) { e.OnGameStarted({}); });
+    KitActions::Add<ExampleGameplayElement>(
+        "ExampleGameplayElement.OnGameFinished", [](ExampleGameplayElement& e, const EventArgument& a) {
+            e.OnGameFinished(std::holds_alternative<bool>(a) && std::get<bool>(a));
+        });
 }

@@ -23,7 +23,7 @@ class Image;
 class Sprite;
 class TrailRenderer;
 class Button;
-}
+}  // namespace kest
 
 class FingerMonitor : public kest::Component {
 public:

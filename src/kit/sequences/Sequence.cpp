@@ -46,7 +46,9 @@ void Sequence::Begin() {
     _Steps.front()->Start();
 }
 
-void Sequence::Start() { Begin(); }
+void Sequence::Start() {
+    Begin();
+}
 
 void Sequence::Restart() {
     Reset();
@@ -106,7 +108,9 @@ void SequencePlayer::Awake() {
                                      "': the sequence has no steps; it completes at once"));
 }
 
-void SequencePlayer::Start() { sequence.Start(); }
+void SequencePlayer::Start() {
+    sequence.Start();
+}
 
 void SequencePlayer::Update() {
     sequence.Tick(kest::Time::DeltaTime());

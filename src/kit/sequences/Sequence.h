@@ -22,7 +22,7 @@
 namespace kest {
 class Animator;
 class FieldRegistry;
-}
+}  // namespace kest
 
 class IStep {
 public:
@@ -87,7 +87,8 @@ private:
 // A value applied to an animator: the animation half of PlayAnimation / StopAnimation.
 class KestAnimation {
 public:
-    KestAnimation(kest::Ref<kest::Animator> animator, std::string key) : animator(animator), key(std::move(key)) {}
+    KestAnimation(kest::Ref<kest::Animator> animator, std::string key)
+        : animator(animator), key(std::move(key)) {}
     virtual ~KestAnimation() = default;
     virtual void Apply() = 0;
 
