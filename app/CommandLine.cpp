@@ -109,6 +109,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     app.add_option("--script", o.scriptFile,
                    "Run a script of waits, taps, drags and checks (combines with --bot and --record)")
         ->excludes("--replay");
+    app.add_option("--game", o.game, "Which game to play: paint (default) or runner")
+        ->check(CLI::IsMember({"paint", "runner"}));
 
     CLI::App* save =
         app.add_subcommand("save", "Inspect or write save files (configuration.dat, levels.dat)");

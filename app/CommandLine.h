@@ -57,6 +57,9 @@ struct AppOptions {
     int screenshotEvery = 0;             // --screenshot-every N DIR (replay, offscreen)
     std::filesystem::path screenshotDir;
     std::filesystem::path scriptFile;    // --script: play the UI from this script (app/Script.h)
+    // Which game the run plays: "paint" (scene 0) or "runner" (the kit's runner, scene "Runner", with
+    // its saves and preferences in the data folder's runner/ sub-folder).
+    std::string game = "paint";
 
     // The save-file tool: `save dump FILE` and `save write shop|gallery JSON OUT`.
     bool saveDump = false;

@@ -13,9 +13,12 @@
 #include "game/LevelManager.h"
 #include "game/LevelRunMonitor.h"
 #include "game/PaintBot.h"
+#include "runner/RunnerBot.h"
+#include "runner/RunnerGame.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Boot.h"
+#include "runtime/storage/DataFolder.h"
 
 namespace kest {
 namespace {
@@ -24,6 +27,37 @@ constexpr int kDefaultHeadlessFrames = 600;
 constexpr double kMaxSecondsBetweenLevels = 120;
 // After the last result: time for the level-end menu and its save to happen.
 constexpr int kFramesAfterLastLevel = 60 * 4;
+
+bool IsRunner(const AppOptions& o) { return o.game == "runner"; }
+
+// The runner's batch play: runs until `levels` levels have been decided (or a level stays undecided
+// for four minutes, or `frameCap` frames when given), printing one line per level.
+int PlayRunnerLevels(Engine& rt, int levels, int frameCap) {
+    constexpr int kMaxFramesPerLevel = 60 * 60 * 4;
+    RunnerRunMonitor monitor;
+    int64_t framesSinceResult = 0;
+    size_t reported = 0;
+    int64_t frames = 0;
+    while (reported < static_cast<size_t>(levels)) {
+        if (frameCap >= 0 && frames >= frameCap) break;
+        rt.Step();
+        monitor.Poll();
+        ++frames;
+        ++framesSinceResult;
+        for (; reported < monitor.Results().size() && reported < static_cast<size_t>(levels); ++reported) {
+            std::printf("%s\n", monitor.Results()[reported].Describe().c_str());
+            std::fflush(stdout);
+            framesSinceResult = 0;
+        }
+        if (framesSinceResult > kMaxFramesPerLevel) {
+            std::printf("level %zu: undecided after %d s of play; stopping\n", reported + 1, kMaxFramesPerLevel / 60);
+            return 1;
+        }
+    }
+    rt.RunFrames(kFramesAfterLastLevel);
+    Log::Info(Str("Played ", reported, " runner levels headless in ", rt.time.time, " s of game time"));
+    return reported == static_cast<size_t>(levels) ? 0 : 1;
+}
 
 // A level whose content was refused (a template that cannot be loaded, a bad floor or spawn point)
 // cannot be played: print which, and answer the exit code that ends the run, rather than playing an
@@ -88,7 +122,8 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     exitCode = kExitCannotStart;
     EngineBoot boot;
     boot.assetDir = o.assetDir;
-    boot.dataDir = o.dataDir;
+    // The runner keeps its saves and preferences apart from the paint game's.
+    boot.dataDir = IsRunner(o) ? ResolveDataFolder(o.dataDir) / "runner" : o.dataDir;
     boot.seed = o.seed;
     boot.screenWidth = backends.screenWidth;
     boot.screenHeight = backends.screenHeight;
@@ -98,13 +133,15 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
         if (failure == BootFailure::DataFolderInUse) exitCode = kExitDataFolderInUse;
         return nullptr;
     }
-    // The template's types first, then the game's: scene 0 and the level templates name both.
+    // The template's types first, then the game's: its scene and level templates name both.
     rt->RegisterTypes(&RegisterTemplateTypes);
-    rt->RegisterTypes(&RegisterGameTypes);
+    rt->RegisterTypes(IsRunner(o) ? &RegisterRunnerTypes : &RegisterGameTypes);
     // Before scene 0 loads: the template root exists first, so every scene object can reach the modules.
     if (!KestTemplate::Initialize()) return nullptr;
-    if (!rt->LoadSceneNow(0)) {
-        Log::Error(Str("Scene 0 (\"", rt->ScenePaths()[0], "\") could not be loaded"));
+    const int scene = IsRunner(o) ? rt->BuildIndexOf(RunnerFlow::SCENE_NAME) : 0;
+    if (scene < 0 || !rt->LoadSceneNow(scene)) {
+        Log::Error(Str("Scene ", scene, " (\"", scene < 0 ? RunnerFlow::SCENE_NAME : rt->ScenePaths()[scene],
+                       "\") could not be loaded"));
         return nullptr;
     }
     // After scene 0's objects exist, before the first frame: default configurations.
@@ -122,7 +159,8 @@ int RunHeadless(const AppOptions& o, RunSession* session) {
     }
     int exitCode = 0;
     HostBackends backends;
-    if (o.bot) backends.systems.input = PaintBot::MakeSource(o.seed, o.botSkill);
+    if (o.bot)
+        backends.systems.input = IsRunner(o) ? RunnerBot::MakeSource(o.seed) : PaintBot::MakeSource(o.seed, o.botSkill);
     if (session) {
         backends.systems.input = session->Input(std::move(backends.systems.input));
         session->ScreenSize(backends.screenWidth, backends.screenHeight);
@@ -139,7 +177,8 @@ int RunHeadless(const AppOptions& o, RunSession* session) {
         return session->Finish(*rt, 0);
     }
     if (o.levels > 0) {
-        const int code = PlayLevels(*rt, o.levels, o.frames, o.maxLevelSeconds);
+        const int code = IsRunner(o) ? PlayRunnerLevels(*rt, o.levels, o.frames)
+                                     : PlayLevels(*rt, o.levels, o.frames, o.maxLevelSeconds);
         return session ? session->Finish(*rt, code) : code;
     }
     const int frames = o.frames >= 0 ? o.frames : kDefaultHeadlessFrames;

@@ -15,6 +15,7 @@
 
 #include "app/Host.h"
 #include "game/PaintBot.h"
+#include "runner/RunnerBot.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/audio/mixer/MixerAudioBackend.h"
 #include "runtime/core/Log.h"
@@ -126,7 +127,8 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* s
     HostBackends backends;
     if (o.bot) {
         // The bot plays the player's side; mouse and touch are not read.
-        backends.systems.input = PaintBot::MakeSource(o.seed, o.botSkill);
+        backends.systems.input =
+            o.game == "runner" ? RunnerBot::MakeSource(o.seed) : PaintBot::MakeSource(o.seed, o.botSkill);
     } else {
         auto input = std::make_unique<WindowInputSource>();
         run.input = input.get();

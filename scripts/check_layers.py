@@ -8,8 +8,8 @@ Rules, from the bottom up:
   (assets sits right above core because every module registers its types with the asset layer's
   field registry and resource store)
   runtime/ includes nothing from src/ or app/;
-  the template (src/ except src/game) includes nothing from src/game or app/;
-  src/game includes nothing from app/.
+  the template (src/ except the games src/game and src/runner) includes nothing from a game or app/;
+  a game includes nothing from the other game or from app/.
 A runtime module may include its own folder and modules of a lower rank, never a peer of the same
 rank. Every offending include is printed as FILE:LINE: the include, and why; the exit code is 1 then.
 """
@@ -66,8 +66,11 @@ def violation(root, path, target):
     if rel[0] == "src":
         if kind == "app":
             return "src/ never includes the app"
-        if rel[1] != "game" and kind == "src" and folder == "game":
-            return "the template never includes the game"
+        games = ("game", "runner")
+        if kind == "src" and folder in games and rel[1] not in games:
+            return "the template never includes a game"
+        if kind == "src" and folder in games and rel[1] in games and folder != rel[1]:
+            return f"src/{rel[1]} never includes the other game, src/{folder}"
         return None
     return None
 

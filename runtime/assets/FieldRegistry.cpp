@@ -75,6 +75,11 @@ void DecodeContext::Fail(std::string_view expected) {
     Log::Error(Str("Malformed file '", file, "' at ", path.empty() ? "/" : path, ": expected ", expected));
 }
 
+void DecodeContext::Warn(std::string_view what) {
+    const std::string path = Path();
+    Log::Warning(Str("File '", file, "' at ", path.empty() ? "/" : path, ": ", what));
+}
+
 // ---- registry -------------------------------------------------------------------------------------
 
 FieldRegistry::FieldRegistry() {
@@ -404,9 +409,17 @@ Setter DecodeRecord(const TypeInfo& info, const json& j, DecodeContext& ctx) {
 
 }  // namespace detail
 
+void RunFieldChecks(const TypeInfo& info, const json& fields, DecodeContext& ctx) {
+    // The type's bases first, as their fields come first.
+    if (info.base)
+        if (const TypeInfo* base = ctx.Registry().Find(*info.base)) RunFieldChecks(*base, fields, ctx);
+    if (info.checkFields) info.checkFields(fields, ctx);
+}
+
 bool DecodeObjectFields(const TypeInfo& info, const json& fields, DecodeContext& ctx, std::vector<FieldApply>& out) {
     std::vector<std::pair<const TypeInfo*, Setter>> decoded;
     const bool ok = detail::DecodeFieldList(info, fields, ctx, decoded);
+    if (ok) RunFieldChecks(info, fields.is_object() ? fields : json::object(), ctx);
     for (auto& [declaring, setter] : decoded) {
         if (!declaring->fromObject) continue;  // records are not objects; never reached for them
         out.push_back([s = std::move(setter), from = declaring->fromObject](Object& o, const Resolver& r) {

@@ -121,6 +121,10 @@ public:
     // answers none. `expected` may go on to say why ("a Mover; a Probe is not").
     void Fail(std::string_view expected, const nlohmann::json& found);
     void Fail(std::string_view expected);
+    // Logs a value that loads but will not be used as authored ("WHAT" names the field and what the
+    // owner does instead), at the current path, without failing the load:
+    //   File 'FILE' at /json/path: WHAT
+    void Warn(std::string_view what);
     bool Failed() const { return errorCount > 0; }
     int ErrorCount() const { return errorCount; }
 
@@ -163,6 +167,9 @@ using ValueDecoder = std::function<Setter(const nlohmann::json&, DecodeContext&)
 bool DecodeObjectFields(const TypeInfo& info, const nlohmann::json& fields, DecodeContext& ctx,
                         std::vector<FieldApply>& out);
 
+// Runs the checks of `info` and of its registered bases on an object's authored fields.
+void RunFieldChecks(const TypeInfo& info, const nlohmann::json& fields, DecodeContext& ctx);
+
 // Reads a custom value type. On failure it either calls ctx.Fail itself (for a precise sub-path) or
 // just answers false, and the registry reports "expected a NAME".
 template <typename T>
@@ -196,6 +203,9 @@ struct TypeInfo {
     void* (*fromObject)(Object*) = nullptr;  // Object* -> pointer to this type, for field setters
     void (*throwNull)() = nullptr;           // throws a null pointer of this type: see IsA
     ValueDecoder decodeValue;                // enumerations, records and custom value types
+    // Checks across the authored fields of one object (a gate dividing by 0, a missing reference the
+    // component cannot work without), run after its fields decoded, with ctx at its "fields" object.
+    std::function<void(const nlohmann::json& fields, DecodeContext& ctx)> checkFields;
     std::vector<std::pair<std::string, int64_t>> enumValues;
 };
 
@@ -242,6 +252,13 @@ public:
         requires std::is_base_of_v<B, C>
     TypeBuilder& Base() {
         if (accepting) info.base = std::type_index(typeid(B));
+        return *this;
+    }
+
+    // A check of the decoded object's authored fields (see TypeInfo::checkFields); it reports through
+    // ctx.Warn (the object loads and copes) or ctx.Fail (the file is refused).
+    TypeBuilder& Check(std::function<void(const nlohmann::json& fields, DecodeContext& ctx)> check) {
+        if (accepting) info.checkFields = std::move(check);
         return *this;
     }
 

@@ -167,7 +167,14 @@ bool ObjectTree::Finish(DecodeContext& ctx, std::vector<Pending>& pending) {
         auto& comps = *nodes[static_cast<size_t>(p.node)].components;
         for (size_t i = 0; i < comps.size() && i < p.components->size(); ++i) {
             const json& entry = (*p.components)[i];
-            if (!comps[i].type || !entry.contains("fields")) continue;
+            if (!comps[i].type) continue;
+            if (!entry.contains("fields")) {
+                // Nothing authored: the type's own checks still see the (empty) field list.
+                PathScope at(ctx, i);
+                PathScope f(ctx, "fields");
+                RunFieldChecks(*comps[i].type, nlohmann::json::object(), ctx);
+                continue;
+            }
             PathScope at(ctx, i);
             PathScope f(ctx, "fields");
             DecodeObjectFields(*comps[i].type, entry["fields"], ctx, comps[i].fields);

@@ -4,6 +4,7 @@
 #include "core/KestTemplate.h"
 #include "gallery/GalleryConfiguration.h"
 #include "gallery/GalleryModule.h"
+#include "kit/KitTypes.h"
 #include "kit/ObjectPool.h"
 #include "kit/ParticlesHolder.h"
 #include "runtime/assets/ObjectTemplate.h"
@@ -51,6 +52,7 @@ void RegisterModules(kest::FieldRegistry& r) {
 
 void RegisterKit(kest::FieldRegistry& r) {
     r.AddComponentType<ParticlesHolder>("ParticlesHolder").Field("particles", &ParticlesHolder::particles);
+    RegisterKitTypes(r);
     // Pools copy object templates through the asset layer.
     ObjectPool::TemplateInstantiator = [](kest::Object& source) -> kest::SceneObject* {
         auto* objectTemplate = dynamic_cast<kest::ObjectTemplate*>(&source);

@@ -1,0 +1,104 @@
+// Whole runner game, headless: the bot plays the first runner level through the menus; the run shows
+// every kit piece at work (swipe steering, gates, coins, the timed power-up label, the target found
+// and shot, the one-time tutorial), the level ends completed, and the runner's own save folder and
+// analytics log show it while the paint game's save names stay untouched.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TempDir.h"
+#include "app/CommandLine.h"
+#include "app/Host.h"
+#include "kit/features/PowerUps.h"
+#include "kit/screen/ScreenUtilities.h"
+#include "persistence/SaveCodec.h"
+#include "runner/RunnerBot.h"
+#include "runner/RunnerGame.h"
+#include "runtime/core/Log.h"
+#include "runtime/ui/Text.h"
+
+namespace {
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+TEST(RunnerGame, TheBotPlaysALevelThroughTheMenusAndItIsSavedAndLogged) {
+    TempDir data;
+    kest::AppOptions o;
+    o.headless = true;
+    o.bot = true;
+    o.game = "runner";
+    o.dataDir = data.path;
+    kest::HostBackends backends;
+    backends.systems.input = RunnerBot::MakeSource(o.seed);
+    int code = 0;
+    kest::LogCapture log;
+    auto rt = kest::BootRuntime(o, std::move(backends), code);
+    ASSERT_TRUE(rt) << code;
+
+    RunnerRunMonitor monitor;
+    bool tutorialShown = false, targetShot = false;
+    std::string powerUpLabel;
+    for (int frame = 0; frame < 60 * 40 && monitor.Results().empty(); ++frame) {
+        rt->Step();
+        monitor.Poll();
+        for (const Tutorial* t : rt->FindComponents<Tutorial>()) tutorialShown |= t->Showing();
+        for (const RunnerTarget* t : rt->FindComponents<RunnerTarget>(true))
+            targetShot |= t->DamageCount() > 0;
+        for (const PowerUpEffect* e : rt->FindComponents<PowerUpEffect>())
+            if (const kest::Text* text = e->powerUpText.Get()) powerUpLabel = std::string(text->GetText());
+    }
+    ASSERT_EQ(monitor.Results().size(), 1u);
+    const RunnerResult result = monitor.Results().front();
+    EXPECT_TRUE(result.completed) << result.Describe();
+    EXPECT_EQ(result.levelNumber, 1);
+    EXPECT_EQ(result.crowd, (1 + 5) * 3) << "the +5 and 3x gates of level 1";
+    EXPECT_GT(result.coins, 0);
+    EXPECT_TRUE(tutorialShown);
+    EXPECT_TRUE(targetShot);
+    EXPECT_EQ(powerUpLabel, "SPEED x1.5");
+
+    // The completed menu moves on by itself: the next level is built.
+    for (int frame = 0; frame < 60 * 5; ++frame) rt->Step();
+    ASSERT_TRUE(RunnerLevel::instance);
+    EXPECT_EQ(RunnerLevel::instance->levelNumber, 2);
+    EXPECT_EQ(log.Count(kest::LogLevel::Error), 0u);
+    rt.reset();
+
+    const std::filesystem::path own = data.path / "runner";
+    std::ifstream file(own / "levels.dat", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    const auto gallery = KestTemplateNamespace::DecodeGallery(bytes);
+    ASSERT_TRUE(gallery.Ok());
+    EXPECT_EQ(gallery.record->totalPlayedLevelCount, 1);
+    EXPECT_EQ(gallery.record->activeLevelIndex, 1);
+    const std::string analytics = ReadText(own / "analytics.jsonl");
+    EXPECT_NE(analytics.find("RUNNER_LEVEL_1_STARTED"), std::string::npos) << analytics;
+    EXPECT_NE(analytics.find("RUNNER_LEVEL_1_COMPLETED"), std::string::npos) << analytics;
+    EXPECT_NE(ReadText(own / "preferences.json").find("TUTORIAL_RUNNER_STEER"), std::string::npos);
+    // Nothing of the paint game's was written.
+    EXPECT_FALSE(std::filesystem::exists(data.path / "levels.dat"));
+    EXPECT_FALSE(std::filesystem::exists(data.path / "configuration.dat"));
+}
+
+TEST(RunnerGame, TheHeadlessBotPrintsOneLinePerLevel) {
+    TempDir data;
+    kest::AppOptions o;
+    o.headless = true;
+    o.bot = true;
+    o.levels = 3;
+    o.game = "runner";
+    o.dataDir = data.path;
+    testing::internal::CaptureStdout();
+    const int code = kest::RunHeadless(o);
+    const std::string report = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(code, 0) << report;
+    EXPECT_NE(report.find("level 1: completed"), std::string::npos) << report;
+    EXPECT_NE(report.find("level 3: "), std::string::npos) << report;
+}
