@@ -207,8 +207,10 @@ def player(max_input, duplicator):
         {"type": "RectTransform", "fields": {"sizeDelta": [1.2, 0.4]}},
         {"type": "Text", "fields": {"text": "you", "fontSize": 0.35, "raycastTarget": False,
                                     "effect": "Outline"}}]}]
+    # The player's blob wears what the shop says it wears (skins, patterns, hats).
+    worn = [{"type": "WornItems"}]
     return {"type": "ObjectTemplate", "root": {"name": "Player",
-                                               "children": [blob(controller, "materials/blob-player", (line, label))]}}
+                                               "children": [blob(controller, "materials/blob-player", (line + worn, label))]}}
 
 
 def ai(duplicator, brush):

@@ -3,6 +3,7 @@
 #include "game/AIController.h"
 #include "game/CameraController.h"
 #include "game/GridFloor.h"
+#include "game/WornItems.h"
 #include "game/InputController.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
@@ -20,6 +21,7 @@ void RegisterGameTypes(kest::ResourceStore& store) {
     PaintArea::RegisterFields(r);
     Painter::RegisterFields(r);
     GridFloor::RegisterFields(r);
+    WornItems::RegisterFields(r);
     SoftBodySkin::RegisterFields(r);
     LevelManager::RegisterFields(r);
     Level::RegisterFields(r);
