@@ -278,10 +278,8 @@ void ShopModule::OnTabClicked(int index) {
             activePlayerCustomizations.end())
             worn = cell;
     }
-    if (worn) {
-        if (kest::GridLayout* grid = itemsHolder.Get()) grid->RebuildNow();
-        OnShopItemClicked(worn);
-    }
+    // The highlight rides on the cell it frames, so it needs no placed grid: no layout rebuild here.
+    if (worn) OnShopItemClicked(worn);
     if (kest::Text* label = buyButtonLabelText.Get()) label->SetText(showPrice ? "BUY" : "RANDOM UNLOCK");
     RefreshBuyButtons();
     if (kest::ScrollView* scroll = itemsScrollView.Get()) scroll->SetVerticalNormalizedPosition(1);
