@@ -65,7 +65,7 @@ def ad_button(name, rect_component, caption, caption_size):
 
 
 def menu():
-    backdrop = (0.1, 0.09, 0.22, 0.88)
+    backdrop = (0.1, 0.09, 0.22, 1)
     top = node("TopBackdrop", [rect((0, 1), (1, 1), (0, 0), (0, 1020), (0.5, 1)), image("ui/white", backdrop)])
     bottom = node("BottomBackdrop", [rect((0, 0), (1, 0), (0, 0), (0, 520), (0.5, 0)), image("ui/white", backdrop)])
     close = button("CloseButton", rect((0, 1), (0, 1), (40, -40), (150, 150), (0, 1)), "ui/button_small",
