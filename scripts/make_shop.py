@@ -143,12 +143,14 @@ def main():
         hat_items.append("shop/hats/" + name)
     tabs.append(("Hat", 0, 1, "tab_hats", hat_items))
 
+    # The blob's skins use the Lit shader, which draws its "_BaseMap"; the material files also carry a
+    # "_MainTex" slot, so the pattern names the Lit slot first.
     pattern_items = []
     for name, item_id, price, style in PATTERNS:
         write_pattern(item_id, style)
         write_json("resources/shop/patterns/%s.json" % name, item("CustomizationTexture", item_id, price, item_id, {
             "m_textures": [{"Texture": {"resourcesPath": "textures/patterns/" + item_id}, "MaterialIndex": 0,
-                            "MaterialProperty": "_MainTex", "MaterialFallbackProperty": "_BaseMap"}]}))
+                            "MaterialProperty": "_BaseMap", "MaterialFallbackProperty": "_MainTex"}]}))
         pattern_items.append("shop/patterns/" + name)
     tabs.append(("Pattern", 250, 1.3, "tab_patterns", pattern_items))
 

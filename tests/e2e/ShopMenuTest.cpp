@@ -189,11 +189,20 @@ TEST(ShopMenu, RespawnedBlobWearsTheSameItems) {
     ASSERT_NE(run.PlayerBlob(), nullptr);
     EXPECT_EQ(run.PlayerBlob()->Accessories().size(), 1u);
 
+    auto* dots = dynamic_cast<CustomizationTexture*>(shop.GetCustomizationByID("pattern_dots"));
+    ASSERT_NE(dots, nullptr);
+    shop.UnlockCustomizationItem(dots);
+    shop.EquipCustomizationItem(dots);
+    shop.RefreshCustomization();
+
     Level::instance->player->ReSpawn();
     run.rt->RunFrames(2);
     ASSERT_NE(run.PlayerBlob(), nullptr);
     ASSERT_EQ(run.PlayerBlob()->Accessories().size(), 1u);
     EXPECT_EQ(run.PlayerBlob()->Accessories()[0]->Name(), "PartyHat");
+    // The pattern lands in the slot the blob's Lit skin draws.
+    const Renderer* body = run.PlayerBlob()->GetSceneObject().GetComponent<Renderer>();
+    EXPECT_EQ(body->SharedMaterial()->GetTexture("_BaseMap").Get(), dots->Texture());
 }
 
 TEST(ShopMenu, LooksFinishedAtBothPhoneSizes) {
