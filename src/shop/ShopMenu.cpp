@@ -171,6 +171,8 @@ void ShopModule::OnShopClosing() {
         if (worn) saveData.equippedItems.push_back(worn->m_ID);
     if (changed) OnCustomizationChanged.Invoke(activePlayerCustomizations);
     SaveSettings();
+    // Purchases take coins without IncrementCoinEvent; the coin labels outside the shop catch up here.
+    if (UIModule* ui = KestTemplate::UI.Get()) ui->SetTotalCoins(saveData.coins, false);
 }
 
 void ShopModule::ReturnToMainMenu() {
@@ -598,38 +600,40 @@ int ShopModule::RandomUnlockHopCount(int cellCount, int targetPosition) {
 }
 
 kest::Routine ShopModule::UnlockRandomItemRoutine(kest::Ref<CustomizationItem> unlockedItem) {
-    std::vector<ShopItem*> cells;
-    ShopItem* target = nullptr;
+    // Refs, not pointers: the routine spans many frames.
+    std::vector<kest::Ref<ShopItem>> cells;
+    kest::Ref<ShopItem> target;
     int targetPosition = 0;
     for (const auto& ref : shopItems) {
         ShopItem* cell = ref.Get();
         if (!cell || !cell->GetSceneObject().ActiveSelf()) continue;
         if (cell->CustomizationItem() == unlockedItem.Get()) {
-            target = cell;
-            cells.push_back(cell);
+            target = ref;
+            cells.push_back(ref);
             targetPosition = static_cast<int>(cells.size());
         } else if (!cell->IsUnlocked()) {
-            cells.push_back(cell);
+            cells.push_back(ref);
         }
     }
     if (target && cells.size() >= 2) {
         const int n = static_cast<int>(cells.size());
         const int hops = RandomUnlockHopCount(n, targetPosition);
         for (int i = 0; i < hops; ++i) {
-            ShopItem* cell = cells[static_cast<size_t>(i % n)];
-            PlaceHighlight(*cell);
+            if (ShopItem* cell = cells[static_cast<size_t>(i % n)].Get()) {
+                PlaceHighlight(*cell);
+                ScrollIntoView(*cell);
+            }
             PlayClick(AudioModule::ButtonState::Neutral);
             PlayHaptic(kest::HapticKind::Selection);
-            ScrollIntoView(*cell);
             const float t = static_cast<float>(i) / static_cast<float>(hops);
             co_await kest::WaitSeconds{0.1f + 0.4f * std::clamp(randomUnlockSwapCurve.Evaluate(t), 0.0f, 1.0f)};
         }
     }
     randomUnlockRoutine = {};
     EquipCustomizationItem(unlockedItem, false);
-    if (target) {
-        target->Initialize(unlockedItem.Get(), true, !IsSelectedTabUsingRandomUnlock());
-        OnShopItemClicked(target);
+    if (ShopItem* cell = target.Get()) {
+        cell->Initialize(unlockedItem.Get(), true, !IsSelectedTabUsingRandomUnlock());
+        OnShopItemClicked(cell);
     }
     PlayHaptic(kest::HapticKind::Success);
     PlayClick(AudioModule::ButtonState::Positive);

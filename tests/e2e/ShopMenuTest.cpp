@@ -163,6 +163,7 @@ TEST(ShopMenu, OpenSwitchTabsPreviewBuyAndCloseThroughPointerEvents) {
     run.WaitSeconds(0.6f);
     EXPECT_FALSE(ui.IsVisible(UIElementType::ShopMenu));
     EXPECT_TRUE(ui.IsVisible(UIElementType::MainMenu));
+    EXPECT_EQ(ui.mainMenuCoinsText->GetText(), "250");  // the main menu shows the balance after the purchase
     EXPECT_TRUE(blob->Accessories().empty());
     EXPECT_TRUE(wearsCherry());
     EXPECT_NE(body->SharedMaterial()->color, authoredColor);
