@@ -140,6 +140,9 @@ void ShopModule::OnShopOpening() {
         // Without an ad network the button stays, greyed, so the player sees the offer is not there.
         SetObjectActive(watchVideoAdForCoinsButton.Get(), useVideoAdForCoinsButton);
     }
+    // Asked again at every opening as well as before the first frame: an ad provider may be attached
+    // after the shop started.
+    if (const AdsModule* ads = KestTemplate::Ads.Get()) rewardedAdsEnabled = ads->AdsEnabled();
     adAvailableShown = RewardedAdAvailable();
     RefreshAdButtons();
     if (rewardedAdsEnabled && !videoAdCheckAvailabilityRoutine)

@@ -274,6 +274,46 @@ TEST_F(ShopMenuTest, AdButtonsAreGreyedWithoutAnAdNetwork) {
     EXPECT_FALSE(ads->HasRewardedAdCallback());
 }
 
+// An ad network that always has a rewarded ad and pays when the test says so.
+class OfferingAds : public kest::test::CountingAds {
+public:
+    bool AdsEnabled() const override { return true; }
+    bool IsRewardedAdAvailable() override { return true; }
+};
+
+TEST_F(ShopMenuTest, RewardedAdsBuyTheItemOrGrantCoinsOnceAnAdIsWatched) {
+    kest::SceneObject& adsObject = rt->CreateObject("Offering Ads");
+    rt->KeepAlive(adsObject);
+    auto& offering = adsObject.AddComponent<OfferingAds>();
+    offering.SetConfiguration(ads->Configuration());
+    KestTemplate::Ads = &offering;
+    ShopModule& shop = Install(Catalogue());
+    shop.IncrementCoins(40);
+    Open();
+    shop.OnShopItemClicked(Cell("hatB"));
+    ASSERT_TRUE(shop.watchVideoAdButton->IsInteractable());
+    shop.watchVideoAdButton->onClick.Invoke();
+    ASSERT_TRUE(offering.HasRewardedAdCallback());
+    EXPECT_FALSE(shop.IsCustomizationUnlocked("hatB"));  // nothing before the ad pays
+    offering.Reward();
+    rt->Step();
+    EXPECT_TRUE(shop.IsCustomizationUnlocked("hatB"));
+    EXPECT_EQ(shop.Coins(), 40);
+
+    shop.watchVideoAdForCoinsButton->onClick.Invoke();
+    offering.Reward();
+    rt->Step();
+    EXPECT_EQ(shop.Coins(), 540);
+    EXPECT_EQ(shop.coinsText->GetText(), "540");
+    EXPECT_FALSE(shop.watchVideoAdForCoinsButton->GetSceneObject().ActiveSelf());  // back at the next opening
+    const auto ids = AnalyticsIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "shop:rewarded_ad_Hat:coin:hatB"), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "shop:rewarded_ad_coins:coin"), ids.end());
+    Close();
+    Open();
+    EXPECT_TRUE(shop.watchVideoAdForCoinsButton->GetSceneObject().ActiveSelf());
+}
+
 TEST_F(ShopMenuTest, AnItemWithoutItsLookIsLoggedShownLockedAndNotSold) {
     ShopConfiguration& config = Catalogue();
     auto broken = std::make_unique<CustomizationMaterial>();
