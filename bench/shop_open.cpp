@@ -6,15 +6,15 @@
 // Allocations are counted by replacing the global operator new of this program.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <unistd.h>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/KestTemplate.h"
@@ -37,11 +37,21 @@ __attribute__((noinline)) void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-__attribute__((noinline)) void* operator new[](std::size_t size) { return operator new(size); }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -148,11 +158,11 @@ void PrintGoals() {
     }
     std::printf("\nshop with %d items (%zu cells)\n", ItemCount, s.shop->ShopItems().size());
     std::printf("%-44s %10s   %s\n", "figure", "measured", "goal");
-    std::printf("%-44s %7.3f ms   at most %.1f ms -> %s\n", "first opening (makes the cells)", first.ms, GoalFirstMs,
-                first.ms <= GoalFirstMs ? "met" : "MISSED");
+    std::printf("%-44s %7.3f ms   at most %.1f ms -> %s\n", "first opening (makes the cells)", first.ms,
+                GoalFirstMs, first.ms <= GoalFirstMs ? "met" : "MISSED");
     std::printf("%-44s %10lld   (not a goal)\n", "allocations in the first opening", first.allocations);
-    std::printf("%-44s %7.3f ms   at most %.1f ms -> %s\n", "later opening, mean of 20", later.ms, GoalLaterMs,
-                later.ms <= GoalLaterMs ? "met" : "MISSED");
+    std::printf("%-44s %7.3f ms   at most %.1f ms -> %s\n", "later opening, mean of 20", later.ms,
+                GoalLaterMs, later.ms <= GoalLaterMs ? "met" : "MISSED");
     std::printf("%-44s %10lld   exactly 0 -> %s\n", "allocations in the 20 later openings", later.allocations,
                 later.allocations == 0 ? "met" : "MISSED");
 }

@@ -26,7 +26,8 @@ void WornItems::Start() {
 }
 
 void WornItems::OnDestroy() {
-    if (ShopModule* module = shop.Get(); module && listener) module->OnCustomizationChanged.RemoveListener(listener);
+    if (ShopModule* module = shop.Get(); module && listener)
+        module->OnCustomizationChanged.RemoveListener(listener);
     listener = 0;
 }
 

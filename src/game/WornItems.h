@@ -25,8 +25,8 @@ class Transform;
 
 class WornItems : public kest::Component {
 public:
-    kest::Ref<kest::Renderer> body;                // default: the renderer on this object
-    kest::Ref<kest::Transform> accessoryParent;    // default: this object's transform
+    kest::Ref<kest::Renderer> body;              // default: the renderer on this object
+    kest::Ref<kest::Transform> accessoryParent;  // default: this object's transform
 
     void Start() override;
     void OnDestroy() override;

@@ -19,7 +19,8 @@ std::unique_ptr<kest::Mesh> AccessoryMesh::BuildMesh() const {
         for (int s = 0; s <= around; ++s) {
             const float u = static_cast<float>(s) / static_cast<float>(around);
             const float angle = u * 2.0f * 3.14159265f;
-            mesh->positions.emplace_back(std::cos(angle) * profile[p].x, profile[p].y, std::sin(angle) * profile[p].x);
+            mesh->positions.emplace_back(std::cos(angle) * profile[p].x, profile[p].y,
+                                         std::sin(angle) * profile[p].x);
             mesh->uvs.emplace_back(u, v);
         }
     }

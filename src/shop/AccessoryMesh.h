@@ -3,8 +3,9 @@
 // authored data with no mesh files. `profile` lists (radius, height) points from the bottom up; each
 // consecutive pair becomes a ring of `segments` quads, so a cone is two points, a top hat with a brim
 // a handful. A band faces outward when it climbs and upward when it runs inward at one height (only
-// that side is drawn), so a brim is authored from its rim inward. At creation it gives the mesh to the object's MeshFilter (added when missing).
-// Lifetime: the mesh is owned by the MeshFilter. Nothing here collides: accessories never touch play.
+// that side is drawn), so a brim is authored from its rim inward. At creation it gives the mesh to the
+// object's MeshFilter (added when missing). Lifetime: the mesh is owned by the MeshFilter. Nothing here
+// collides: accessories never touch play.
 #pragma once
 
 #include <memory>

@@ -64,13 +64,16 @@ void ShopModule::PrepareMenu() {
     if (kest::Button* buy = buyButton.Get()) {
         kest::SceneObject& object = buy->GetSceneObject();
         kest::CanvasGroup* group = object.GetComponent<kest::CanvasGroup>();
-        buyButtonCanvasGroup = kest::Ref<kest::CanvasGroup>(group ? group : &object.AddComponent<kest::CanvasGroup>());
+        buyButtonCanvasGroup =
+            kest::Ref<kest::CanvasGroup>(group ? group : &object.AddComponent<kest::CanvasGroup>());
         buy->onClick.AddListener([this] { OnBuyButtonClicked(); });
     }
-    if (kest::Button* ad = watchVideoAdButton.Get()) ad->onClick.AddListener([this] { OnWatchVideoAdButtonClicked(); });
+    if (kest::Button* ad = watchVideoAdButton.Get())
+        ad->onClick.AddListener([this] { OnWatchVideoAdButtonClicked(); });
     if (kest::Button* ad = watchVideoAdForCoinsButton.Get())
         ad->onClick.AddListener([this] { OnWatchVideoAdForCoinsButtonClicked(); });
-    if (kest::Button* close = closeButton.Get()) close->onClick.AddListener([this] { OnCloseButtonClicked(); });
+    if (kest::Button* close = closeButton.Get())
+        close->onClick.AddListener([this] { OnCloseButtonClicked(); });
     useNormalVideoAdButton = ObjectActive(watchVideoAdButton.Get());
     useVideoAdForCoinsButton = ObjectActive(watchVideoAdForCoinsButton.Get());
     shopItems.reserve(32);
@@ -89,7 +92,8 @@ void ShopModule::BuildTabButton(size_t index) {
     kest::SceneObject* copy = tabTemplate->Instantiate(&holder->GetTransform());
     ShopTab* tab = copy ? copy->GetComponent<ShopTab>() : nullptr;
     if (!tab) {
-        kest::Log::Error("ShopModule: shopTabTemplate has no ShopTab component; the tab buttons are not built");
+        kest::Log::Error(
+            "ShopModule: shopTabTemplate has no ShopTab component; the tab buttons are not built");
         if (copy) kest::Runtime::Current().Destroy(*copy);
         return;
     }
@@ -161,12 +165,14 @@ void ShopModule::OnShopClosing() {
         const kest::Ref<CustomizationItem>& worn = activePlayerCustomizations[i];
         if (IsCustomizationUnlocked(worn)) continue;
         const std::string category = worn ? worn->m_Category : std::string();
-        auto owned = std::find_if(cachedPlayerCustomizations.begin(), cachedPlayerCustomizations.end(),
-                                  [&](const kest::Ref<CustomizationItem>& item) { return item && item->m_Category == category; });
+        auto owned = std::find_if(
+            cachedPlayerCustomizations.begin(), cachedPlayerCustomizations.end(),
+            [&](const kest::Ref<CustomizationItem>& item) { return item && item->m_Category == category; });
         if (owned != cachedPlayerCustomizations.end())
             activePlayerCustomizations[i] = *owned;
         else
-            activePlayerCustomizations.erase(activePlayerCustomizations.begin() + static_cast<std::ptrdiff_t>(i));
+            activePlayerCustomizations.erase(activePlayerCustomizations.begin() +
+                                             static_cast<std::ptrdiff_t>(i));
         changed = true;
     }
     saveData.equippedItems.clear();
@@ -200,7 +206,9 @@ void ShopModule::OnCloseButtonClicked() {
     PlayClick(AudioModule::ButtonState::Neutral);
 }
 
-void ShopModule::ShowCoins() { WriteNumber(coinsText.Get(), saveData.coins); }
+void ShopModule::ShowCoins() {
+    WriteNumber(coinsText.Get(), saveData.coins);
+}
 
 // ---- tabs and cells ------------------------------------------------------------------------------
 
@@ -212,7 +220,8 @@ void ShopModule::SetActiveTab(int tabIndex) {
 
 const ShopConfiguration::TabHolder* ShopModule::GetActiveTab() const {
     const ShopConfiguration* config = configuration.Get();
-    if (!config || selectedTab < 0 || static_cast<size_t>(selectedTab) >= config->m_tabs.size()) return nullptr;
+    if (!config || selectedTab < 0 || static_cast<size_t>(selectedTab) >= config->m_tabs.size())
+        return nullptr;
     return &config->m_tabs[static_cast<size_t>(selectedTab)];
 }
 
@@ -257,10 +266,12 @@ void ShopModule::OnTabClicked(int index) {
         ShopTab* button = shopTabs[i].Get();
         if (!button) continue;
         const bool active = static_cast<int>(i) == index;
-        if (kest::Image* image = button->m_background.Get()) image->sprite = active ? tabActiveSprite : tabInactiveSprite;
+        if (kest::Image* image = button->m_background.Get())
+            image->sprite = active ? tabActiveSprite : tabInactiveSprite;
         // The tabs share the holder's parent layer only when the holder is the background's sibling.
         if (background && button->GetTransform().Parent() == background->GetTransform().Parent())
-            button->GetTransform().SetSiblingIndex(active ? backgroundIndex + 1 : std::max(backgroundIndex - 1, 0));
+            button->GetTransform().SetSiblingIndex(active ? backgroundIndex + 1
+                                                          : std::max(backgroundIndex - 1, 0));
     }
     OnShopItemClicked(nullptr);
 
@@ -313,7 +324,8 @@ void ShopModule::OnShopItemClicked(ShopItem* cell) {
             SetObjectActive(buyButton.Get(), false);
             SetObjectActive(watchVideoAdButton.Get(), false);
         }
-        if (kest::RectTransform* highlight = selectedItemHighlight.Get()) highlight->GetSceneObject().SetActive(false);
+        if (kest::RectTransform* highlight = selectedItemHighlight.Get())
+            highlight->GetSceneObject().SetActive(false);
         return;
     }
     selectedItem = kest::Ref<ShopItem>(cell);
@@ -330,8 +342,8 @@ void ShopModule::OnShopItemClicked(ShopItem* cell) {
     PlaceHighlight(*cell);
     if (!item || IsBroken(item)) return;
     // Re-selecting what is already worn changes nothing, so subscribers are not woken for it.
-    if (std::find(activePlayerCustomizations.begin(), activePlayerCustomizations.end(), kest::Ref<CustomizationItem>(item)) !=
-        activePlayerCustomizations.end())
+    if (std::find(activePlayerCustomizations.begin(), activePlayerCustomizations.end(),
+                  kest::Ref<CustomizationItem>(item)) != activePlayerCustomizations.end())
         return;
     RemoveCategory(activePlayerCustomizations, item->m_Category);
     activePlayerCustomizations.push_back(kest::Ref<CustomizationItem>(item));
@@ -418,7 +430,8 @@ void ShopModule::OnWatchVideoAdButtonClicked() {
 void ShopModule::OnWatchVideoAdForCoinsButtonClicked() {
     AdsModule* ads = KestTemplate::Ads.Get();
     if (!ads || !RewardedAdAvailable()) {
-        if (kest::Button* b = watchVideoAdForCoinsButton.Get()) ExtensionFunctions::ButtonNotFunctionalFeedback(*b);
+        if (kest::Button* b = watchVideoAdForCoinsButton.Get())
+            ExtensionFunctions::ButtonNotFunctionalFeedback(*b);
         PlayClick(AudioModule::ButtonState::Negative);
         return;
     }
@@ -447,7 +460,8 @@ int64_t ShopModule::CalculateRandomUnlockPrice() const {
     if (!tab) return 0;
     double price = static_cast<double>(tab->RandomUnlockPrice);
     for (const auto& item : tab->Items)
-        if (item && item->m_Price >= 1 && IsCustomizationUnlocked(item)) price *= tab->RandomUnlockPriceMultiplier;
+        if (item && item->m_Price >= 1 && IsCustomizationUnlocked(item))
+            price *= tab->RandomUnlockPriceMultiplier;
     return static_cast<int64_t>(price);
 }
 
@@ -516,7 +530,8 @@ bool ShopModule::BuyItem(bool viaVideoAd) {
         GetRankProgress(rankIndex, rankProgress);
         ++purchasedItemCount;
         if (static_cast<size_t>(rankIndex) < config->Ranks().size())
-            StartRoutine(RankUpRoutine(rankProgress, config->Ranks()[static_cast<size_t>(rankIndex)].ProgressToNext));
+            StartRoutine(
+                RankUpRoutine(rankProgress, config->Ranks()[static_cast<size_t>(rankIndex)].ProgressToNext));
     }
 
     if (AnalyticsModule* analytics = KestTemplate::Analytics.Get()) {
@@ -534,7 +549,8 @@ CustomizationItem* ShopModule::GetNextFreeCustomizationItem(bool shouldProgress,
     ShopConfiguration* config = configuration.Get();
     if (!config) return nullptr;
     if (unlockProgressTotal <= 0)
-        config->GetFreeUnlockProgress(saveData.nextFreeUnlockProgress, unlockProgressCurrent, unlockProgressTotal);
+        config->GetFreeUnlockProgress(saveData.nextFreeUnlockProgress, unlockProgressCurrent,
+                                      unlockProgressTotal);
 
     CustomizationItem* candidate = nullptr;
     if (saveData.nextFreeUnlock && !saveData.nextFreeUnlock->empty() &&
@@ -583,7 +599,8 @@ void ShopModule::UpdateRank(bool updateRankProgressbar) {
     int rankIndex = 0, progress = 0;
     GetRankProgress(rankIndex, progress);
     const auto& ranks = config->Ranks();
-    const auto& rank = ranks[static_cast<size_t>(std::clamp(rankIndex, 0, static_cast<int>(ranks.size()) - 1))];
+    const auto& rank =
+        ranks[static_cast<size_t>(std::clamp(rankIndex, 0, static_cast<int>(ranks.size()) - 1))];
     if (kest::Image* icon = rankIcon.Get()) icon->sprite = rank.Icon;
     if (kest::Text* label = rankText.Get()) label->SetText(rank.Name);
     const bool everything = purchasedItemCount >= totalPurchasableItemCount;
@@ -629,7 +646,8 @@ kest::Routine ShopModule::UnlockRandomItemRoutine(kest::Ref<CustomizationItem> u
             PlayClick(AudioModule::ButtonState::Neutral);
             PlayHaptic(kest::HapticKind::Selection);
             const float t = static_cast<float>(i) / static_cast<float>(hops);
-            co_await kest::WaitSeconds{0.1f + 0.4f * std::clamp(randomUnlockSwapCurve.Evaluate(t), 0.0f, 1.0f)};
+            co_await kest::WaitSeconds{0.1f +
+                                       0.4f * std::clamp(randomUnlockSwapCurve.Evaluate(t), 0.0f, 1.0f)};
         }
     }
     randomUnlockRoutine = {};

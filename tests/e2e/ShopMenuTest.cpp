@@ -124,8 +124,9 @@ TEST(ShopMenu, OpenSwitchTabsPreviewBuyAndCloseThroughPointerEvents) {
     EXPECT_FALSE(ui.IsVisible(UIElementType::MainMenu));
     ASSERT_EQ(shop.ShopTabs().size(), 3u);
     EXPECT_EQ(shop.coinsText->GetText(), "450");
-    ExpectMenuFits(ui.Find(UIElementType::ShopMenu)->NavigationHandler()->GetSceneObject(),
-                   Rect{0, 0, static_cast<float>(run.rt->screen.width), static_cast<float>(run.rt->screen.height)});
+    ExpectMenuFits(
+        ui.Find(UIElementType::ShopMenu)->NavigationHandler()->GetSceneObject(),
+        Rect{0, 0, static_cast<float>(run.rt->screen.width), static_cast<float>(run.rt->screen.height)});
 
     // The hat tab: previewing a locked hat puts it on the blob at once.
     run.Tap(*shop.ShopTabs()[1]->m_button);
@@ -145,7 +146,8 @@ TEST(ShopMenu, OpenSwitchTabsPreviewBuyAndCloseThroughPointerEvents) {
     // The worn skin: the cherry material, or the blob's own instance of it carrying the pattern.
     const auto wearsCherry = [&] {
         const Material* worn = body->SharedMaterial().Get();
-        return worn && (worn == cherry->Material() || (body->OwnsInstance(worn) && worn->color == cherry->Material()->color));
+        return worn && (worn == cherry->Material() ||
+                        (body->OwnsInstance(worn) && worn->color == cherry->Material()->color));
     };
     EXPECT_TRUE(wearsCherry());  // the preview
     run.Tap(*shop.buyButton);
@@ -154,8 +156,9 @@ TEST(ShopMenu, OpenSwitchTabsPreviewBuyAndCloseThroughPointerEvents) {
     EXPECT_TRUE(run.Cell("skin_cherry")->IsUnlocked());
     EXPECT_FALSE(shop.buyButton->GetSceneObject().ActiveSelf());
     const auto& recent = AnalyticsService::For(*run.rt).Recent();
-    EXPECT_TRUE(std::any_of(recent.begin(), recent.end(),
-                            [](const AnalyticsRecord& r) { return r.id == "shop:buy_BlobSkin:coin:CherrySkin"; }));
+    EXPECT_TRUE(std::any_of(recent.begin(), recent.end(), [](const AnalyticsRecord& r) {
+        return r.id == "shop:buy_BlobSkin:coin:CherrySkin";
+    }));
 
     // Close: the unbought hat comes off, the bought skin stays, the record is on disk.
     run.WaitSeconds(2);  // the rank bar's step and its pause
@@ -172,9 +175,12 @@ TEST(ShopMenu, OpenSwitchTabsPreviewBuyAndCloseThroughPointerEvents) {
     ASSERT_TRUE(decoded.Ok()) << decoded.error;
     const ShopSaveData& saved = *decoded.record;
     EXPECT_EQ(saved.coins, 250);
-    EXPECT_NE(std::find(saved.unlockedItems.begin(), saved.unlockedItems.end(), "skin_cherry"), saved.unlockedItems.end());
-    EXPECT_NE(std::find(saved.equippedItems.begin(), saved.equippedItems.end(), "skin_cherry"), saved.equippedItems.end());
-    EXPECT_EQ(std::find(saved.equippedItems.begin(), saved.equippedItems.end(), "hat_top"), saved.equippedItems.end());
+    EXPECT_NE(std::find(saved.unlockedItems.begin(), saved.unlockedItems.end(), "skin_cherry"),
+              saved.unlockedItems.end());
+    EXPECT_NE(std::find(saved.equippedItems.begin(), saved.equippedItems.end(), "skin_cherry"),
+              saved.equippedItems.end());
+    EXPECT_EQ(std::find(saved.equippedItems.begin(), saved.equippedItems.end(), "hat_top"),
+              saved.equippedItems.end());
 }
 
 TEST(ShopMenu, RespawnedBlobWearsTheSameItems) {
@@ -236,10 +242,14 @@ TEST(ShopMenu, LooksFinishedAtBothPhoneSizes) {
             run.rt->Step();
             const Screenshot shot = backend->ReadScreen(w, h);
             ASSERT_EQ(shot.width, w);
-            ExpectMenuFits(KestTemplate::UI->Find(UIElementType::ShopMenu)->NavigationHandler()->GetSceneObject(),
-                           Rect{0, 0, static_cast<float>(w), static_cast<float>(h)});
+            ExpectMenuFits(
+                KestTemplate::UI->Find(UIElementType::ShopMenu)->NavigationHandler()->GetSceneObject(),
+                Rect{0, 0, static_cast<float>(w), static_cast<float>(h)});
             if (const char* folder = std::getenv("KEST_SHOP_SCREENSHOTS")) {
-                EXPECT_TRUE(shot.WritePng(std::filesystem::path(folder) / ("shop-" + std::to_string(w) + "x" + std::to_string(h) + ".png"), &error)) << error;
+                EXPECT_TRUE(shot.WritePng(std::filesystem::path(folder) / ("shop-" + std::to_string(w) + "x" +
+                                                                           std::to_string(h) + ".png"),
+                                          &error))
+                    << error;
             }
         }
         context.reset();

@@ -28,7 +28,9 @@ protected:
         for (int i = 0; i < slots; ++i) r.sharedMaterials.emplace_back(&MakeMaterial());
         return r;
     }
-    static CustomizationObjectHolder Hold(kest::Object* object) { return {kest::Ref<kest::Object>(object), {}}; }
+    static CustomizationObjectHolder Hold(kest::Object* object) {
+        return {kest::Ref<kest::Object>(object), {}};
+    }
 
     kest::Engine rt;
     std::vector<std::unique_ptr<kest::Material>> materials;

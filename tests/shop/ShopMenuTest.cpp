@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "core/TemplateRoot.h"
+#include "runtime/anim/Animator.h"
 #include "runtime/core/Log.h"
 #include "runtime/services/Haptics.h"
-#include "runtime/anim/Animator.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Image.h"
@@ -34,7 +34,8 @@ protected:
     ShopConfiguration& Catalogue(int64_t base = 1000, double mult = 1.5) {
         auto config = std::make_unique<ShopConfiguration>();
         config->m_tabs.push_back({"Hat", 0, 1, {}, Item("hat0", 0), {Item("hatA", 100), Item("hatB", 300)}});
-        config->m_tabs.push_back({"Trail", base, mult, {}, Item("trail0", 0), {Item("trailA", 100), Item("trailB", 300)}});
+        config->m_tabs.push_back(
+            {"Trail", base, mult, {}, Item("trail0", 0), {Item("trailA", 100), Item("trailB", 300)}});
         config->m_tabs.push_back({"Face", 0, 1, {}, Item("face0", 0), {}});
         configs.push_back(std::move(config));
         return *configs.back();
@@ -135,7 +136,8 @@ TEST_F(ShopMenuTest, RandomUnlockPurchaseHopsThenEquipsAndBlocksTapsMeanwhile) {
     EXPECT_TRUE(Cell(worn->ID())->IsUnlocked());
     EXPECT_EQ(shop.buyButtonPriceText->GetText(), "250");  // multiplier 1
     size_t selections = 0;
-    for (const auto& h : kest::Haptics::Current()->Played()) selections += h.kind == kest::HapticKind::Selection;
+    for (const auto& h : kest::Haptics::Current()->Played())
+        selections += h.kind == kest::HapticKind::Selection;
     // Two cells take part (the two locked ones): 16 hops, plus the drawn cell's position.
     EXPECT_EQ(selections, 16u + (worn->ID() == "trailA" ? 1u : 2u));
 }
@@ -246,7 +248,8 @@ TEST_F(ShopMenuTest, BuyingNeedsEnoughCoinsAndReportsTheTransaction) {
     EXPECT_FALSE(shop.buyButton->GetSceneObject().ActiveSelf());
     const auto saved = ShopModule::LoadSettingsInternal();
     EXPECT_EQ(saved.coins, 0);
-    EXPECT_NE(std::find(saved.unlockedItems.begin(), saved.unlockedItems.end(), "hatB"), saved.unlockedItems.end());
+    EXPECT_NE(std::find(saved.unlockedItems.begin(), saved.unlockedItems.end(), "hatB"),
+              saved.unlockedItems.end());
     // Items made in code are named by their ID.
     const auto ids = AnalyticsIds();
     EXPECT_NE(std::find(ids.begin(), ids.end(), "shop:buy_Hat:coin:hatB"), ids.end());
@@ -323,7 +326,8 @@ TEST_F(ShopMenuTest, AnItemWithoutItsLookIsLoggedShownLockedAndNotSold) {
     config.m_tabs[0].Items.push_back(kest::Ref<CustomizationItem>(broken.get()));
     kest::LogCapture cap;
     ShopModule& shop = Install(config);
-    EXPECT_TRUE(cap.ContainsFragment(kest::LogLevel::Error, "item \"hatBroken\" (made in code) has nothing at m_materials[0].Material"));
+    EXPECT_TRUE(cap.ContainsFragment(
+        kest::LogLevel::Error, "item \"hatBroken\" (made in code) has nothing at m_materials[0].Material"));
     shop.IncrementCoins(500);
     Open();
     ShopItem* cell = Cell("hatBroken");
@@ -347,7 +351,8 @@ TEST_F(ShopMenuTest, RecordNamingRetiredItemsKeepsTheRest) {
     shop.LoadSettings();
     kest::LogCapture cap;
     Install(Catalogue());
-    EXPECT_EQ(shop.GetSaveData().unlockedItems, (std::vector<std::string>{"hatA", "trail0", "hat0", "face0"}));
+    EXPECT_EQ(shop.GetSaveData().unlockedItems,
+              (std::vector<std::string>{"hatA", "trail0", "hat0", "face0"}));
     EXPECT_EQ(shop.GetSaveData().equippedItems, (std::vector<std::string>{"hatA"}));
     EXPECT_EQ(shop.Coins(), 40);
     EXPECT_FALSE(shop.IsCustomizationUnlocked("retiredHat"));
