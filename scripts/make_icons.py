@@ -207,12 +207,88 @@ def level_icon(index):
     return c
 
 
+def pattern_overlay(style):
+    """Dark marks on a white blob: what a pattern texture paints on the skin."""
+    ink = hex_color("2b2d42", 0.85)
+    if style == "dots":
+        shapes = [disc(px, py, 0.045, ink) for px, py in [(0.3, 0.6), (0.5, 0.72), (0.7, 0.6), (0.4, 0.32), (0.62, 0.3)]]
+    elif style == "stripes":
+        return lambda x, y: ink if (x - 0.5) ** 2 + ((y - 0.54) * 1.12) ** 2 <= 0.34 ** 2 and int((x + y) * 10) % 2 == 0 else None
+    elif style == "sparkle":
+        shapes = [star(px, py, 0.07, 0.03, hex_color("ffd166")) for px, py in [(0.3, 0.66), (0.68, 0.68), (0.5, 0.28)]]
+    elif style == "rainbow":
+        hues = ["ef476f", "f78c6b", "ffd166", "06d6a0", "118ab2", "9b5de5"]
+        return lambda x, y: (hex_color(hues[min(5, int((y - 0.18) / 0.72 * 6))], 0.8)
+                             if (x - 0.5) ** 2 + ((y - 0.54) * 1.12) ** 2 <= 0.34 ** 2 else None)
+    elif style == "glitter":
+        shapes = [diamond(0.2 + 0.6 * ((k * 37) % 11) / 10, 0.25 + 0.55 * ((k * 53) % 13) / 12, 0.03,
+                          hex_color(["f15bb5", "fee440", "00f5d4"][k % 3])) for k in range(14)]
+    else:  # bubbles
+        shapes = [disc(px, py, r, hex_color("8ecae6", 0.9)) for px, py, r in
+                  [(0.32, 0.62, 0.07), (0.62, 0.7, 0.05), (0.7, 0.42, 0.06), (0.42, 0.3, 0.04)]]
+    return lambda x, y: next((c for c in (sh(x, y) for sh in shapes) if c), None)
+
+
+def pattern_icon(style):
+    c = Canvas()
+    c.add(shaded_blob(0.5, 0.54, 0.36, hex_color("f1f1f4"), hex_color("ffffff"), hex_color("b8b8c4")))
+    if style:
+        c.add(pattern_overlay(style))
+    for s in eyes(0.5, 0.5, 0.11, 0.065):
+        c.add(s)
+    return c
+
+
+def hat_shape(kind):
+    """The hat alone, drawn over a small blob top."""
+    red, gold, black, blue = hex_color("ef476f"), hex_color("ffd166"), hex_color("2b2d42"), hex_color("118ab2")
+    if kind == "party":
+        body = lambda x, y: red if 0.22 <= y <= 0.7 and abs(x - 0.5) <= (y - 0.22) * 0.45 else None
+        return [body, disc(0.5, 0.2, 0.06, gold)]
+    if kind == "top":
+        return [lambda x, y: black if 0.62 <= y <= 0.7 and abs(x - 0.5) <= 0.3 else None,
+                lambda x, y: black if 0.2 <= y <= 0.64 and abs(x - 0.5) <= 0.18 else None,
+                lambda x, y: red if 0.54 <= y <= 0.6 and abs(x - 0.5) <= 0.18 else None]
+    if kind == "crown":
+        def crown(x, y):
+            if abs(x - 0.5) > 0.28 or y > 0.7:
+                return None
+            peak = 0.3 + 0.12 * abs(math.sin((x - 0.22) / 0.56 * math.pi * 2))
+            return gold if y >= peak else None
+        return [crown, disc(0.5, 0.56, 0.04, red)]
+    if kind == "beanie":
+        return [lambda x, y: blue if y <= 0.7 and (x - 0.5) ** 2 + ((y - 0.7) * 1.1) ** 2 <= 0.28 ** 2 else None,
+                lambda x, y: hex_color("8ecae6") if 0.62 <= y <= 0.72 and abs(x - 0.5) <= 0.29 else None,
+                disc(0.5, 0.4, 0.07, hex_color("edf2f4"))]
+    if kind == "wizard":
+        body = lambda x, y: hex_color("5a189a") if 0.12 <= y <= 0.68 and abs(x - 0.5 - (0.68 - y) * 0.12) <= (y - 0.12) * 0.42 else None
+        return [body, lambda x, y: hex_color("5a189a") if 0.64 <= y <= 0.72 and abs(x - 0.5) <= 0.32 else None,
+                star(0.52, 0.48, 0.06, 0.025, gold)]
+    return []
+
+
+def hat_icon(kind):
+    c = Canvas()
+    c.add(lambda x, y: hex_color("f1f1f4") if (x - 0.5) ** 2 + ((y - 1.05) * 1.1) ** 2 <= 0.4 ** 2 else None)
+    if kind is None:  # no hat: a soft ring with a slash
+        ring = hex_color("8d99ae")
+        c.add(lambda x, y: ring if 0.26 ** 2 <= (x - 0.5) ** 2 + (y - 0.42) ** 2 <= 0.31 ** 2 else None)
+        c.add(lambda x, y: ring if abs((x - 0.5) + (y - 0.42)) <= 0.035 and (x - 0.5) ** 2 + (y - 0.42) ** 2 <= 0.29 ** 2 else None)
+    for shape in hat_shape(kind):
+        c.add(shape)
+    return c
+
+
 def tab_icon(kind):
     c = Canvas()
     if kind == "skins":
         c.add(shaded_blob(0.5, 0.55, 0.38, hex_color("ef476f"), hex_color("ff8fab"), hex_color("b5173f")))
         for s in eyes(0.5, 0.5, 0.12, 0.07):
             c.add(s)
+    elif kind == "hats":
+        return hat_icon("top")
+    elif kind == "patterns":
+        return pattern_icon("dots")
     else:
         return trail_icon(["ffd166", "06d6a0", "118ab2", "ef476f"], "stroke")
     return c
@@ -227,17 +303,25 @@ ICONS = {
     "skin_sunset": lambda: skin_icon("f77f00", "fcbf49", "d62828"),
     "skin_grape": lambda: skin_icon("7b2cbf", "c77dff", "3c096c"),
     "skin_galaxy": lambda: skin_icon("240046", "5a189a", "10002b", stars_pattern("ffffff")),
-    # paint trails
-    "trail_plain": lambda: trail_icon(["edf2f4"], "stroke"),
-    "trail_dots": lambda: trail_icon(["ffd166"], "dots"),
-    "trail_stripes": lambda: trail_icon(["ef476f", "edf2f4"], "stroke"),
-    "trail_sparkle": lambda: trail_icon(["fff3b0", "ffd166"], "sparkle"),
-    "trail_rainbow": lambda: trail_icon(["ef476f", "f78c6b", "ffd166", "06d6a0", "118ab2", "9b5de5"], "stroke"),
-    "trail_glitter": lambda: trail_icon(["f15bb5", "fee440", "00f5d4"], "sparkle"),
-    "trail_bubbles": lambda: trail_icon(["8ecae6", "bde0fe"], "bubbles"),
+    # patterns painted on the blob
+    "pattern_plain": lambda: pattern_icon(None),
+    "pattern_dots": lambda: pattern_icon("dots"),
+    "pattern_stripes": lambda: pattern_icon("stripes"),
+    "pattern_sparkle": lambda: pattern_icon("sparkle"),
+    "pattern_rainbow": lambda: pattern_icon("rainbow"),
+    "pattern_glitter": lambda: pattern_icon("glitter"),
+    "pattern_bubbles": lambda: pattern_icon("bubbles"),
+    # hats
+    "hat_none": lambda: hat_icon(None),
+    "hat_party": lambda: hat_icon("party"),
+    "hat_top": lambda: hat_icon("top"),
+    "hat_beanie": lambda: hat_icon("beanie"),
+    "hat_wizard": lambda: hat_icon("wizard"),
+    "hat_crown": lambda: hat_icon("crown"),
     # tabs
     "tab_skins": lambda: tab_icon("skins"),
-    "tab_trails": lambda: tab_icon("trails"),
+    "tab_hats": lambda: tab_icon("hats"),
+    "tab_patterns": lambda: tab_icon("patterns"),
     # ranks
     "rank_doodler": lambda: rank_icon("cd7f32", "8c5523", 1),
     "rank_painter": lambda: rank_icon("c0c0c0", "7d7d7d", 2),

@@ -212,8 +212,10 @@ def player(max_input, duplicator):
         {"type": "Text", "fields": {"text": "you", "fontSize": 0.42, "raycastTarget": False,
                                     "effect": "Outline", "effectColor": [0.1, 0.1, 0.2, 0.85],
                                     "effectDistance": [0.02, -0.02]}}]}]
+    # The player's blob wears what the shop says it wears (skins, patterns, hats).
+    worn = [{"type": "WornItems"}]
     return {"type": "ObjectTemplate", "root": {"name": "Player",
-                                               "children": [blob(controller, "materials/blob-player", (line, label))]}}
+                                               "children": [blob(controller, "materials/blob-player", (line + worn, label))]}}
 
 
 def ai(duplicator, brush):

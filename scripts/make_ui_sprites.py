@@ -106,7 +106,43 @@ def gear(size, teeth=8):
     return pixel
 
 
+def rounded_outline(width, height, radius, thickness):
+    """A rounded rectangle's rim only: the shop's selection frame."""
+    def pixel(x, y):
+        px, py = x + 0.5, y + 0.5
+        cx = min(max(px, radius), width - radius)
+        cy = min(max(py, radius), height - radius)
+        inside = radius - math.hypot(px - cx, py - cy)
+        a = min(coverage(inside), coverage(thickness - inside))
+        return (255, 255, 255, round(255 * a))
+    return pixel
+
+
+def padlock(size):
+    """A white padlock: a shackle ring over a rounded body with a dark keyhole."""
+    body = rounded_rect(int(size * 0.7), int(size * 0.5), size * 0.1)
+    bx, by = size * 0.15, size * 0.44
+
+    def pixel(x, y):
+        px, py = x + 0.5, y + 0.5
+        if by <= py <= by + size * 0.5 and bx <= px <= bx + size * 0.7:
+            r, g, b, a = body(int(px - bx), int(py - by))
+            if math.hypot(px - size / 2, py - (by + size * 0.22)) < size * 0.07:
+                return (60, 60, 80, a)
+            return (r, g, b, a)
+        d = math.hypot(px - size / 2, py - by)
+        if py <= by:
+            return (255, 255, 255, round(255 * min(coverage(size * 0.26 - d), coverage(d - size * 0.17))))
+        return (255, 255, 255, 0)
+    return pixel
+
+
 SHAPES = {
+    "cell": (220, 220, rounded_rect(220, 220, 36)),
+    "cell_frame": (220, 220, rounded_outline(220, 220, 36, 10)),
+    "tab": (320, 150, rounded_rect(320, 150, 40)),
+    "tab_inactive": (320, 150, lambda x, y: (150, 156, 178, rounded_rect(320, 150, 40)(x, y)[3])),
+    "lock": (96, 96, padlock(96)),
     "button": (720, 200, rounded_rect(720, 200, 90)),
     "button_small": (200, 200, rounded_rect(200, 200, 56)),
     "panel": (900, 900, rounded_rect(900, 900, 72)),

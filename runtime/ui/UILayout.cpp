@@ -210,8 +210,11 @@ Vec2 UILayout::ScreenSize() {
 }
 
 void UILayout::Refresh(RectTransform& target) {
-    // The chain from the root canvas down to the target, placed without the rest of the tree.
-    std::vector<SceneObject*> chain;
+    // The chain from the root canvas down to the target, placed without the rest of the tree. The
+    // buffer is reused (main thread only, never re-entered), so a scroll reset or a grid rebuild made
+    // every time a menu opens does not allocate.
+    static std::vector<SceneObject*> chain;
+    chain.clear();
     Canvas* root = nullptr;
     for (SceneObject* o = &target.GetSceneObject(); o;) {
         chain.push_back(o);

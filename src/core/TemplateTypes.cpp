@@ -43,7 +43,7 @@ void RegisterModules(kest::FieldRegistry& r) {
         .Field("positiveButtonClick", &AudioModule::positiveButtonClick)
         .Field("negativeButtonClick", &AudioModule::negativeButtonClick);
     r.AddComponentType<GalleryModule>("GalleryModule");
-    r.AddComponentType<ShopModule>("ShopModule");
+    ShopModule::RegisterFields(r);
     r.AddComponentType<BannerBackground>("BannerBackground")
         .Field("color", &BannerBackground::color)
         .Field("background", &BannerBackground::background)

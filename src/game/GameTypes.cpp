@@ -4,6 +4,7 @@
 #include "game/AIController.h"
 #include "game/CameraController.h"
 #include "game/GridFloor.h"
+#include "game/WornItems.h"
 #include "game/InputController.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
@@ -22,6 +23,7 @@ void RegisterGameTypes(kest::ResourceStore& store) {
     PaintArea::RegisterFields(r);
     Painter::RegisterFields(r);
     GridFloor::RegisterFields(r);
+    WornItems::RegisterFields(r);
     SoftBodySkin::RegisterFields(r);
     ThrowerLook::RegisterFields(r);
     LevelManager::RegisterFields(r);

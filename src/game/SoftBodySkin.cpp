@@ -1,5 +1,7 @@
 #include "game/SoftBodySkin.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "runtime/assets/FieldRegistry.h"
@@ -18,6 +20,25 @@ void SoftBodySkin::Awake() {
     mesh = kest::Ref<kest::Mesh>(&filter->SetOwnedMesh(std::move(owned)));
 }
 
+namespace {
+// Texture coordinates from each vertex's direction seen from the centre, taken once from the first
+// built shape (close to the blob's rest shape), so patterns painted on the skin stay on the surface
+// while it squashes.
+void AssignSphericalUvs(kest::Mesh& mesh) {
+    kest::Vec3 centre(0);
+    for (const kest::Vec3& p : mesh.positions) centre += p;
+    if (!mesh.positions.empty()) centre /= static_cast<float>(mesh.positions.size());
+    mesh.uvs.resize(mesh.positions.size());
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        const kest::Vec3 d = mesh.positions[i] - centre;
+        const float length = glm::length(d);
+        const kest::Vec3 n = length > 0 ? d / length : kest::Vec3(0, 1, 0);
+        mesh.uvs[i] = kest::Vec2(0.5f + std::atan2(n.z, n.x) / 6.2831853f,
+                                 0.5f + std::asin(std::clamp(n.y, -1.0f, 1.0f)) / 3.14159265f);
+    }
+}
+}  // namespace
+
 void SoftBodySkin::LateUpdate() {
     kest::SoftBody* body = softBody.Get();
     kest::Mesh* target = mesh.Get();
@@ -31,6 +52,7 @@ void SoftBodySkin::LateUpdate() {
         target->positions[i] = kest::Vec3(toLocal * kest::Vec4(surface.positions[i], 1));
     for (size_t i = 0; i < surface.normals.size(); ++i) target->normals[i] = turn * surface.normals[i];
     if (target->indices.size() != surface.triangles.size()) target->indices = surface.triangles;
+    if (target->uvs.size() != target->positions.size()) AssignSphericalUvs(*target);
     target->MarkChanged();
 }
 

@@ -44,6 +44,9 @@ public:
     virtual bool ApplyTo(kest::Renderer& renderer);
     // Places a copy of the item under `parent`; the copy's transform, or none.
     virtual kest::Transform* Instantiate(kest::Transform& parent);
+    // The authored field whose material, texture or template cannot be found ("m_materials[1].Material"),
+    // or empty when the item's look is complete. The shop shows such an item locked and unbuyable.
+    virtual std::string MissingAssetField() const { return {}; }
 
     // Registers "CustomizationItem", its three kinds and their records with the field registry.
     static void RegisterFields(kest::FieldRegistry& registry);

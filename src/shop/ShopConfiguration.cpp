@@ -8,6 +8,7 @@
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "shop/AccessoryMesh.h"
 
 namespace KestTemplateNamespace {
 
@@ -105,6 +106,8 @@ void ShopConfiguration::RegisterFields(kest::FieldRegistry& registry) {
 void RegisterShopTypes(kest::ResourceStore& store) {
     ShopConfiguration::RegisterFields(store.Registry());
     CustomizationItem::RegisterFields(store.Registry());
+    // The accessory models that scene-object items place are made of it.
+    AccessoryMesh::RegisterFields(store.Registry());
 }
 
 }  // namespace KestTemplateNamespace

@@ -90,8 +90,8 @@ public:
     static void RegisterFields(kest::FieldRegistry& registry);
 };
 
-// The shop's registration list, for Runtime::RegisterTypes: the configuration, its records, and the
-// item types with theirs.
+// The shop's registration list, for Runtime::RegisterTypes: the configuration, its records, the
+// item types with theirs, and AccessoryMesh (the accessory models' mesh).
 void RegisterShopTypes(kest::ResourceStore& store);
 
 }  // namespace KestTemplateNamespace

@@ -19,6 +19,7 @@ constexpr std::string_view kRecordName = "shop record";
 void ShopModule::Awake() {
     cachedPlayerCustomizations.reserve(4);
     activePlayerCustomizations.reserve(4);
+    PrepareMenu();
     LoadSettings();
 }
 
@@ -45,6 +46,8 @@ void ShopModule::SetConfiguration(kest::Ref<ShopConfiguration> newConfiguration)
         return;
     }
 
+    DropUnknownItems(*config);
+    brokenItems.clear();
     activePlayerCustomizations.clear();
     purchasedItemCount = 0;
     totalPurchasableItemCount = 0;
@@ -54,10 +57,13 @@ void ShopModule::SetConfiguration(kest::Ref<ShopConfiguration> newConfiguration)
     if (shopTabs.size() != config->m_tabs.size()) shopTabs.assign(config->m_tabs.size(), kest::Ref<ShopTab>());
 
     const auto& equipped = saveData.equippedItems;
-    for (ShopConfiguration::TabHolder& tab : config->m_tabs) {
+    for (size_t tabIndex = 0; tabIndex < config->m_tabs.size(); ++tabIndex) {
+        ShopConfiguration::TabHolder& tab = config->m_tabs[tabIndex];
         CustomizationItem& defaultItem = *tab.DefaultItem.Get();
         defaultItem.m_Category = tab.Category;
         for (const auto& item : tab.Items) item->m_Category = tab.Category;
+        BuildTabButton(tabIndex);
+        for (const auto& item : tab.Items) FindBrokenItem(*config, *item);
 
         // The first item of the tab that the record lists as worn; one per tab.
         auto worn = std::find_if(tab.Items.begin(), tab.Items.end(), [&](const kest::Ref<CustomizationItem>& item) {
@@ -77,6 +83,39 @@ void ShopModule::SetConfiguration(kest::Ref<ShopConfiguration> newConfiguration)
             if (const kest::Sprite* icon = tab.Items.front()->m_Icon.Get(); icon && icon->PixelWidth() > 0)
                 itemAspectRatio = icon->PixelHeight() / icon->PixelWidth();
     }
+}
+
+void ShopModule::FindBrokenItem(const ShopConfiguration& config, const CustomizationItem& item) {
+    const std::string field = item.MissingAssetField();
+    if (field.empty()) return;
+    brokenItems.insert(&item);
+    kest::Log::Error(kest::Str("ShopConfiguration \"", config.DisplayName(), "\": item \"", item.m_ID, "\" (",
+                               item.ResourceName().empty() ? std::string("made in code") : item.ResourceName(),
+                               ") has nothing at ", field, "; it is shown locked and cannot be bought"));
+}
+
+void ShopModule::DropUnknownItems(const ShopConfiguration& config) {
+    std::unordered_set<std::string> known;
+    for (const auto& tab : config.m_tabs) {
+        known.insert(tab.DefaultItem->m_ID);
+        for (const auto& item : tab.Items) known.insert(item->m_ID);
+    }
+    std::string dropped;
+    auto drop = [&](std::vector<std::string>& ids) {
+        std::erase_if(ids, [&](const std::string& id) {
+            if (known.contains(id)) return false;
+            if (dropped.find("\"" + id + "\"") == std::string::npos) dropped += (dropped.empty() ? "\"" : ", \"") + id + "\"";
+            return true;
+        });
+    };
+    drop(saveData.unlockedItems);
+    drop(saveData.equippedItems);
+    if (saveData.nextFreeUnlock && !known.contains(*saveData.nextFreeUnlock)) saveData.nextFreeUnlock.reset();
+    if (dropped.empty()) return;
+    unlockedItemsSet.clear();
+    unlockedItemsSet.insert(saveData.unlockedItems.begin(), saveData.unlockedItems.end());
+    kest::Log::Warning(kest::Str("The shop record names items that ShopConfiguration \"", config.DisplayName(),
+                                 "\" does not have; they are dropped and the rest is kept: ", dropped));
 }
 
 void ShopModule::DestroyTabButtons() {

@@ -153,7 +153,7 @@ void UIModule::RunShowHook(UIElementType target) {
     switch (target) {
         case UIElementType::MainMenu: OnMainMenuShown(); break;
         case UIElementType::ShopMenu:
-            // The shop menu's own opening work joins here once the shop menu is built.
+            if (ShopModule* shop = KestTemplate::Shop.Get()) shop->OnShopOpening();
             SendOpenMenuEvent("shop");
             break;
         case UIElementType::GalleryMenu:
@@ -175,6 +175,9 @@ void UIModule::RunShowHook(UIElementType target) {
 void UIModule::RunHideHook(UIElementType target) {
     switch (target) {
         case UIElementType::LevelFailedMenu: StopLevelFailedCountdown(); break;
+        case UIElementType::ShopMenu:
+            if (ShopModule* shop = KestTemplate::Shop.Get()) shop->OnShopClosing();
+            break;
         case UIElementType::Dialog:
             dialogNoButtonAction = nullptr;
             dialogYesButtonAction = nullptr;

@@ -42,7 +42,8 @@ TEST_F(UIMenusTest, EveryElementStartsHiddenAndTheOverlayIsLeftAsAuthored) {
                        std::vector<UIElementType>(UIElement::UI_MENUS.begin(), UIElement::UI_MENUS.end())})
         for (UIElementType t : group) EXPECT_FALSE(ui->IsVisible(t)) << static_cast<int>(t);
     EXPECT_FALSE(ui->fadeOverlay.IsVisible());
-    EXPECT_EQ(ui->uiElements.size(), 13u);
+    EXPECT_EQ(ui->uiElements.size(), 14u);  // the HUD widgets, the menus and the shop menu
+    EXPECT_NE(ui->Find(UIElementType::ShopMenu), nullptr);
 }
 
 TEST_F(UIMenusTest, AStartTapIsCountedOnceAndARefusedOneLeavesTheButtonsUsable) {
