@@ -89,13 +89,23 @@ void ThrowerLook::Awake() {
 }
 
 void ThrowerLook::SetColor(kest::Color c) {
+    sideColor = c;
+    colored = true;
+    TintBody();
+    if (kest::ParticleEffect* effect = splash.Get()) effect->startColor = c;
+}
+
+void ThrowerLook::ReapplyTint() {
+    if (colored) TintBody();
+}
+
+void ThrowerLook::TintBody() {
     if (auto* body = GetComponent<kest::MeshRenderer>())
         if (kest::Material* m = body->GetMaterial()) {
-            kest::Color tinted = kest::LerpUnclamped(kest::Color::White(), c, BODY_TINT);
+            kest::Color tinted = kest::LerpUnclamped(kest::Color::White(), sideColor, BODY_TINT);
             tinted.a = 1;
             m->color = tinted;
         }
-    if (kest::ParticleEffect* effect = splash.Get()) effect->startColor = c;
 }
 
 // Without its material a shadow would draw as the renderer's magenta placeholder: none is made then.

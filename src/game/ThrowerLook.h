@@ -47,6 +47,9 @@ public:
     static ThrowerLook& Ensure(Thrower& thrower);
 
     void SetColor(kest::Color c);
+    // Tints the body again with the side's colour, after its materials were put back to the
+    // authored ones (the worn list does that before each change); nothing before SetColor.
+    void ReapplyTint();
     // A throw was made (its impulse may be zero): plays the throw sound and waits for the landing.
     void Thrown();
     // Landings seen so far (tests).
@@ -64,6 +67,10 @@ private:
     void PlaySound(const char* clip) const;
     bool Computer() const;
 
+    void TintBody();
+
+    kest::Color sideColor{1, 1, 1, 1};
+    bool colored = false;
     kest::Ref<kest::SceneObject> shadow;
     kest::Ref<kest::ParticleEffect> splash;
     kest::Ref<kest::SoundSource> voice;

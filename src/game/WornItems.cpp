@@ -1,12 +1,14 @@
 #include "game/WornItems.h"
 
 #include "core/KestTemplate.h"
+#include "game/ThrowerLook.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
 #include "runtime/render/Renderer.h"
 #include "shop/CustomizationKinds.h"
+#include "shop/ShopConfiguration.h"
 
 using KestTemplateNamespace::CustomizationMaterial;
 using KestTemplateNamespace::CustomizationSceneObject;
@@ -41,6 +43,17 @@ void WornItems::RemoveAccessories() {
     accessories.clear();
 }
 
+namespace {
+// A tab's default item is what every player starts with: a plain body that shows its side's colour.
+bool IsDefaultItem(const ShopModule* module, const KestTemplateNamespace::CustomizationItem* item) {
+    const KestTemplateNamespace::ShopConfiguration* config = module ? module->Configuration() : nullptr;
+    if (!config) return false;
+    for (const auto& tab : config->m_tabs)
+        if (tab.DefaultItem.Get() == item) return true;
+    return false;
+}
+}  // namespace
+
 void WornItems::Wear(const ShopModule::ItemList& items) {
     kest::Renderer* renderer = body.Get();
     if (renderer) {
@@ -52,12 +65,14 @@ void WornItems::Wear(const ShopModule::ItemList& items) {
         renderer->SetEnabled(true);
     }
     RemoveAccessories();
+    bool skin = false;
     for (int pass = 0; pass < 2; ++pass)
         for (const auto& ref : items) {
             KestTemplateNamespace::CustomizationItem* item = ref.Get();
             if (!item) continue;
             const bool material = dynamic_cast<CustomizationMaterial*>(item) != nullptr;
             if ((pass == 0) != material) continue;
+            skin = skin || (material && !IsDefaultItem(shop.Get(), item));
             if (dynamic_cast<CustomizationSceneObject*>(item)) {
                 if (kest::Transform* parent = accessoryParent.Get())
                     if (kest::Transform* copy = item->Instantiate(*parent))
@@ -66,6 +81,10 @@ void WornItems::Wear(const ShopModule::ItemList& items) {
                 item->ApplyTo(*renderer);
             }
         }
+    // A plain body (the authored one or the default skin) shows its side's colour. A bought skin keeps
+    // its own colours (the shadow, the label and the paint still tell the sides apart).
+    if (!skin)
+        if (ThrowerLook* look = GetComponent<ThrowerLook>()) look->ReapplyTint();
 }
 
 void WornItems::RegisterFields(kest::FieldRegistry& r) {

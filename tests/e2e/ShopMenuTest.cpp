@@ -13,6 +13,7 @@
 #include "core/KestTemplate.h"
 #include "game/Level.h"
 #include "game/Thrower.h"
+#include "game/ThrowerLook.h"
 #include "game/WornItems.h"
 #include "persistence/SaveCodec.h"
 #include "runtime/core/Runtime.h"
@@ -117,6 +118,10 @@ TEST(ShopMenu, OpenSwitchTabsPreviewBuyAndCloseThroughPointerEvents) {
     Renderer* body = blob->GetSceneObject().GetComponent<Renderer>();
     ASSERT_NE(body, nullptr);
     const Color authoredColor = body->SharedMaterial()->color;
+    // The default skin is a plain body: it shows the side's colour (a bought skin keeps its own).
+    Color sideTint = LerpUnclamped(Color::White(), Level::instance->playerColor, ThrowerLook::BODY_TINT);
+    sideTint.a = 1;
+    EXPECT_EQ(authoredColor, sideTint);
 
     run.Tap(*ui.shopButton);
     run.WaitSeconds(0.6f);
