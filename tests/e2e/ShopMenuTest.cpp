@@ -14,6 +14,7 @@
 #include "game/Level.h"
 #include "game/Thrower.h"
 #include "game/ThrowerLook.h"
+#include "render/gl/LeakCheck.h"
 #include "game/WornItems.h"
 #include "persistence/SaveCodec.h"
 #include "runtime/core/Runtime.h"
@@ -227,6 +228,7 @@ TEST(ShopMenu, LooksFinishedAtBothPhoneSizes) {
         std::string error;
         auto context = GlContext::Create(probe, &error);
         if (!context) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << error;
+        test::PinGlDriver();
         auto made = GlRenderBackend::Create(&error);
         ASSERT_NE(made, nullptr) << error;
         GlRenderBackend* backend = made.get();
