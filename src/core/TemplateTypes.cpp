@@ -41,7 +41,7 @@ void RegisterModules(kest::FieldRegistry& r) {
         .Field("neutralButtonClick", &AudioModule::neutralButtonClick)
         .Field("positiveButtonClick", &AudioModule::positiveButtonClick)
         .Field("negativeButtonClick", &AudioModule::negativeButtonClick);
-    r.AddComponentType<GalleryModule>("GalleryModule");
+    GalleryModule::RegisterFields(r);
     r.AddComponentType<ShopModule>("ShopModule");
     r.AddComponentType<BannerBackground>("BannerBackground")
         .Field("color", &BannerBackground::color)
