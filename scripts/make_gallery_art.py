@@ -2,7 +2,7 @@
 """Draws the gallery's pictures: one thumbnail per level from that level's floor layout in
 make_levels.py (floor tiles, holes, the two start cells in the sides' paint colours), written as
 assets/textures/icons/level_N.png, and the UI symbols the font cannot draw (a padlock, a play
-triangle) under assets/textures/ui/. Standard library only and deterministic; run it after changing a
+triangle, the selection frame) under assets/textures/ui/. Standard library only and deterministic; run it after changing a
 level layout."""
 import math
 import os
@@ -95,6 +95,12 @@ def play(x, y):
     return (1.0, 1.0, 1.0, 1.0) if inside else (0.0, 0.0, 0.0, 0.0)
 
 
+def frame(x, y):
+    # The selection frame: a rounded outline, stretched over a cell.
+    d = max(abs(x - 0.5), abs(y - 0.5))
+    return (1.0, 1.0, 1.0, 1.0) if 0.43 <= d <= 0.5 else (0.0, 0.0, 0.0, 0.0)
+
+
 def write(relative, width, height, rows):
     path = os.path.join(ROOT, relative)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -107,7 +113,8 @@ def main():
         write("icons/level_%d.png" % i, THUMB, THUMB, thumbnail(d))
     write("ui/padlock.png", 64, 64, render(64, 64, padlock))
     write("ui/play.png", 64, 64, render(64, 64, play))
-    print("wrote %d level thumbnails and 2 symbols" % len(make_levels.LEVELS))
+    write("ui/frame.png", 64, 64, render(64, 64, frame))
+    print("wrote %d level thumbnails and 3 symbols" % len(make_levels.LEVELS))
 
 
 if __name__ == "__main__":
