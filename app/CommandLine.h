@@ -48,6 +48,10 @@ struct AppOptions {
     // With --levels: game seconds of play after which a level counts as undecided and is restarted.
     double maxLevelSeconds = 600;
 
+    // The ad provider behind the ads module: "none" (no ads), or "house[:fill=..,seconds=..,banner=on|off,
+    // height=..]" for local full-screen test ads.
+    std::string ads = "none";
+
     // The save-file tool: `save dump FILE` and `save write shop|gallery JSON OUT`.
     bool saveDump = false;
     bool saveWrite = false;

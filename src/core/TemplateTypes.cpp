@@ -17,6 +17,7 @@
 #include "shop/ShopModule.h"
 #include "ui/AnimationModule.h"
 #include "ui/BannerBackground.h"
+#include "services/HouseAdProvider.h"
 #include "ui/UIModule.h"
 #include "ui/UITypes.h"
 
@@ -34,6 +35,7 @@ void RegisterModules(kest::FieldRegistry& r) {
         .Field("uiModule", &KestTemplate::uiModule);
     GameManager::RegisterFields(r);
     r.AddComponentType<AdsModule>("AdsModule").Field("bannerAdBackground", &AdsModule::bannerAdBackground);
+    HouseAdCard::RegisterFields(r);
     r.AddComponentType<AnalyticsModule>("AnalyticsModule");
     r.AddComponentType<AnimationModule>("AnimationModule");
     r.AddComponentType<AudioModule>("AudioModule")
