@@ -131,7 +131,10 @@ void HouseAdCard::RegisterFields(kest::FieldRegistry& r) {
 HouseAdProvider::~HouseAdProvider() {
     if (!kest::Runtime::HasCurrent()) return;
     if (kest::SceneObject* strip = bannerStrip.Get()) kest::Runtime::Current().Destroy(*strip);
-    if (HouseAdCard* c = card.Get()) kest::Runtime::Current().Destroy(c->GetSceneObject());
+    if (HouseAdCard* c = card.Get()) {
+        c->Abandon();  // its callback points at this provider
+        kest::Runtime::Current().Destroy(c->GetSceneObject());
+    }
 }
 
 bool HouseAdProvider::Draw() const {

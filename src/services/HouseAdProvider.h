@@ -48,6 +48,11 @@ public:
     // Ends the ad: watched only when the countdown had run out.
     void Close();
     bool CountdownOver() const { return remaining <= 0; }
+    // Forgets the callback without calling it, for an owner going away before the card.
+    void Abandon() {
+        open = false;
+        closed = nullptr;
+    }
 
     static void RegisterFields(kest::FieldRegistry& registry);
 
