@@ -12,12 +12,12 @@
 #include "services/AdsModule.h"
 #include "services/AnalyticsModule.h"
 #include "services/AudioModule.h"
+#include "services/HouseAdProvider.h"
 #include "shop/CustomizationItem.h"
 #include "shop/ShopConfiguration.h"
 #include "shop/ShopModule.h"
 #include "ui/AnimationModule.h"
 #include "ui/BannerBackground.h"
-#include "services/HouseAdProvider.h"
 #include "ui/UIModule.h"
 #include "ui/UITypes.h"
 
