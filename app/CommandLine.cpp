@@ -8,6 +8,7 @@
 
 #include "app/Version.h"
 #include "runtime/core/Log.h"
+#include "services/HouseAdProvider.h"
 
 namespace kest {
 namespace {
@@ -81,6 +82,13 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
                  "Render with OpenGL but without a window (for screenshots in CI)");
     app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG to this file (needs OpenGL)");
     app.add_flag("--mute", o.mute, "Start without sound");
+    app.add_option("--ads", o.ads,
+                   "Ad provider: none (default) or house[:fill=0.8,seconds=3,banner=on,height=150] (local test ads)")
+        ->check([](const std::string& text) {
+            if (text == "none") return std::string();
+            std::string error;
+            return KestTemplateNamespace::HouseAdSettings::Parse(text, &error) ? std::string() : error;
+        });
     app.add_option("--font", o.fontFile, "TrueType font for the UI (default: DejaVu Sans Bold)");
     CLI::Option* seedOption =
         app.add_option("--seed", seed.text, "Seed of the run's random source (0 to 18446744073709551615)");

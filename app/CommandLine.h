@@ -60,6 +60,9 @@ struct AppOptions {
     // Which game the run plays: "paint" (scene 0) or "runner" (the kit's runner, scene "Runner", with
     // its saves and preferences in the data folder's runner/ sub-folder).
     std::string game = "paint";
+    // The ad provider behind the ads module: "none" (no ads), or "house[:fill=..,seconds=..,banner=on|off,
+    // height=..]" for local full-screen test ads.
+    std::string ads = "none";
 
     // The save-file tool: `save dump FILE` and `save write shop|gallery JSON OUT`.
     bool saveDump = false;

@@ -19,6 +19,7 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Boot.h"
 #include "runtime/storage/DataFolder.h"
+#include "services/HouseAdProvider.h"
 
 namespace kest {
 namespace {
@@ -146,6 +147,7 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     }
     // After scene 0's objects exist, before the first frame: default configurations.
     KestTemplateSetup::Setup();
+    KestTemplateNamespace::InstallAdProvider(o.ads);
     exitCode = 0;
     return rt;
 }

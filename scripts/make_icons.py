@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the shop and gallery icons as small PNGs under assets/textures/icons/.
+"""Draws the shop icons as small PNGs under assets/textures/icons/.
 
 Standard library only: pixels are drawn into a float RGBA buffer with 4x4 supersampling for smooth
 edges and written with zlib and struct. Run from anywhere; the output is deterministic, so the
@@ -195,18 +195,6 @@ def rank_icon(fill, rim, stars):
     return c
 
 
-def level_icon(index):
-    """A splat of the level's two paint colours: player blue against the computer's hue."""
-    hues = ["ef476f", "ffd166", "06d6a0", "f78c6b", "9b5de5", "f15bb5", "fee440", "00f5d4", "ff9f1c", "e63946"]
-    c = Canvas()
-    c.add(lambda x, y: hex_color("f4f1de"))
-    c.add(blob(0.36, 0.42, 0.26, 0.18, 5 + index % 3, hex_color("118ab2"), phase=index))
-    c.add(blob(0.66, 0.62, 0.24, 0.2, 6 + index % 2, hex_color(hues[index % len(hues)]), phase=index * 1.7))
-    for k in range(index + 1):  # one dot per level number along the bottom edge
-        c.add(disc(0.1 + 0.08 * k, 0.92, 0.025, hex_color("3d405b")))
-    return c
-
-
 def pattern_overlay(style):
     """Dark marks on a white blob: what a pattern texture paints on the skin."""
     ink = hex_color("2b2d42", 0.85)
@@ -328,8 +316,7 @@ ICONS = {
     "rank_artist": lambda: rank_icon("ffd700", "b8860b", 3),
     "rank_master": lambda: rank_icon("9b5de5", "5a189a", 4),
 }
-for _n in range(1, 11):
-    ICONS[f"level_{_n}"] = (lambda n: (lambda: level_icon(n - 1)))(_n)
+# The gallery's level pictures are thumbnails of the floors, drawn by make_gallery_art.py.
 
 
 def main():

@@ -117,10 +117,11 @@ bool ReadTrack(Reader& r, const nlohmann::json& j, AnimationClip& clip) {
             {"LocalEulerAngles", AnimProperty::LocalEulerAngles},
             {"CanvasGroupAlpha", AnimProperty::CanvasGroupAlpha},
             {"ImageColor", AnimProperty::ImageColor},
+            {"TextColor", AnimProperty::TextColor},
             {"ImageFillAmount", AnimProperty::ImageFillAmount},
             {"Active", AnimProperty::Active}},
            "one of LocalPosition, AnchoredPosition, LocalScale, LocalEulerAngles, CanvasGroupAlpha, "
-           "ImageColor, ImageFillAmount, Active");
+           "ImageColor, TextColor, ImageFillAmount, Active");
     r.Enum(j, "interpolation", track.interpolation,
            {{"Linear", Interpolation::Linear}, {"Stepped", Interpolation::Stepped}}, "Linear or Stepped");
     if (const nlohmann::json* keys = r.Array(j, "keys")) {

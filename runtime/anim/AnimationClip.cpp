@@ -8,6 +8,7 @@
 #include "runtime/ui/CanvasGroup.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Text.h"
 
 namespace kest {
 namespace {
@@ -54,6 +55,9 @@ void Apply(SceneObject& target, AnimProperty property, Vec4 value, float weight)
             break;
         case AnimProperty::ImageColor:
             if (Image* i = target.GetComponent<Image>()) i->color = ToColor(blend(ToVec(i->color), value));
+            break;
+        case AnimProperty::TextColor:
+            if (Text* x = target.GetComponent<Text>()) x->color = ToColor(blend(ToVec(x->color), value));
             break;
         case AnimProperty::ImageFillAmount:
             if (Image* i = target.GetComponent<Image>())

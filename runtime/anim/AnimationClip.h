@@ -28,6 +28,7 @@ enum class AnimProperty {
     LocalEulerAngles,
     CanvasGroupAlpha,
     ImageColor,
+    TextColor,
     ImageFillAmount,
     Active,
 };

@@ -118,6 +118,17 @@ const GlyphAtlas::Glyph* GlyphAtlas::Find(uint32_t cp) const {
     return nullptr;
 }
 
+void GlyphAtlas::MissingCodepoints(std::string_view text, std::vector<uint32_t>& out) const {
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t cp = NextCodepoint(text, i);
+        if (cp == '\n') continue;
+        const auto it = std::lower_bound(glyphs.begin(), glyphs.end(), cp,
+                                         [](const Glyph& g, uint32_t c) { return g.codepoint < c; });
+        const bool found = it != glyphs.end() && it->codepoint == cp;
+        if (!found && std::find(out.begin(), out.end(), cp) == out.end()) out.push_back(cp);
+    }
+}
+
 float GlyphAtlas::LineWidth(std::string_view line, float fontSize) const {
     const float scale = fontSize / BakePixelHeight;
     float w = 0;

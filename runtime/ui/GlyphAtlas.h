@@ -47,6 +47,9 @@ public:
     // draw as '?'.
     void Layout(std::string_view text, float fontSize, TextAlignment alignment, const Rect& rect,
                 std::vector<GlyphQuad>& out) const;
+    // Appends the characters of `text` the atlas has no glyph for (each once, in order of first use),
+    // so a caller can name them in a warning instead of silently drawing '?'.
+    void MissingCodepoints(std::string_view text, std::vector<uint32_t>& out) const;
     // The advance width of one line of text at `fontSize`.
     float LineWidth(std::string_view line, float fontSize) const;
 

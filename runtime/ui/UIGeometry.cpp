@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "runtime/core/Log.h"
 #include "runtime/core/SceneObject.h"
@@ -26,6 +27,17 @@ UIGeometry::~UIGeometry() = default;
 
 void UIGeometry::ReportOnce(const std::string& key, const std::string& message) {
     if (reported.insert(key).second) Log::Warning(message);
+}
+
+void UIGeometry::ReportMissingGlyphs(const std::string& text) {
+    missingGlyphs.clear();
+    font.MissingCodepoints(text, missingGlyphs);
+    for (uint32_t cp : missingGlyphs) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+        ReportOnce(Str("glyph:", code), Str("The UI font has no glyph for ", code, " (first used in text '", text,
+                                             "'); it draws as '?'. Use a sprite for symbols."));
+    }
 }
 
 bool UIGeometry::EnsureFont() {
@@ -193,6 +205,7 @@ void UIGeometry::AppendText(const Text& text, const UIDrawItem& item, const Mat4
         ReportOnce("font", Str("No UI font is loaded; text '", text.text, "' is not drawn"));
         return;
     }
+    ReportMissingGlyphs(text.text);
     glyphs.clear();
     font.Layout(text.text, text.fontSize, text.alignment, item.localRect, glyphs);
     if (glyphs.empty()) return;
@@ -204,8 +217,9 @@ void UIGeometry::AppendText(const Text& text, const UIDrawItem& item, const Mat4
 // The shadow or outline copies first, so the glyphs themselves draw on top.
 void UIGeometry::AppendEffectAndGlyphs(const Text& text, const Mat4& m, Rgba8 c, float alpha) {
     if (text.effect != TextEffect::None) {
+        // The outline fades with its label: a label faded to transparent leaves no outline behind.
         Color ec = text.effectColor;
-        ec.a *= alpha;
+        ec.a *= alpha * std::clamp(text.color.a, 0.0f, 1.0f);
         const Rgba8 e = PackColor(ec);
         const Vec2 d = text.effectDistance;
         if (text.effect == TextEffect::Shadow) {

@@ -52,6 +52,8 @@ public:
 
 private:
     void ReportOnce(const std::string& key, const std::string& message);
+    // Warns once per character of `text` that the font lacks.
+    void ReportMissingGlyphs(const std::string& text);
     void Batch(UiFill fill, Texture* texture, const UIDrawItem& item);
     void Vertex(const Mat4& m, Vec2 local, Vec2 uv, Rgba8 c);
     void Quad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Rgba8 c);
@@ -70,6 +72,7 @@ private:
     UiDrawList* list = nullptr;               // the list being built
     std::vector<UiVertex>* target = nullptr;  // where vertices go: the list's screen or world vertices
     std::vector<GlyphQuad> glyphs;
+    std::vector<uint32_t> missingGlyphs;  // scratch of ReportMissingGlyphs
     std::vector<float> steps;
     std::unordered_set<std::string> reported;
 };

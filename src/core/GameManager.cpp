@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "core/DelayManager.h"
 #include "core/KestTemplate.h"
@@ -71,9 +72,25 @@ void GameManager::Start() {
     if (AdsModule* ads = KestTemplate::Ads.Get()) ads->ShowBannerAd(false);
     if (const ShopModule* shop = KestTemplate::Shop.Get()) ui->SetTotalCoins(shop->Coins(), false);
     if (AudioModule* audio = KestTemplate::Audio.Get()) audio->ButtonClickSoundEnabled = false;
+    // The gallery's play button replays any level the player has reached: it makes that level the
+    // active one and reloads the scene, which then starts it without the main menu's tap.
+    if (GalleryModule* gallery = KestTemplate::Gallery.Get())
+        gallery->OnGalleryPlayButtonClicked = [self](const GalleryModule::LevelHolder& level) {
+            GalleryModule* g = KestTemplate::Gallery.Get();
+            if (!self || !g) return false;
+            g->SetActiveLevel(level.ID);
+            startLevelAfterLoad = true;
+            self->LoadActiveLevel(false);
+            return true;
+        };
+    // Started from the first frame, once every object of the new scene has started and subscribed.
+    startLevelOnFirstUpdate = std::exchange(startLevelAfterLoad, false);
 }
 
-void GameManager::Update() { AutoQualityDecreaser::Update(static_cast<float>(kest::Runtime::Current().time.time)); }
+void GameManager::Update() {
+    AutoQualityDecreaser::Update(static_cast<float>(kest::Runtime::Current().time.time));
+    if (std::exchange(startLevelOnFirstUpdate, false)) StartLevel();
+}
 
 void GameManager::OnLevelFinished(bool success) {
     if (success)

@@ -23,6 +23,10 @@ class FieldRegistry;
 class GameManager : public SingletonBehaviour<GameManager> {
 public:
     bool GameStarted = false;
+    // Set by the gallery's play hook before it reloads the scene: the next controller starts its
+    // level at once instead of waiting on the main menu.
+    static inline bool startLevelAfterLoad = false;
+    bool startLevelOnFirstUpdate = false;
     kest::CallbackList<> GameStartedEvent;
     kest::CallbackList<bool> GameOverEvent;
 

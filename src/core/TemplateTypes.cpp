@@ -13,6 +13,7 @@
 #include "services/AdsModule.h"
 #include "services/AnalyticsModule.h"
 #include "services/AudioModule.h"
+#include "services/HouseAdProvider.h"
 #include "shop/CustomizationItem.h"
 #include "shop/ShopConfiguration.h"
 #include "shop/ShopModule.h"
@@ -35,6 +36,7 @@ void RegisterModules(kest::FieldRegistry& r) {
         .Field("uiModule", &KestTemplate::uiModule);
     GameManager::RegisterFields(r);
     r.AddComponentType<AdsModule>("AdsModule").Field("bannerAdBackground", &AdsModule::bannerAdBackground);
+    HouseAdCard::RegisterFields(r);
     r.AddComponentType<AnalyticsModule>("AnalyticsModule");
     r.AddComponentType<AnimationModule>("AnimationModule");
     r.AddComponentType<AudioModule>("AudioModule")
@@ -42,7 +44,7 @@ void RegisterModules(kest::FieldRegistry& r) {
         .Field("neutralButtonClick", &AudioModule::neutralButtonClick)
         .Field("positiveButtonClick", &AudioModule::positiveButtonClick)
         .Field("negativeButtonClick", &AudioModule::negativeButtonClick);
-    r.AddComponentType<GalleryModule>("GalleryModule");
+    GalleryModule::RegisterFields(r);
     ShopModule::RegisterFields(r);
     r.AddComponentType<BannerBackground>("BannerBackground")
         .Field("color", &BannerBackground::color)

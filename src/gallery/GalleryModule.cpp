@@ -10,6 +10,12 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/engine/Engine.h"
+#include "runtime/core/Transform.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/GridLayout.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Text.h"
 
 namespace KestTemplateNamespace {
 namespace {
@@ -30,7 +36,12 @@ int Wrap(int value, int divisor) {
 
 }  // namespace
 
-void GalleryModule::Awake() { LoadSettings(); }
+void GalleryModule::Awake() {
+    // The buttons are bound before the record is loaded, so they work whatever the record holds.
+    if (kest::Button* b = playButton.Get()) b->onClick.AddListener([this] { OnPlayButtonClicked(); });
+    if (kest::Button* b = closeButton.Get()) b->onClick.AddListener([this] { OnCloseButtonClicked(); });
+    LoadSettings();
+}
 
 // ---- properties --------------------------------------------------------------------------------
 
@@ -97,8 +108,7 @@ void GalleryModule::SetConfiguration(kest::Ref<GalleryConfiguration> newConfigur
     if (const kest::Sprite* icon = config->m_levels.front().Icon.Get(); icon && icon->PixelWidth() > 0)
         itemAspectRatio = icon->PixelHeight() / icon->PixelWidth();
 
-    if (galleryItems.size() != config->m_levels.size())
-        galleryItems.assign(config->m_levels.size(), kest::Ref<kest::Component>());
+    galleryItems.assign(config->m_levels.size(), kest::Ref<GalleryItem>());
 
     // Runs while playingRandomLevels still holds its value from before this call, which decides
     // whether the checkpoint follows the level's position.
@@ -126,8 +136,15 @@ std::optional<std::string> GalleryModule::MissingLevelResource(const GalleryConf
 }
 
 void GalleryModule::DestroyMenuItems() {
-    for (const kest::Ref<kest::Component>& item : galleryItems)
-        if (kest::Component* cell = item.Get()) kest::Runtime::Current().Destroy(cell->GetSceneObject());
+    // The selection frame rides on a cell: bring it home before the cells go.
+    if (kest::RectTransform* highlight = selectedItemHighlight.Get()) {
+        highlight->GetSceneObject().SetActive(false);
+        if (kest::GridLayout* grid = itemsHolder.Get())
+            highlight->GetSceneObject().GetTransform().SetParent(grid->GetSceneObject().GetTransform().Parent(), false);
+    }
+    for (const kest::Ref<GalleryItem>& item : galleryItems)
+        if (GalleryItem* cell = item.Get()) kest::Runtime::Current().Destroy(cell->GetSceneObject());
+    galleryItems.clear();
     selectedItem.Reset();
 }
 
@@ -260,6 +277,11 @@ void GalleryModule::SubmitScore(std::string_view levelID, int score) {
     }
     levelHighscores[std::string(levelID)] = score;
     SaveSettings();
+    // The level's own cell shows the new score, and the next level's cell may have become playable.
+    if (const LevelHolder* level = (*this)[levelID]) {
+        RefreshItem(level->Index);
+        RefreshItem(level->Index + 1);
+    }
 }
 
 void GalleryModule::UnlockAllLevels() {

@@ -8,8 +8,11 @@
 // the record is saved at once, synchronously; a failed save is logged and the in-memory record keeps
 // the change for the next save.
 //
-// This file holds the progression state; the gallery menu (the grid of level cells, the highlight,
-// the play button) belongs to the same component and builds on the fields marked as the menu's.
+// The gallery menu (GalleryMenu) belongs to the same component: its show hook OnGalleryOpening builds
+// one GalleryItem cell per level at the first opening after a configuration is installed (later
+// openings reuse them), re-colours the active level's cell and selects it; SubmitScore refreshes the
+// cells whose score or lock it changed. The menu references are set in the template and optional:
+// without a cell template or a grid the menu shows nothing but still switches back and forth.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +25,20 @@
 #include <vector>
 
 #include "gallery/GalleryConfiguration.h"
+#include "gallery/GalleryItem.h"
 #include "persistence/SaveRecords.h"
 #include "runtime/core/Component.h"
+#include "runtime/core/Math.h"
 #include "runtime/core/Object.h"
+
+namespace kest {
+class Button;
+class FieldRegistry;
+class GridLayout;
+class ObjectTemplate;
+class RectTransform;
+class ScrollView;
+}
 
 namespace KestTemplateNamespace {
 
@@ -90,6 +104,28 @@ public:
     static bool SaveSettingsInternal(const SaveData& saveData);
     static SaveData LoadSettingsInternal();
 
+    // ---- the gallery menu ----------------------------------------------------------------------
+    kest::Ref<kest::ObjectTemplate> galleryItemTemplate;  // copied once per level
+    kest::Ref<kest::ScrollView> itemsScrollView;
+    kest::Ref<kest::GridLayout> itemsHolder;  // parent of the cells
+    kest::Ref<kest::Button> closeButton;      // optional
+    kest::Ref<kest::Button> playButton;
+    kest::Ref<kest::RectTransform> selectedItemHighlight;
+    kest::Color m_lockedItemColor{0.35f, 0.35f, 0.4f, 1};
+    kest::Color activeItemBackgroundColor{1.0f, 0.8f, 0.25f, 1};
+
+    // The GalleryMenu show hook: builds the cells once, refreshes them and selects the active level.
+    void OnGalleryOpening();
+    // Selects a cell; none clears the selection. The active level does not change.
+    void OnGalleryItemClicked(GalleryItem* item);
+    kest::Color LockedItemColor() const { return m_lockedItemColor; }
+    // The cell of level `index`, or none before the menu has been built.
+    GalleryItem* Item(int index) const;
+    GalleryItem* SelectedItem() const { return selectedItem.Get(); }
+    // What a cell shows for level `index`: its best score, 0 when it is playable without one (the
+    // first level, or the level before it has a score), -1 when it is locked.
+    int CellScore(int index) const;
+
     // Menu hook (set by a game built on the template).
     PlayButtonClickedDelegate OnGalleryPlayButtonClicked;
 
@@ -99,6 +135,7 @@ public:
     // template alone) skips the check.
     using LevelResourceNamer = std::function<std::string(int position)>;
     static inline LevelResourceNamer LevelResourceName;
+    static void RegisterFields(kest::FieldRegistry& registry);
 
 private:
     // The first configured level whose resource the store lacks, described for the refusal; none
@@ -109,6 +146,11 @@ private:
     int NextRandomIndex() const;
     bool CanDrawOtherIndex() const;
     void DestroyMenuItems();
+    void BuildMenuItems();
+    // Refills the cell of level `index` from the stored scores (nothing before the menu is built).
+    void RefreshItem(int index);
+    void OnPlayButtonClicked();
+    void OnCloseButtonClicked();
 
     // Menu state: the cells are built by the menu at its first opening.
     bool initialized = false;
@@ -117,8 +159,8 @@ private:
     bool playingRandomLevels = false;
     kest::Ref<GalleryConfiguration> configuration;
     // Menu state: one cell per level (none until built) and the selected cell.
-    std::vector<kest::Ref<kest::Component>> galleryItems;
-    kest::Ref<kest::Component> selectedItem;
+    std::vector<kest::Ref<GalleryItem>> galleryItems;
+    kest::Ref<GalleryItem> selectedItem;
     SaveData saveData;
     std::unordered_map<std::string, int32_t> levelHighscores;
 };

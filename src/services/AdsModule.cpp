@@ -31,6 +31,28 @@ void AdsModule::BannerAdVisibilityChangedEvent::Invoke(bool isVisible) {
     }
 }
 
+AdsModule::AdsModule() { SetProvider(nullptr); }
+
+AdsModule::~AdsModule() = default;
+
+void AdsModule::SetProvider(std::unique_ptr<AdProvider> value) {
+    if (bannerAdVisible) BannerAdVisibilityChanged(false);
+    provider = value ? std::move(value) : std::make_unique<NoAdProvider>();
+    AdProvider::Reports reports;
+    reports.rewardedFinished = [this](bool watched) {
+        // The reward waits for the module's next frame step, like a network's would.
+        if (watched) PlaceReward({"reward", 1});
+    };
+    reports.bannerChanged = [this](bool visible, bool atBottom, float height) {
+        if (visible) {
+            bannerAdAtBottom = atBottom;
+            calculatedBannerAdHeight = height;
+        }
+        BannerAdVisibilityChanged(visible);
+    };
+    provider->SetReports(std::move(reports));
+}
+
 void AdsModule::Start() {
     calculatedBannerAdHeight = 0;
 }
@@ -70,24 +92,22 @@ bool AdsModule::HasConfigurationOrLog() const {
 }
 
 bool AdsModule::IsInterstitialAdAvailable() {
-    HasConfigurationOrLog();
-    return false;
+    return HasConfigurationOrLog() && provider->IsInterstitialAdAvailable();
 }
 
 bool AdsModule::IsRewardedAdAvailable() {
-    HasConfigurationOrLog();
-    return false;
+    return HasConfigurationOrLog() && provider->IsRewardedAdAvailable();
 }
 
-void AdsModule::ShowBannerAd(bool /*bottomBanner*/) {
-    HasConfigurationOrLog();
+void AdsModule::ShowBannerAd(bool bottomBanner) {
+    if (HasConfigurationOrLog()) provider->ShowBannerAd(bottomBanner);
 }
 
 void AdsModule::HideBannerAd() {
-    HasConfigurationOrLog();
+    if (HasConfigurationOrLog()) provider->HideBannerAd();
 }
 
-void AdsModule::ShowInterstitialAd(std::string_view /*identifier*/) {
+void AdsModule::ShowInterstitialAd(std::string_view identifier) {
     if (!HasConfigurationOrLog()) return;
     if (skipNextInterstitialAd) {
         skipNextInterstitialAd = false;
@@ -95,12 +115,16 @@ void AdsModule::ShowInterstitialAd(std::string_view /*identifier*/) {
     }
     if (kest::Runtime::Current().time.unscaledTime < nextInterstitialAdShowTime) return;
     if (!IsInterstitialAdAvailable()) return;
-    // An attached network shows the interstitial here and moves nextInterstitialAdShowTime on.
+    provider->ShowInterstitialAd(identifier);
+    nextInterstitialAdShowTime =
+        static_cast<float>(kest::Runtime::Current().time.unscaledTime) + configuration->InterstitialAdCooldown;
 }
 
-void AdsModule::ShowRewardedAd(RewardedAdCallback callback, std::string_view /*identifier*/) {
+void AdsModule::ShowRewardedAd(RewardedAdCallback callback, std::string_view identifier) {
     if (!HasConfigurationOrLog()) return;
     rewardedAdCallback = std::move(callback);
+    // The callers ask IsRewardedAdAvailable first; the provider only shows what it has.
+    provider->ShowRewardedAd(identifier);
 }
 
 void AdsModule::BannerAdVisibilityChanged(bool isVisible) {

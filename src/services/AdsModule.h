@@ -4,13 +4,15 @@
 // It owns the rules in front of any ad network: the configuration guard, the one-shot skip of the next
 // interstitial, the interstitial time gate, the single tracked rewarded callback and the delivery of
 // its reward from the module's own per-frame step (never where the reward is placed), and the banner
-// state seen by the layout code. No network is attached here: AdsEnabled and both availability
-// queries answer false. An attached network derives from this class, overrides those three answers
-// and uses the protected members below (place a reward, report banner changes, move the time gate).
-// Main thread only.
+// state seen by the layout code. What lies behind those rules is an AdProvider (SetProvider): by
+// default NoAdProvider, so AdsEnabled and both availability queries answer false and nothing shows;
+// HouseAdProvider draws local ads for development and tests. A rewarded ad the provider reports as
+// watched becomes the pending reward, delivered from the next Update; a shown interstitial moves the
+// time gate on by the configuration's InterstitialAdCooldown. Main thread only.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,7 @@
 #include "runtime/core/Component.h"
 #include "runtime/core/Math.h"
 #include "runtime/core/Object.h"
+#include "services/AdProvider.h"
 #include "services/AdsConfiguration.h"
 
 namespace KestTemplateNamespace {
@@ -66,7 +69,15 @@ public:
     // ignored, so the previous one stays.
     void SetConfiguration(AdsConfiguration* configuration);
 
-    virtual bool AdsEnabled() const { return false; }
+    AdsModule();
+    ~AdsModule() override;
+
+    // Replaces the provider; none restores NoAdProvider. A banner shown by the old provider is
+    // reported hidden.
+    void SetProvider(std::unique_ptr<AdProvider> provider);
+    AdProvider& Provider() const { return *provider; }
+
+    virtual bool AdsEnabled() const { return provider->AdsEnabled(); }
     // Without a configuration these log the guard error first.
     virtual bool IsInterstitialAdAvailable();
     virtual bool IsRewardedAdAvailable();
@@ -110,6 +121,7 @@ private:
     float bannerAdHeightInPixels = 0;
     RewardedAdCallback rewardedAdCallback;
     std::optional<RewardedAdReward> pendingRewardedAdReward;
+    std::unique_ptr<AdProvider> provider;
 };
 
 }  // namespace KestTemplateNamespace

@@ -157,7 +157,7 @@ void UIModule::RunShowHook(UIElementType target) {
             SendOpenMenuEvent("shop");
             break;
         case UIElementType::GalleryMenu:
-            // The gallery menu's own opening work joins here once the gallery menu is built.
+            if (GalleryModule* gallery = KestTemplate::Gallery.Get()) gallery->OnGalleryOpening();
             SendOpenMenuEvent("gallery");
             break;
         case UIElementType::LevelFailedMenu: OnLevelFailedMenuShown(); break;

@@ -308,7 +308,8 @@ kest::Routine UIModule::LevelFailedAdvancedAnimationRoutine() {
             if (kest::Image* i = levelFailedCountdown.Get()) i->SetFillAmount(fill);
             if (kest::Image* i = levelFailedCountdownOutline.Get()) i->SetFillAmount(std::min(1.0f, fill + 0.015f));
         }
-        if (fill > 0) co_await kest::NextFrame{};
+        // The frame that empties the ring still shows it empty; the press comes one frame later.
+        co_await kest::NextFrame{};
     }
     levelFailedAdvancedRoutine = {};
     if (kest::Button* b = levelFailedContinueButton.Get()) b->onClick.Invoke();

@@ -84,6 +84,19 @@ TEST(CommandLine, GoodNumbersAndExitCodes) {
     EXPECT_EQ(Parse({"save", "dump"}).outcome.exitCode, kExitUsage);
 }
 
+TEST(CommandLine, TheAdProviderIsNoneOrValidHouseSettings) {
+    EXPECT_EQ(Parse({"--headless"}).options.ads, "none");
+    const Parsed house = Parse({"--headless", "--ads", "house:fill=0.8,seconds=3,banner=on"});
+    EXPECT_TRUE(house.outcome.run) << house.errors;
+    EXPECT_EQ(house.options.ads, "house:fill=0.8,seconds=3,banner=on");
+    for (const char* bad : {"bogus", "house:fill=1.5", "house:banner=maybe"}) {
+        const Parsed p = Parse({"--headless", "--ads", bad});
+        EXPECT_FALSE(p.outcome.run) << bad;
+        EXPECT_EQ(p.outcome.exitCode, kExitUsage) << bad;
+        EXPECT_NE(p.errors.find("--ads"), std::string::npos) << p.errors;
+    }
+}
+
 TEST(SaveTool, ReportsUnusableInputsAndOutputs) {
     TempDir dir;
     std::filesystem::create_directory(dir.path / "folder");

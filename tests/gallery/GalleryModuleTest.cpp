@@ -357,3 +357,27 @@ TEST_F(GalleryModuleTest, ValuesAtTheLimitsAreClampedOnLoadAndCountsSaturate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which cells of a five-level gallery are playable, and what they show, for stored scores.
+TEST_F(GalleryModuleTest, CellScoreFollowsThePlayableRule) {
+    struct Case {
+        std::vector<std::pair<std::string, int>> scores;
+        std::vector<int> expected;  // CellScore of L0 .. L4; -1 locked
+    };
+    const Case cases[] = {
+        {{}, {0, -1, -1, -1, -1}},                             // fresh record: only the first level
+        {{{"L0", 40}, {"L1", 90}}, {40, 90, 0, -1, -1}},       // the level after a scored one
+        {{{"L3", 75}}, {0, -1, -1, 75, 0}},                    // its own score, and the next one
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(GalleryModule::SavePath());
+        auto& gallery = Create(&MakeConfig(5));
+        for (const auto& [id, score] : c.scores) gallery.SubmitScore(id, score);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(gallery.CellScore(i), c.expected[static_cast<size_t>(i)]) << "L" << i;
+        EXPECT_EQ(gallery.CellScore(5), -1);  // outside the list
+    }
+}
+
+}  // namespace

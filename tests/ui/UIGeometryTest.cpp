@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "UITestScene.h"
+#include "runtime/core/Log.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/render/RenderSystem.h"
 #include "runtime/ui/CanvasGroup.h"
@@ -271,6 +272,28 @@ TEST_F(UIGeometryTest, WorldSpaceLabelKeepsItsPlaneMatrixAndLayer) {
     Build();
     geometry.BuildWorldTexts(events->WorldTexts(), list);
     EXPECT_TRUE(list.worldTexts.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UIGeometryTest, ACharacterTheFontLacksIsNamedOnceAndItsOutlineFadesWithTheLabel) {
+    ASSERT_TRUE(geometry.EnsureFont()) << "the UI font (DejaVu) is needed for this test";
+    Text& text = MakeRect("Label", canvas->GetTransform(), {0, 0, 400, 100}).GetSceneObject().AddComponent<Text>();
+    text.SetText("\xE2\x96\xB6 RETRY");  // U+25B6, not in the UI font
+    text.effect = TextEffect::Outline;
+    LogCapture cap;
+    Build();
+    Build();
+    size_t named = 0;
+    for (const auto& e : cap.Entries()) named += e.message.find("U+25B6") != std::string::npos;
+    EXPECT_EQ(named, 1u) << "one warning for the character, not one per frame";
+
+    // A label faded to transparent leaves no visible outline behind.
+    text.color = {1, 1, 1, 0};
+    const UiDrawList& faded = Build();
+    for (const UiVertex& v : faded.vertices) EXPECT_EQ(v.color.a, 0) << "no visible glyph or outline";
 }
 
 }  // namespace

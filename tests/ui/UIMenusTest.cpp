@@ -42,8 +42,9 @@ TEST_F(UIMenusTest, EveryElementStartsHiddenAndTheOverlayIsLeftAsAuthored) {
                        std::vector<UIElementType>(UIElement::UI_MENUS.begin(), UIElement::UI_MENUS.end())})
         for (UIElementType t : group) EXPECT_FALSE(ui->IsVisible(t)) << static_cast<int>(t);
     EXPECT_FALSE(ui->fadeOverlay.IsVisible());
-    EXPECT_EQ(ui->uiElements.size(), 14u);  // the HUD widgets, the menus and the shop menu
+    EXPECT_EQ(ui->uiElements.size(), 15u);  // the HUD widgets, the menus, the shop and the gallery menus
     EXPECT_NE(ui->Find(UIElementType::ShopMenu), nullptr);
+    EXPECT_NE(ui->Find(UIElementType::GalleryMenu), nullptr);
 }
 
 TEST_F(UIMenusTest, AStartTapIsCountedOnceAndARefusedOneLeavesTheButtonsUsable) {
@@ -134,6 +135,44 @@ TEST_F(UIMenusTest, TheAllowSkipCountdownTakesFiveRealSecondsAfterTheAppearAnima
     EXPECT_EQ(nexts, 1);  // the countdown pressed continue
     EXPECT_FLOAT_EQ(ui->levelFailedCountdown->FillAmount(), 0);
     EXPECT_FALSE(ui->levelFailedContinueButton->interactable);
+}
+
+TEST_F(UIMenusTest, TheCountdownPressesContinueOneFrameAfterTheRingEmpties) {
+    ASSERT_NE(ui, nullptr);
+    InstallCallbacks(true);
+    ui->SetLevelFailedMenuType(UIModule::LevelFailedMenu::AllowSkip);
+    ui->Show(UIElementType::LevelFailedMenu, 0, 0, 0);
+    int frames = 0;
+    while (ui->levelFailedCountdown->FillAmount() > 0 && frames++ < 2000) rt.Step();
+    ASSERT_FLOAT_EQ(ui->levelFailedCountdown->FillAmount(), 0);
+    EXPECT_EQ(nexts, 0);  // the frame that empties the ring shows it empty
+    rt.Step();
+    EXPECT_EQ(nexts, 1);
+}
+
+TEST_F(UIMenusTest, TheFailedMenuButtonsIgnoreTapsUntilTheirFadeMakesThemReadable) {
+    ASSERT_NE(ui, nullptr);
+    InstallCallbacks(true);
+    ui->SetLevelFailedMenuType(UIModule::LevelFailedMenu::AllowSkip);
+    ui->Show(UIElementType::LevelFailedMenu, 0, 0, 0);
+    rt.Step();
+    rt.Step();
+    // Early in the appear clip both guards read a transparent colour: the continue label's and the
+    // rewarded retry image's.
+    const Text* label = ui->levelFailedContinueButton->GetSceneObject().GetComponent<Text>();
+    const Image* retry = ui->levelFailedRestartButtonRewarded->GetSceneObject().GetComponent<Image>();
+    ASSERT_TRUE(label && retry);
+    EXPECT_LE(label->color.a, 0.1f);
+    EXPECT_LE(retry->color.a, 0.1f);
+    ui->levelFailedContinueButton->onClick.Invoke();
+    EXPECT_EQ(nexts, 0);
+    EXPECT_TRUE(ui->levelFailedContinueButton->interactable);
+
+    RunSeconds(0.6f);  // the clip has ended
+    EXPECT_FLOAT_EQ(label->color.a, 1);
+    EXPECT_FLOAT_EQ(retry->color.a, 1);
+    ui->levelFailedContinueButton->onClick.Invoke();
+    EXPECT_EQ(nexts, 1);
 }
 
 TEST_F(UIMenusTest, HidingTheFailedMenuStopsTheCountdown) {

@@ -1,0 +1,128 @@
+// The gallery menu of the shipped game, headless and through pointer events: the main menu's LEVELS
+// button opens it, the cells show the stored scores and locks, the cells are built once and refreshed
+// by a new score, a locked level is refused, and the play button starts the chosen level through a
+// scene fade without the main menu's tap.
+#include <gtest/gtest.h>
+
+#include "core/GameManager.h"
+#include "core/KestTemplate.h"
+#include "core/TemplateTypes.h"
+#include "gallery/GalleryItem.h"
+#include "gallery/GalleryModule.h"
+#include "game/GameTypes.h"
+#include "runtime/core/Runtime.h"
+#include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
+#include "runtime/engine/Systems.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Text.h"
+#include "runtime/ui/UIEventSystem.h"
+#include "ui/UIModule.h"
+#include "ui/UITypes.h"
+
+using namespace kest;
+using namespace KestTemplateNamespace;
+
+namespace {
+
+class GalleryMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallRuntimeSystems(rt);
+        ASSERT_TRUE(rt.LoadBuildList());
+        rt.RegisterTypes(&RegisterTemplateTypes);
+        rt.RegisterTypes(&RegisterGameTypes);
+        ASSERT_TRUE(KestTemplate::Initialize());
+        ASSERT_TRUE(rt.LoadSceneNow(0));
+        KestTemplateSetup::Setup();
+        rt.Step();
+        ASSERT_TRUE(KestTemplate::UI && KestTemplate::Gallery);
+    }
+
+    // A press and a release at the centre of `rect`, a frame each, then a few frames of the menus'
+    // fades.
+    void Tap(const RectTransform& rect, int framesAfter = 30) {
+        UIEventSystem& events = *UIEventSystem::Current();
+        events.UpdateLayout();
+        const Rect r = rect.ScreenRect();
+        const Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
+        events.Feed({0, p, true, true, false});
+        rt.Step();
+        events.Feed({0, p, false, false, true});
+        rt.Step();
+        rt.RunFrames(framesAfter);
+    }
+    void Tap(const Component& c, int framesAfter = 30) { Tap(*RectTransform::Of(c.GetSceneObject()), framesAfter); }
+
+    std::string CellText(int index) { return gallery().Item(index)->highscoreText->text; }
+    bool Locked(int index) { return gallery().Item(index)->lockIcon->ActiveSelf(); }
+
+    UIModule& ui() { return *KestTemplate::UI; }
+    GalleryModule& gallery() { return *KestTemplate::Gallery; }
+
+    Engine rt;
+};
+
+TEST_F(GalleryMenuTest, OpensWithScoresAndLocksAndPlaysTheChosenLevel) {
+    gallery().SubmitScore("level-1", 85);
+    gallery().SubmitScore("level-2", 100);
+    Tap(*ui().galleryButton);
+    ASSERT_TRUE(ui().IsVisible(UIElementType::GalleryMenu));
+    EXPECT_FALSE(ui().IsVisible(UIElementType::MainMenu));
+
+    ASSERT_NE(gallery().Item(9), nullptr);
+    EXPECT_EQ(CellText(0), "Score: 85%");
+    EXPECT_EQ(CellText(1), "Score: 100%");
+    EXPECT_EQ(CellText(2), "Score: 0%");
+    EXPECT_FALSE(Locked(2));
+    EXPECT_EQ(CellText(3), "Score: -");
+    EXPECT_TRUE(Locked(3));
+    // The active level (the first, on a fresh record) is coloured and selected.
+    EXPECT_EQ(gallery().SelectedItem(), gallery().Item(0));
+    EXPECT_EQ(gallery().Item(0)->Background()->color, gallery().activeItemBackgroundColor);
+    EXPECT_EQ(gallery().Item(1)->Background()->color, (Color{1, 1, 1, 1}));
+
+    // A locked level is selected but refused: the menu stays and no level starts.
+    Tap(*gallery().Item(3));
+    EXPECT_EQ(gallery().SelectedItem(), gallery().Item(3));
+    Tap(*gallery().playButton);
+    EXPECT_TRUE(ui().IsVisible(UIElementType::GalleryMenu));
+    EXPECT_EQ(gallery().ActiveLevelIndex(), 0);
+    EXPECT_FALSE(GameManager::Instance()->IsGamePlaying());
+
+    // The third level is playable: play makes it active, the scene fades and reloads, and the new
+    // scene's controller starts it at once.
+    Tap(*gallery().Item(2));
+    const Ref<GameManager> before(GameManager::Instance());
+    Tap(*gallery().playButton, 90);
+    EXPECT_FALSE(before);
+    EXPECT_EQ(gallery().ActiveLevelIndex(), 2);
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_TRUE(GameManager::Instance()->IsGamePlaying());
+    EXPECT_FALSE(ui().IsVisible(UIElementType::GalleryMenu));
+    EXPECT_FALSE(ui().IsVisible(UIElementType::MainMenu));
+}
+
+TEST_F(GalleryMenuTest, CellsAreBuiltOnceAndRefreshedByANewScore) {
+    Tap(*ui().galleryButton);
+    ASSERT_NE(gallery().Item(0), nullptr);
+    const Ref<GalleryItem> first(gallery().Item(0));
+    EXPECT_EQ(CellText(0), "Score: 0%");
+    EXPECT_TRUE(Locked(1));
+
+    Tap(*gallery().closeButton);
+    EXPECT_TRUE(ui().IsVisible(UIElementType::MainMenu));
+    gallery().SubmitScore("level-1", 70);  // as a won level does
+    EXPECT_EQ(CellText(0), "Score: 70%");
+    EXPECT_EQ(CellText(1), "Score: 0%");
+    EXPECT_FALSE(Locked(1));
+
+    Tap(*ui().galleryButton);
+    ASSERT_TRUE(ui().IsVisible(UIElementType::GalleryMenu));
+    EXPECT_EQ(gallery().Item(0), first.Get());  // the same cell, not a new copy
+    EXPECT_EQ(CellText(0), "Score: 70%");
+}
+
+}  // namespace

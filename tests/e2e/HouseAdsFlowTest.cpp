@@ -1,0 +1,115 @@
+// The rewarded retry of the shipped game played for real with the house ad provider
+// (`--ads house:fill=1`), headless and through pointer events: a lost level's countdown menu, the
+// retry tap, the ad card counting down, its close button, and the reward that restarts the level and
+// skips the next interstitial. Closing the card early restarts nothing. The loss itself shows an
+// interstitial card first, which the player closes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/GameManager.h"
+#include "core/KestTemplate.h"
+#include "core/TemplateTypes.h"
+#include "game/GameTypes.h"
+#include "runtime/core/Runtime.h"
+#include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
+#include "runtime/engine/Systems.h"
+#include "runtime/services/AnalyticsService.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/UIEventSystem.h"
+#include "services/AdsModule.h"
+#include "services/HouseAdProvider.h"
+#include "ui/UIModule.h"
+
+using namespace kest;
+using namespace KestTemplateNamespace;
+
+namespace {
+
+class HouseAdsFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallRuntimeSystems(rt);
+        ASSERT_TRUE(rt.LoadBuildList());
+        rt.RegisterTypes(&RegisterTemplateTypes);
+        rt.RegisterTypes(&RegisterGameTypes);
+        ASSERT_TRUE(KestTemplate::Initialize());
+        ASSERT_TRUE(rt.LoadSceneNow(0));
+        KestTemplateSetup::Setup();
+        InstallAdProvider("house:fill=1,seconds=1,banner=off");
+        rt.Step();
+        ASSERT_TRUE(KestTemplate::UI && KestTemplate::Ads);
+    }
+    void Tap(const Component& c, int framesAfter = 2) {
+        UIEventSystem& events = *UIEventSystem::Current();
+        events.UpdateLayout();
+        const Rect r = RectTransform::Of(c.GetSceneObject())->ScreenRect();
+        const Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
+        events.Feed({0, p, true, true, false});
+        rt.Step();
+        events.Feed({0, p, false, false, true});
+        rt.Step();
+        rt.RunFrames(framesAfter);
+    }
+    // Starts the level from the main menu and loses it with the countdown menu.
+    void LoseALevel() {
+        UIModule& ui = *KestTemplate::UI;
+        Tap(*ui.startLevelButton);
+        ASSERT_TRUE(GameManager::Instance()->IsGamePlaying());
+        ui.SetLevelFailedMenuType(UIModule::LevelFailedMenu::AllowSkip);
+        GameManager::Instance()->FailLevel(0);
+        rt.RunFrames(70);  // the menu fades in behind the interstitial the loss asked for
+        ASSERT_TRUE(ui.IsVisible(UIElementType::LevelFailedMenu));
+        ASSERT_NE(House().Card(), nullptr) << "a lost level shows an interstitial (fill 1)";
+        ASSERT_TRUE(House().Card()->CountdownOver());
+        Tap(*House().Card()->closeButton);
+        ASSERT_EQ(House().Card(), nullptr);
+    }
+    HouseAdProvider& House() { return static_cast<HouseAdProvider&>(KestTemplate::Ads->Provider()); }
+    bool Logged(const std::string& id) {
+        const auto& recent = AnalyticsService::For(rt).Recent();
+        return std::any_of(recent.begin(), recent.end(), [&](const AnalyticsRecord& r) { return r.id == id; });
+    }
+
+    Engine rt;
+};
+
+TEST_F(HouseAdsFlowTest, AWatchedRewardedRetryRestartsTheLostLevel) {
+    LoseALevel();
+    UIModule& ui = *KestTemplate::UI;
+    const Ref<GameManager> lost(GameManager::Instance());
+    EXPECT_TRUE(Logged("LEVEL_1_FAILED"));
+
+    Tap(*ui.levelFailedRestartButtonRewarded);
+    ASSERT_NE(House().Card(), nullptr) << "the retry asks the house provider for its card";
+    rt.RunFrames(30);
+    EXPECT_FALSE(House().Card()->CountdownOver());
+    EXPECT_TRUE(lost) << "nothing restarts while the ad plays";
+    rt.RunFrames(40);
+    ASSERT_TRUE(House().Card()->CountdownOver());
+    Tap(*House().Card()->closeButton, 60);  // the reward arrives, the scene fades and reloads
+
+    EXPECT_EQ(House().Card(), nullptr);
+    EXPECT_FALSE(lost) << "the level's scene was reloaded";
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_TRUE(KestTemplate::Ads->IsSkippingNextInterstitialAd());
+    EXPECT_FALSE(KestTemplate::Ads->HasRewardedAdCallback());
+}
+
+TEST_F(HouseAdsFlowTest, ARewardedRetryClosedEarlyRestartsNothing) {
+    LoseALevel();
+    UIModule& ui = *KestTemplate::UI;
+    const Ref<GameManager> lost(GameManager::Instance());
+    Tap(*ui.levelFailedRestartButtonRewarded);
+    ASSERT_NE(House().Card(), nullptr);
+    Tap(*House().Card()->skipButton, 60);
+    EXPECT_EQ(House().Card(), nullptr);
+    EXPECT_TRUE(lost);
+    EXPECT_TRUE(ui.IsVisible(UIElementType::LevelFailedMenu));
+    EXPECT_FALSE(KestTemplate::Ads->IsSkippingNextInterstitialAd());
+    EXPECT_TRUE(ui.levelFailedContinueButton->interactable) << "the player can still continue";
+}
+
+}  // namespace
