@@ -196,17 +196,17 @@ void HouseAdProvider::HideBannerAd() {
     if (reports.bannerChanged) reports.bannerChanged(false, false, settings.bannerHeight);
 }
 
-void InstallAdProvider(std::string_view spec) {
+void InstallAdProvider(std::string_view setting) {
     AdsModule* ads = KestTemplate::Ads.Get();
     if (!ads) return;
-    if (spec.empty() || spec == "none") {
+    if (setting.empty() || setting == "none") {
         ads->SetProvider(nullptr);
         return;
     }
     std::string error;
-    const std::optional<HouseAdSettings> settings = HouseAdSettings::Parse(spec, &error);
+    const std::optional<HouseAdSettings> settings = HouseAdSettings::Parse(setting, &error);
     if (!settings) {
-        kest::Log::Error(kest::Str("--ads \"", spec, "\": ", error, "; keeping the ad provider \"",
+        kest::Log::Error(kest::Str("--ads \"", setting, "\": ", error, "; keeping the ad provider \"",
                                    ads->Provider().Name(), "\""));
         return;
     }

@@ -93,6 +93,6 @@ private:
 
 // Puts the provider a command line names ("none", or house settings as HouseAdSettings::Parse reads
 // them) behind KestTemplate::Ads; a bad name is logged and leaves the module's provider as it was.
-void InstallAdProvider(std::string_view spec);
+void InstallAdProvider(std::string_view setting);
 
 }  // namespace KestTemplateNamespace
