@@ -18,6 +18,7 @@
 #include "runtime/ui/UIEventSystem.h"
 
 #include "core/KestTemplate.h"
+#include "ui/MenuTap.h"
 #include "ui/UIModule.h"
 
 namespace {
@@ -82,30 +83,6 @@ std::unique_ptr<kest::BotInputSource> PaintBot::MakeSource(uint64_t seed, float 
     auto bot = std::make_shared<PaintBot>(seed, skill);
     return std::make_unique<kest::BotInputSource>(
         [bot](const kest::InputClock& clock, kest::BotPointer& pointer) { bot->Drive(clock, pointer); });
-}
-
-bool PaintBot::FindMenuTap(kest::Vec2& at) const {
-    const KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get();
-    const kest::UIEventSystem* events = kest::UIEventSystem::Current();
-    if (!ui || !events) return false;
-    for (const kest::Ref<kest::Button>* ref :
-         {&ui->startLevelButton, &ui->levelFailedRestartButton, &ui->levelCompletedNextLevelButton}) {
-        const kest::Button* button = ref->Get();
-        if (!button || !button->GetSceneObject().ActiveInHierarchy() || !button->IsInteractable()) continue;
-        const kest::RectTransform* rect = kest::RectTransform::Of(button->GetSceneObject());
-        if (!rect || !rect->HasLayout()) continue;
-        const kest::Rect r = rect->ScreenRect();
-        const kest::Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
-        // Only a button a finger would reach: the topmost thing under its centre is it or its child.
-        kest::UIRaycastHit hit;
-        if (!events->Raycast(centre, hit) || !hit.object) continue;
-        if (&hit.object->GetTransform() != &button->GetTransform() &&
-            !hit.object->GetTransform().IsChildOf(&button->GetTransform()))
-            continue;
-        at = centre;
-        return true;
-    }
-    return false;
 }
 
 bool PaintBot::PlanPull(kest::Vec2& out) {
@@ -206,7 +183,7 @@ void PaintBot::Drive(const kest::InputClock& clock, kest::BotPointer& pointer) {
     }
     if (now < nextAction) return;
     kest::Vec2 at;
-    if (FindMenuTap(at)) {
+    if (KestTemplateNamespace::FindMenuButtonTap(at)) {
         pointer.position = at;
         pointer.held = true;
         phase = Phase::Tapping;

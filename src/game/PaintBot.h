@@ -42,7 +42,6 @@ public:
 private:
     enum class Phase { Idle, Tapping, Pulling, Holding };
 
-    bool FindMenuTap(kest::Vec2& at) const;
     bool PlanPull(kest::Vec2& pull);
     float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
 

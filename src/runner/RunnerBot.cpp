@@ -12,6 +12,7 @@
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/UIEventSystem.h"
 #include "shop/ShopModule.h"
+#include "ui/MenuTap.h"
 #include "ui/UIModule.h"
 
 namespace {
@@ -25,29 +26,6 @@ std::unique_ptr<kest::BotInputSource> RunnerBot::MakeSource(uint64_t /*seed*/) {
     auto bot = std::make_shared<RunnerBot>();
     return std::make_unique<kest::BotInputSource>(
         [bot](const kest::InputClock& clock, kest::BotPointer& pointer) { bot->Drive(clock, pointer); });
-}
-
-bool RunnerBot::FindMenuTap(kest::Vec2& at) const {
-    const KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get();
-    const kest::UIEventSystem* events = kest::UIEventSystem::Current();
-    if (!ui || !events) return false;
-    for (const kest::Ref<kest::Button>* ref :
-         {&ui->startLevelButton, &ui->levelFailedRestartButton, &ui->levelCompletedNextLevelButton}) {
-        const kest::Button* button = ref->Get();
-        if (!button || !button->GetSceneObject().ActiveInHierarchy() || !button->IsInteractable()) continue;
-        const kest::RectTransform* rect = kest::RectTransform::Of(button->GetSceneObject());
-        if (!rect || !rect->HasLayout()) continue;
-        const kest::Rect r = rect->ScreenRect();
-        const kest::Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
-        kest::UIRaycastHit hit;
-        if (!events->Raycast(centre, hit) || !hit.object) continue;
-        if (&hit.object->GetTransform() != &button->GetTransform() &&
-            !hit.object->GetTransform().IsChildOf(&button->GetTransform()))
-            continue;
-        at = centre;
-        return true;
-    }
-    return false;
 }
 
 int RunnerBot::PlanSide() const {
@@ -99,7 +77,7 @@ void RunnerBot::Drive(const kest::InputClock& clock, kest::BotPointer& pointer) 
     }
     if (now < nextAction) return;
     kest::Vec2 at;
-    if (FindMenuTap(at)) {
+    if (KestTemplateNamespace::FindMenuButtonTap(at)) {
         pointer.position = at;
         pointer.held = true;
         phase = Phase::Tapping;

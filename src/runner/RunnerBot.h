@@ -25,7 +25,6 @@ public:
 
 private:
     enum class Phase { Idle, Tapping, Swiping };
-    bool FindMenuTap(kest::Vec2& at) const;
     // -1 (left), +1 (right) or 0 (stay): the side that keeps the runner clear of the next hazard.
     int PlanSide() const;
 
