@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "CountingAllocator.h"
 #include "core/KestTemplate.h"
 #include "core/DelayManager.h"
 #include "runtime/core/Runtime.h"
@@ -25,30 +26,7 @@
 #include "ui/ObjectSetActiveDelayedJob.h"
 
 namespace {
-std::atomic<long long> allocations{0};
-}
-
-// Kept out of line: inlined into the same unit, GCC pairs the malloc and free it can see and warns
-// about a mismatch that is not there.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+using bench::allocations;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "CountingAllocator.h"
 #include "MedianReporter.h"
 #include "core/KestTemplate.h"
 #include "kit/features/PowerUps.h"
@@ -24,28 +25,7 @@
 #include "runtime/physics/Collider.h"
 
 namespace {
-std::atomic<long long> allocations{0};
-}
-
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+using bench::allocations;
 }
 
 namespace {
