@@ -24,30 +24,11 @@ namespace kest {
 namespace {
 
 using Kind = ScriptCommand::Kind;
+using KestTemplateNamespace::UI_ELEMENT_TYPE_NAMES;
 using KestTemplateNamespace::UIElementType;
 
 constexpr double kDefaultTimeout = 10;
 constexpr double kTapPatience = 1;  // real seconds a tap waits for its object to be on screen
-
-// The UI element types a script may name, as the asset files spell them.
-const std::pair<const char*, UIElementType> kElementTypes[] = {
-    {"TotalCoinsText", UIElementType::TotalCoinsText},
-    {"Progressbar", UIElementType::Progressbar},
-    {"SwipeTutorial", UIElementType::SwipeTutorial},
-    {"TapToDoStuffTutorial", UIElementType::TapToDoStuffTutorial},
-    {"MainMenu", UIElementType::MainMenu},
-    {"ShopMenu", UIElementType::ShopMenu},
-    {"GalleryMenu", UIElementType::GalleryMenu},
-    {"LevelFailedMenu", UIElementType::LevelFailedMenu},
-    {"LevelCompletedMenu", UIElementType::LevelCompletedMenu},
-    {"NextUnlockPanel", UIElementType::NextUnlockPanel},
-    {"Dialog", UIElementType::Dialog},
-    {"CalloutText", UIElementType::CalloutText},
-    {"BonusLevelRewardMenu", UIElementType::BonusLevelRewardMenu},
-    {"FPSCounter", UIElementType::FPSCounter},
-    {"TopRestartButton", UIElementType::TopRestartButton},
-    {"TopSkipLevelButton", UIElementType::TopSkipLevelButton},
-    {"TopCurrentLevelText", UIElementType::TopCurrentLevelText}};
 
 const char* const kShopFields[] = {"coins", "unlockedItems", "equippedItems"};
 const char* const kGalleryFields[] = {"activeLevelIndex", "stage", "checkpoint", "totalPlayedLevelCount",
@@ -117,7 +98,7 @@ std::string ParseLine(const std::string& line, bool gl, ScriptCommand& c) {
         return {};
     };
     auto elementType = [&](const std::string& name) -> std::string {
-        for (const auto& [n, t] : kElementTypes)
+        for (const auto& [n, t] : UI_ELEMENT_TYPE_NAMES)
             if (name == n) {
                 c.elementType = static_cast<int32_t>(t);
                 c.name = name;
@@ -257,7 +238,7 @@ std::string VisibleElements() {
     const auto* ui = KestTemplate::UI.Get();
     std::string out;
     if (ui)
-        for (const auto& [name, type] : kElementTypes)
+        for (const auto& [name, type] : UI_ELEMENT_TYPE_NAMES)
             if (ui->IsVisible(type)) out += (out.empty() ? "" : ", ") + std::string(name);
     return out.empty() ? "no UI element visible" : "visible: " + out;
 }

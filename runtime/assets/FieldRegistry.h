@@ -49,6 +49,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -286,7 +287,13 @@ public:
     TypeBuilder<S> AddRecordType(std::string name);
     template <typename E>
         requires std::is_enum_v<E>
-    void AddEnum(std::string name, std::initializer_list<std::pair<std::string_view, E>> values);
+    void AddEnum(std::string name, std::initializer_list<std::pair<std::string_view, E>> values) {
+        AddEnum<E>(std::move(name), std::span<const std::pair<std::string_view, E>>(values.begin(), values.size()));
+    }
+    // The same from a table the program keeps (so other code can read the names too).
+    template <typename E>
+        requires std::is_enum_v<E>
+    void AddEnum(std::string name, std::span<const std::pair<std::string_view, E>> values);
     template <typename T>
     void RegisterValueType(std::string name, ValueReader<T> reader);
 
@@ -606,7 +613,7 @@ TypeBuilder<S> FieldRegistry::AddRecordType(std::string name) {
 
 template <typename E>
     requires std::is_enum_v<E>
-void FieldRegistry::AddEnum(std::string name, std::initializer_list<std::pair<std::string_view, E>> values) {
+void FieldRegistry::AddEnum(std::string name, std::span<const std::pair<std::string_view, E>> values) {
     TypeInfo* info = Insert(std::move(name), TypeKind::Enum, typeid(E));
     if (!info) return;
     for (const auto& [n, v] : values) info->enumValues.emplace_back(std::string(n), static_cast<int64_t>(v));

@@ -15,23 +15,7 @@
 namespace KestTemplateNamespace {
 
 void UIElement::RegisterFields(kest::FieldRegistry& r) {
-    r.AddEnum<UIElementType>("UIElementType", {{"TotalCoinsText", UIElementType::TotalCoinsText},
-                                               {"Progressbar", UIElementType::Progressbar},
-                                               {"SwipeTutorial", UIElementType::SwipeTutorial},
-                                               {"TapToDoStuffTutorial", UIElementType::TapToDoStuffTutorial},
-                                               {"MainMenu", UIElementType::MainMenu},
-                                               {"ShopMenu", UIElementType::ShopMenu},
-                                               {"GalleryMenu", UIElementType::GalleryMenu},
-                                               {"LevelFailedMenu", UIElementType::LevelFailedMenu},
-                                               {"LevelCompletedMenu", UIElementType::LevelCompletedMenu},
-                                               {"NextUnlockPanel", UIElementType::NextUnlockPanel},
-                                               {"Dialog", UIElementType::Dialog},
-                                               {"CalloutText", UIElementType::CalloutText},
-                                               {"BonusLevelRewardMenu", UIElementType::BonusLevelRewardMenu},
-                                               {"FPSCounter", UIElementType::FPSCounter},
-                                               {"TopRestartButton", UIElementType::TopRestartButton},
-                                               {"TopSkipLevelButton", UIElementType::TopSkipLevelButton},
-                                               {"TopCurrentLevelText", UIElementType::TopCurrentLevelText}});
+    r.AddEnum<UIElementType>("UIElementType", UI_ELEMENT_TYPE_NAMES);
     r.AddRecordType<UIElement>("UIElement")
         .Field("m_type", &UIElement::m_type)
         .Field("m_navigationHandler", &UIElement::m_navigationHandler)

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <array>
+#include <string_view>
+#include <utility>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,6 +49,26 @@ enum class UIElementType : int32_t {
     TopSkipLevelButton = 22,
     TopCurrentLevelText = 23,
 };
+
+// Every UIElementType with the name asset files and scripts spell it with.
+inline constexpr std::pair<std::string_view, UIElementType> UI_ELEMENT_TYPE_NAMES[] = {
+    {"TotalCoinsText", UIElementType::TotalCoinsText},
+    {"Progressbar", UIElementType::Progressbar},
+    {"SwipeTutorial", UIElementType::SwipeTutorial},
+    {"TapToDoStuffTutorial", UIElementType::TapToDoStuffTutorial},
+    {"MainMenu", UIElementType::MainMenu},
+    {"ShopMenu", UIElementType::ShopMenu},
+    {"GalleryMenu", UIElementType::GalleryMenu},
+    {"LevelFailedMenu", UIElementType::LevelFailedMenu},
+    {"LevelCompletedMenu", UIElementType::LevelCompletedMenu},
+    {"NextUnlockPanel", UIElementType::NextUnlockPanel},
+    {"Dialog", UIElementType::Dialog},
+    {"CalloutText", UIElementType::CalloutText},
+    {"BonusLevelRewardMenu", UIElementType::BonusLevelRewardMenu},
+    {"FPSCounter", UIElementType::FPSCounter},
+    {"TopRestartButton", UIElementType::TopRestartButton},
+    {"TopSkipLevelButton", UIElementType::TopSkipLevelButton},
+    {"TopCurrentLevelText", UIElementType::TopCurrentLevelText}};
 
 struct UIElementCanvas;
 
