@@ -83,26 +83,26 @@ void RenderSystem::Adopt() {
         if (p->IsActiveAndEnabled()) Register(*p);
 }
 
-void RenderSystem::Register(Renderer& r) {
+// Hands a renderer, as its own kind, to `with` together with the list of that kind (once, at
+// enable or disable: the frame never casts).
+template <typename F>
+void RenderSystem::WithListOf(Renderer& r, F&& with) {
     if (auto* m = dynamic_cast<MeshRenderer*>(&r))
-        meshRenderers.Add(*m);
+        with(meshRenderers, *m);
     else if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(&r))
-        skinnedRenderers.Add(*s);
+        with(skinnedRenderers, *s);
     else if (auto* l = dynamic_cast<LineRenderer*>(&r))
-        lines.Add(*l);
+        with(lines, *l);
     else if (auto* t = dynamic_cast<TrailRenderer*>(&r))
-        trails.Add(*t);
+        with(trails, *t);
+}
+
+void RenderSystem::Register(Renderer& r) {
+    WithListOf(r, [](auto& list, auto& renderer) { list.Add(renderer); });
 }
 
 void RenderSystem::Unregister(Renderer& r) {
-    if (auto* m = dynamic_cast<MeshRenderer*>(&r))
-        meshRenderers.Remove(*m);
-    else if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(&r))
-        skinnedRenderers.Remove(*s);
-    else if (auto* l = dynamic_cast<LineRenderer*>(&r))
-        lines.Remove(*l);
-    else if (auto* t = dynamic_cast<TrailRenderer*>(&r))
-        trails.Remove(*t);
+    WithListOf(r, [](auto& list, auto& renderer) { list.Remove(renderer); });
 }
 
 void RenderSystem::Register(Camera& c) {

@@ -90,6 +90,8 @@ public:
 
 private:
     void Adopt();
+    template <typename F>
+    void WithListOf(Renderer& r, F&& with);
     QualitySettings* quality = nullptr;  // set by Install; the frame's render scale comes from it
     void FillPass(CameraPass& pass, const Camera& camera, bool overlay);
     void UploadFrameTextures(const RenderFrame& frame);
