@@ -146,10 +146,8 @@ def level(n, d):
     root = {"name": f"Runner Level {n}", "components": [
         {"type": "RunnerLevel", "fields": {
             "levelNumber": n, "player": {"ref": "Player"},
-            "onLevelStarted": {"calls": [{"target": {"ref": "HUD", "component": "Tutorial"},
-                                          "method": "Tutorial.Show"}]},
-            "onLevelFinished": {"calls": [{"target": {"ref": "HUD", "component": "Tutorial"},
-                                           "method": "Tutorial.Hide"}]}}},
+            "onLevelStarted": [{"target": {"ref": "HUD", "component": "Tutorial"}, "method": "Show"}],
+            "onLevelFinished": [{"target": {"ref": "HUD", "component": "Tutorial"}, "method": "Hide"}]}},
     ], "children": [
         {"name": "Input", "components": [
             {"type": "BasicSwipeDetector", "fields": {"minDistanceForSwipe": 40}},

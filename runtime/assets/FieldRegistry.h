@@ -247,6 +247,19 @@ public:
         info.methods.push_back({std::move(name), typeid(void(std::decay_t<P>...)), std::move(invoke)});
         return *this;
     }
+    // The same for an operation that is not a plain member function (an overload, a call with a fixed
+    // argument): `call` takes the target and the parameters given explicitly, Method<P...>(name, call).
+    template <typename... P, typename F>
+        requires std::is_base_of_v<Component, C> && (!std::is_member_function_pointer_v<F>) &&
+                 std::is_invocable_v<const F&, C&, P...>
+    TypeBuilder& Method(std::string name, F call) {
+        if (!accepting) return *this;
+        using Invoke = std::function<void(Object&, std::decay_t<P>...)>;
+        auto invoke = std::make_shared<const Invoke>(
+            [call = std::move(call)](Object& target, std::decay_t<P>... args) { call(static_cast<C&>(target), args...); });
+        info.methods.push_back({std::move(name), typeid(void(std::decay_t<P>...)), std::move(invoke)});
+        return *this;
+    }
 
     // C inherits the registered fields of B (registered before or after C; looked up when decoding).
     template <typename B>

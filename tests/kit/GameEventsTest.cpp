@@ -1,5 +1,5 @@
-// Event channels and bindable events: every listener raised (latest first), a listener leaving
-// during a raise, enabling and disabling, and events bound in a template to operations of other
+// Event channels and their listeners' events: every listener raised (latest first), a listener
+// leaving during a raise, enabling and disabling, and events bound in a template to methods of other
 // components, with bad bindings reported at load.
 #include "kit/events/GameEvents.h"
 
@@ -51,8 +51,8 @@ TEST_F(BindingTest, ListenersFollowEnableAndFireTheirBoundOperations) {
             "UI": {"ref": "Overlay"}, "NameForSave": "BIND", "MouseButtonDownChecker": false}}]},
         {"name": "Listener", "components": [{"type": "VoidEventListener", "fields": {
             "gameEvent": {"resource": "events/Started"},
-            "callbackEvent": {"calls": [{"target": {"ref": "Tutorial", "component": "Tutorial"},
-                                         "method": "Tutorial.Show"}]}}}]},
+            "callbackEvent": [{"target": {"ref": "Tutorial", "component": "Tutorial"},
+                               "method": "Show"}]}}]},
         {"name": "Silent", "components": [{"type": "VoidEventListener"}]}
     ]}})");
     SceneObject* panel = Spawn("panel");
@@ -71,30 +71,45 @@ TEST_F(BindingTest, ListenersFollowEnableAndFireTheirBoundOperations) {
     channel->Raise();
     EXPECT_EQ(codeCalls, 1);
     const auto* tutorial = panel->GetComponentInChildren<Tutorial>();
-    EXPECT_TRUE(tutorial->Showing()) << "the bound Tutorial.Show ran";
+    EXPECT_TRUE(tutorial->Showing()) << "the bound Tutorial Show ran";
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
 
-TEST_F(BindingTest, AnUnknownOperationIsReportedWithTheFileAndPath) {
-    Write("bad-binding", R"({"type": "ObjectTemplate", "root": {"name": "Root", "components": [
-        {"type": "VoidEventListener", "fields": {"callbackEvent": {"calls": [
-            {"target": null, "method": "Tutorial.Explode"}]}}}]}})");
+TEST_F(BindingTest, AnUnknownMethodIsReportedWithTheFileAndPath) {
+    Write("bad-binding", R"({"type": "ObjectTemplate", "root": {"name": "Root", "children": [
+        {"name": "Tutorial", "components": [{"type": "Tutorial"}]},
+        {"name": "Listener", "components": [{"type": "VoidEventListener", "fields": {"callbackEvent": [
+            {"target": {"ref": "Tutorial", "component": "Tutorial"}, "method": "Explode"}]}}]}]}})");
     EXPECT_EQ(Spawn("bad-binding"), nullptr);
-    EXPECT_TRUE(
-        log.ContainsFragment(LogLevel::Error,
-                             "at /root/components/0/fields/callbackEvent/calls/0/method: expected a bound "
-                             "operation (Type.Operation registered with the kit), found a string "
-                             "\"Tutorial.Explode\""));
+    EXPECT_TRUE(log.ContainsFragment(LogLevel::Error, "bad-binding"));
+    EXPECT_TRUE(log.ContainsFragment(LogLevel::Error,
+                                     "at /root/children/1/components/0/fields/callbackEvent/0/method: expected a "
+                                     "method of Tutorial registered for events"));
 }
 
-TEST_F(BindingTest, ABindingWhoseTargetIsGoneIsSkippedWithAWarning) {
-    VoidCallbackEvent event;
-    event.calls.push_back(PersistentCall{nullptr, ActionName{"Tutorial.Show"}});
-    int code = 0;
-    event.AddListener([&] { ++code; });
-    event.Invoke();
-    EXPECT_EQ(code, 1);
-    EXPECT_TRUE(log.ContainsFragment(LogLevel::Warning, "Bound operation \"Tutorial.Show\" has no target"));
+// A method registered both with the event's value and without one is bound by the event's kind: a
+// bool channel hands its value on, a void channel runs the form without a value.
+TEST_F(BindingTest, TheEventsKindPicksTheMethodWithOrWithoutItsValue) {
+    Write("events/Finished", R"({"type": "BoolEvent"})");
+    Write("events/Started", R"({"type": "VoidEvent"})");
+    Write("wired", R"({"type": "ObjectTemplate", "root": {"name": "Root", "children": [
+        {"name": "Trail", "components": [{"type": "ScreenTrailForTouch"}]},
+        {"name": "OnFinished", "components": [{"type": "BoolEventListener", "fields": {
+            "gameEvent": {"resource": "events/Finished"},
+            "callbackEvent": [{"target": {"ref": "Trail", "component": "ScreenTrailForTouch"},
+                               "method": "ChangeEnabling"}]}}]},
+        {"name": "OnStarted", "components": [{"type": "VoidEventListener", "fields": {
+            "gameEvent": {"resource": "events/Started"},
+            "callbackEvent": [{"target": {"ref": "Trail", "component": "ScreenTrailForTouch"},
+                               "method": "ChangeEnabling"}]}}]}]}})");
+    SceneObject* root = Spawn("wired");
+    ASSERT_NE(root, nullptr);
+    auto* trail = root->GetComponentInChildren<ScreenTrailForTouch>();
+    ASSERT_NE(trail, nullptr);
+    rt.Resources().Load<BoolEvent>("events/Finished")->Raise(false);
+    EXPECT_FALSE(trail->Enabling()) << "the bool channel's value reached the method";
+    rt.Resources().Load<VoidEvent>("events/Started")->Raise();
+    EXPECT_TRUE(trail->Enabling()) << "the void channel ran the form without a value, which turns it on";
 }
 
 }  // namespace

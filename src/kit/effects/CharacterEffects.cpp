@@ -196,7 +196,9 @@ void RegisterCharacterEffectTypes(kest::FieldRegistry& r) {
         .Field("ForcePart", &Ragdoll::ForcePart)
         .Field("Rigidbodies", &Ragdoll::Rigidbodies)
         .Field("Colliders", &Ragdoll::Colliders)
-        .Field("StatusChangedEvent", &Ragdoll::StatusChangedEvent);
+        .Field("StatusChangedEvent", &Ragdoll::StatusChangedEvent)
+        .Method("Open", &Ragdoll::Open)
+        .Method("Close", &Ragdoll::Close);
     r.AddComponentType<SwingAnimation>("SwingAnimation")
         .Field("angle", &SwingAnimation::angle)
         .Field("duration", &SwingAnimation::duration)
@@ -206,6 +208,4 @@ void RegisterCharacterEffectTypes(kest::FieldRegistry& r) {
             kitcheck::Required(f, ctx, "target", "nothing swings");
             kitcheck::NonNegative(f, ctx, "duration", "nothing swings");
         });
-    KitActions::Add<Ragdoll>("Ragdoll.Open", [](Ragdoll& c, const EventArgument&) { c.Open(); });
-    KitActions::Add<Ragdoll>("Ragdoll.Close", [](Ragdoll& c, const EventArgument&) { c.Close(); });
 }

@@ -4,13 +4,12 @@
 
 namespace {
 template <typename L>
-void AddListenerType(kest::FieldRegistry& r, const char* name) {
-    r.AddComponentType<L>(name).Field("gameEvent", &L::gameEvent).Field("callbackEvent", &L::callbackEvent);
+kest::TypeBuilder<L> AddListenerType(kest::FieldRegistry& r, const char* name) {
+    return r.AddComponentType<L>(name).Field("gameEvent", &L::gameEvent).Field("callbackEvent", &L::callbackEvent);
 }
 }  // namespace
 
 void RegisterGameEventTypes(kest::FieldRegistry& r) {
-    RegisterBindableEventTypes(r);
     r.AddAssetType<BoolEvent>("BoolEvent");
     r.AddAssetType<FloatEvent>("FloatEvent");
     r.AddAssetType<StringEvent>("StringEvent");
@@ -18,8 +17,8 @@ void RegisterGameEventTypes(kest::FieldRegistry& r) {
     AddListenerType<BoolEventListener>(r, "BoolEventListener");
     AddListenerType<FloatEventListener>(r, "FloatEventListener");
     AddListenerType<StringEventListener>(r, "StringEventListener");
-    AddListenerType<VoidEventListener>(r, "VoidEventListener");
-    KitActions::Add<VoidEventListener>(
-        "VoidEventListener.OnEventRaised",
-        [](VoidEventListener& l, const EventArgument&) { l.OnEventRaised(Void{}); });
+    // Another event may run a void listener's response as if its channel had been raised.
+    AddListenerType<VoidEventListener>(r, "VoidEventListener").Method<>("OnEventRaised", [](VoidEventListener& l) {
+        l.OnEventRaised(Void{});
+    });
 }

@@ -1,8 +1,9 @@
 // Game event channels: configuration assets (BoolEvent, FloatEvent, StringEvent, VoidEvent) that any
 // number of listeners register with; raising a channel calls every registered listener with one
-// value. A listener component holds one channel (a resource reference in its template) and a
-// bindable event that it fires when the channel is raised, so scene objects talk without references
-// to each other.
+// value. A listener component holds one channel (a resource reference in its template) and an event
+// that it fires when the channel is raised, so scene objects talk without references to each other.
+// The events are plain event fields (CallbackList): a file binds them to registered methods of
+// components like any other event field, {"callbackEvent": [{"target": {...}, "method": "Show"}]}.
 //
 // Order: Raise walks the listeners by index from the last registered to the first, so a listener
 // may unregister itself (or one already called) during its call without another being skipped.
@@ -14,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/events/BindableEvent.h"
 #include "runtime/assets/Asset.h"
+#include "runtime/core/CallbackList.h"
 #include "runtime/core/Component.h"
 
 namespace kest {
@@ -61,10 +62,10 @@ public:
     void Raise() { BaseGameEvent<Void>::Raise(Void{}); }
 };
 
-using VoidCallbackEvent = BindableEvent<>;
-using BoolCallbackEvent = BindableEvent<bool>;
-using FloatCallbackEvent = BindableEvent<float>;
-using StringCallbackEvent = BindableEvent<std::string>;
+using VoidCallbackEvent = kest::CallbackList<>;
+using BoolCallbackEvent = kest::CallbackList<bool>;
+using FloatCallbackEvent = kest::CallbackList<float>;
+using StringCallbackEvent = kest::CallbackList<std::string>;
 
 template <typename T, typename E, typename R>
 class BaseGameEventListener : public kest::Component, public IGameEventListener<T> {

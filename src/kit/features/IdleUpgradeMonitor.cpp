@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "core/KestTemplate.h"
-#include "kit/events/BindableEvent.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/SceneObject.h"
@@ -142,8 +141,6 @@ void RegisterIdleUpgradeTypes(kest::FieldRegistry& r) {
         .Field("Text_Level", &IdleUpgradeMonitor::Text_Level)
         .Field("Text_Cost", &IdleUpgradeMonitor::Text_Cost)
         .Field("Text_UpgradeButton", &IdleUpgradeMonitor::Text_UpgradeButton)
-        .Field("Image_UpgradeAdIcon", &IdleUpgradeMonitor::Image_UpgradeAdIcon);
-    KitActions::Add<IdleUpgradeMonitor>(
-        "IdleUpgradeMonitor.ButtonUpgrade",
-        [](IdleUpgradeMonitor& m, const EventArgument&) { m.ButtonUpgrade(); });
+        .Field("Image_UpgradeAdIcon", &IdleUpgradeMonitor::Image_UpgradeAdIcon)
+        .Method("ButtonUpgrade", &IdleUpgradeMonitor::ButtonUpgrade);
 }

@@ -3,7 +3,6 @@
 #include "core/KestTemplate.h"
 #include "kit/KitChecks.h"
 #include "kit/animation/AnimatorBehavior.h"
-#include "kit/events/BindableEvent.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
@@ -241,6 +240,7 @@ void RegisterRunnerPieceTypes(kest::FieldRegistry& r) {
         .Field("range", &ShootRaycast::range)
         .Field("layerMask", &ShootRaycast::layerMask)
         .Field("damage", &ShootRaycast::damage)
+        .Method("Execute", &ShootRaycast::Execute)
         .Check([](const nlohmann::json& f, kest::DecodeContext& ctx) {
             kitcheck::Required(f, ctx, "directionSource", "the shot goes nowhere");
             kitcheck::Required(f, ctx, "shootingSource", "the shot goes nowhere");
@@ -257,6 +257,4 @@ void RegisterRunnerPieceTypes(kest::FieldRegistry& r) {
             kitcheck::NonNegative(f, ctx, "preShootAnimDelay", "no wait is made");
             kitcheck::NonNegative(f, ctx, "postShootAnimDelay", "no wait is made");
         });
-    KitActions::Add<ShootRaycast>("ShootRaycast.Execute",
-                                  [](ShootRaycast& s, const EventArgument&) { s.Execute(); });
 }

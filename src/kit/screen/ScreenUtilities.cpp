@@ -214,6 +214,9 @@ void RegisterScreenUtilityTypes(kest::FieldRegistry& r) {
     r.AddComponentType<ScreenTrailForTouch>("ScreenTrailForTouch")
         .Field("Effect", &ScreenTrailForTouch::Effect)
         .Field("MousePositionZ", &ScreenTrailForTouch::MousePositionZ)
+        .Method("ChangeEnabling", &ScreenTrailForTouch::ChangeEnabling)
+        // Bound to an event without a value, it turns the trail on.
+        .Method<>("ChangeEnabling", [](ScreenTrailForTouch& t) { t.ChangeEnabling(true); })
         .Check([](const nlohmann::json& f, kest::DecodeContext& ctx) {
             kitcheck::Required(f, ctx, "Effect", "no trail is drawn");
         });
@@ -223,6 +226,8 @@ void RegisterScreenUtilityTypes(kest::FieldRegistry& r) {
         .Field("NameForSave", &Tutorial::NameForSave)
         .Field("MouseButtonDownChecker", &Tutorial::MouseButtonDownChecker)
         .Field("ShowAlways", &Tutorial::ShowAlways)
+        .Method("Show", &Tutorial::Show)
+        .Method("Hide", &Tutorial::Hide)
         .Check([](const nlohmann::json& f, kest::DecodeContext& ctx) {
             kitcheck::Required(f, ctx, "UI", "the tutorial shows nothing");
         });
@@ -231,23 +236,13 @@ void RegisterScreenUtilityTypes(kest::FieldRegistry& r) {
         .Field("storageFolderName", &TakeScreenshot::storageFolderName);
     r.AddComponentType<MonoAction>("MonoAction");
     r.AddAssetType<SOAction>("SOAction");
-    r.AddComponentType<ExampleGameplayElement>("ExampleGameplayElement");
+    r.AddComponentType<ExampleGameplayElement>("ExampleGameplayElement")
+        .Method<>("OnGameStarted", [](ExampleGameplayElement& e) { e.OnGameStarted({}); })
+        .Method("OnGameFinished", &ExampleGameplayElement::OnGameFinished)
+        // Bound to an event without a value, it reports a failed game.
+        .Method<>("OnGameFinished", [](ExampleGameplayElement& e) { e.OnGameFinished(false); });
     r.AddComponentType<ExampleUIPanel>("ExampleUIPanel")
         .Field("OnGameStarted", &ExampleUIPanel::OnGameStarted)
-        .Field("OnGameFinished", &ExampleUIPanel::OnGameFinished);
-    KitActions::Add<Tutorial>("Tutorial.Show", [](Tutorial& t, const EventArgument&) { t.Show(); });
-    KitActions::Add<Tutorial>("Tutorial.Hide", [](Tutorial& t, const EventArgument&) { t.Hide(); });
-    KitActions::Add<ScreenTrailForTouch>(
-        "ScreenTrailForTouch.ChangeEnabling", [](ScreenTrailForTouch& t, const EventArgument& a) {
-            t.ChangeEnabling(std::holds_alternative<bool>(a) ? std::get<bool>(a) : true);
-        });
-    KitActions::Add<ExampleUIPanel>("ExampleUIPanel.StartGame",
-                                    [](ExampleUIPanel& p, const EventArgument&) { p.StartGame(); });
-    KitActions::Add<ExampleGameplayElement>(
-        "ExampleGameplayElement.OnGameStarted",
-        [](ExampleGameplayElement& e, const EventArgument&) { e.OnGameStarted({}); });
-    KitActions::Add<ExampleGameplayElement>(
-        "ExampleGameplayElement.OnGameFinished", [](ExampleGameplayElement& e, const EventArgument& a) {
-            e.OnGameFinished(std::holds_alternative<bool>(a) && std::get<bool>(a));
-        });
+        .Field("OnGameFinished", &ExampleUIPanel::OnGameFinished)
+        .Method("StartGame", &ExampleUIPanel::StartGame);
 }
