@@ -119,16 +119,17 @@ def gauge():
         sectors.append(node("Sector%d" % i, [
             rect((0.5, 0.5), (0.5, 0.5), (0, 0), (GAUGE_SIZE, GAUGE_SIZE)),
             image("ui/gauge_wedge_%d" % (hi - lo), SECTOR_COLORS[m])], rotation=middle))
-        r = GAUGE_SIZE / 2 - 62
+        r = GAUGE_SIZE / 2 - 56
         mid = math.radians(middle)
         labels.append(node("Label%d" % i, [
             rect((0.5, 0.5), (0.5, 0.5), (round(-math.sin(mid) * r, 1), round(math.cos(mid) * r, 1)), (120, 80)),
             text("x%d" % m, 46 if m < 5 else 58)]))
     needle = node("Stick", [
-        rect((0.5, 0.5), (0.5, 0.5), (0, 0), (28, GAUGE_SIZE / 2 - 20), (0.5, 0.08)),
+        # It reaches just into the band, short of the labels.
+        rect((0.5, 0.5), (0.5, 0.5), (0, 0), (28, 232), (0.5, 0.1)),
         image("ui/needle", [1, 1, 1, 1]),
         {"type": "Animator", "fields": {"controller": {"resource": "animators/UI/BonusStick"}, "updateMode": "UnscaledTime"}}], [
-        node("Tip", [rect((0.5, 1), (0.5, 1), (0, 0), (28, 70), (0.5, 1)), image("ui/needle", [0.12, 0.1, 0.25, 1])])])
+        node("Tip", [rect((0.5, 1), (0.5, 1), (0, 0), (28, 56), (0.5, 1)), image("ui/needle", [0.12, 0.1, 0.25, 1])])])
     hub = node("Hub", [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (86, 86)), image("ui/disc", [0.12, 0.1, 0.25, 1])], [
         node("Cap", [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (46, 46)), image("ui/disc", [1, 0.92, 0.3, 1])])])
     return node("Gauge", [rect((0.5, 1), (0.5, 1), (0, -720), (GAUGE_SIZE, GAUGE_SIZE))], sectors + labels + [needle, hub])
@@ -169,7 +170,7 @@ def next_unlock_panel():
         node("Bar", [rect((0, 1), (1, 1), (0, -110), (0, 72), (0.5, 1)),
                      image("ui/bar", [0.36, 0.79, 1.0, 1], type="Filled", fillMethod="Horizontal")]),
         node("Percent", [rect((0, 1), (1, 1), (0, -110), (0, 72), (0.5, 1)), text("0%", 50)]),
-        node("Unlocked", [rect((0, 1), (1, 1), (0, -100), (0, 92), (0.5, 1)), text("UNLOCKED!", 70, color=TITLE),
+        node("Unlocked", [rect((0, 1), (1, 1), (0, -100), (0, 92), (0.5, 1)), text("UNLOCKED!", 66),
                           {"type": "Animator", "fields": {"controller": {"resource": "animators/UI/ItemUnlocked"},
                                                           "updateMode": "UnscaledTime"}}], active=False),
         node("EquipButton", [rect((0.5, 0), (0.5, 0), (0, 0), (380, 130), (0.5, 0)), image("ui/button", GREEN, True),
