@@ -148,10 +148,10 @@ def bonus_menu():
         gauge(),
         claim_button("AdButton", (0, 200), "CLAIM", [{"type": "PointerEventListener"}]),
         continue_button((0, 60))])])
-    v2 = node("PredefinedMultiplier", [stretch()], [panel(1000, [
-        node("Glow", [rect((0.5, 1), (0.5, 1), (0, -220), (330, 330), (0.5, 1)), image("ui/disc", [1, 0.92, 0.3, 0.22])]),
-        node("BigCoin", [rect((0.5, 1), (0.5, 1), (0, -255), (260, 260), (0.5, 1)), image("ui/coin")]),
-        node("Reward", [rect((0.5, 1), (0.5, 1), (0, -530), (600, 130), (0.5, 1))], [
+    v2 = node("PredefinedMultiplier", [stretch()], [panel(1100, [
+        node("Halo", [rect((0.5, 1), (0.5, 1), (0, -200), (310, 310), (0.5, 1)), image("ui/ring", [1, 0.92, 0.3, 0.9])]),
+        node("BigCoin", [rect((0.5, 1), (0.5, 1), (0, -235), (240, 240), (0.5, 1)), image("ui/coin")]),
+        node("Reward", [rect((0.5, 1), (0.5, 1), (0, -520), (600, 130), (0.5, 1))], [
             node("Amount", [stretch(), text("100", 96)])]),
         claim_button("AdButton", (0, 200), "x3 CLAIM"),
         continue_button((0, 60))])], active=False)
