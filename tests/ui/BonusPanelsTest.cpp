@@ -294,4 +294,17 @@ TEST_F(BonusPanelsTest, HidingThePanelEndsTheSequenceAndFreesTheNextButton) {
     EXPECT_TRUE(ui->levelCompletedNextLevelButton->interactable);
 }
 
+TEST_F(BonusPanelsTest, WithEveryItemOwnedThePanelStaysHiddenAndNextIsFree) {
+    for (const auto& tab : shop->Configuration()->Tabs())
+        for (const auto& item : tab.Items) shop->UnlockCustomizationItem(item, false);
+    ui->Show(UIElementType::LevelCompletedMenu, 0);
+    const int progress = shop->GetSaveData().nextFreeUnlockProgress;
+    ui->PlayNextUnlockAnimation(0, 0);
+    EXPECT_FALSE(ui->nextUnlock);
+    EXPECT_FALSE(ui->IsVisible(UIElementType::NextUnlockPanel));
+    EXPECT_FALSE(ui->IsNextUnlockAnimationRunning());
+    EXPECT_TRUE(ui->levelCompletedNextLevelButton->interactable);
+    EXPECT_EQ(shop->GetSaveData().nextFreeUnlockProgress, progress);
+}
+
 }  // namespace
