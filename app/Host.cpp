@@ -26,8 +26,10 @@ namespace {
 constexpr int kDefaultHeadlessFrames = 600;
 // Between levels (menus, the scene fade) no level plays; a run that stays so this long is stuck.
 constexpr double kMaxSecondsBetweenLevels = 120;
-// After the last result: time for the level-end menu and its save to happen.
-constexpr int kFramesAfterLastLevel = 60 * 4;
+// After the last result: time for the level-end menus and the save of the next level to happen: the
+// menu's second, a bonus menu's locked continue, the next-unlock step, and the bot, which may be
+// busy with a throw of its own for up to a few seconds before each tap.
+constexpr int kFramesAfterLastLevel = 60 * 14;
 
 bool IsRunner(const AppOptions& o) { return o.game == "runner"; }
 

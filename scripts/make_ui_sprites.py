@@ -3,8 +3,8 @@
 
 The shapes are white with anti-aliased edges so that an image's colour tints them: rounded rectangles
 in the aspect ratios the menus use (wide buttons, square panels, pills), a disc and a ring for the
-countdown, the stage-bar slots, a confetti square, a gear for the settings button, and a gold coin
-that is coloured already. The
+countdown, wedges of a wide band and a needle for the bonus menu's multiplier gauge, the stage-bar
+slots, a confetti square, a gear for the settings button, and a gold coin that is coloured already. The
 rounded shapes are drawn at the size they are shown at on the 1080 x 1920 reference layout, so that a
 stretched image keeps round corners. Standard library only; the output is deterministic, so running
 the script again reproduces the committed files byte for byte.
@@ -60,6 +60,24 @@ def ring(size, outer, inner):
     def pixel(x, y):
         d = math.hypot(x + 0.5 - c, y + 0.5 - c)
         a = min(coverage(outer - d), coverage(d - inner))
+        return (255, 255, 255, round(255 * a))
+    return pixel
+
+
+def band_wedge(size, outer, inner, degrees, gap=0.8):
+    """A piece of a wide ring centred on straight up, `degrees` wide less `gap` on each side, so that
+    wedges turned next to each other keep a thin seam between them."""
+    c = size / 2
+    half = math.radians(degrees / 2 - gap)
+
+    def pixel(x, y):
+        px, py = x + 0.5 - c, c - (y + 0.5)  # y up
+        d = math.hypot(px, py)
+        if d < inner - 1 or d > outer + 1:
+            return (255, 255, 255, 0)
+        # Distance in pixels from the nearer straight edge, at this radius.
+        side = (half - abs(math.atan2(px, py))) * d
+        a = min(coverage(outer - d), coverage(d - inner), coverage(side))
         return (255, 255, 255, round(255 * a))
     return pixel
 
@@ -150,6 +168,10 @@ SHAPES = {
     "bar": (900, 64, rounded_rect(900, 64, 32)),
     "disc": (256, 256, ring(256, 126, -1)),
     "ring": (256, 256, ring(256, 126, 104)),
+    "gauge_wedge_15": (640, 640, band_wedge(640, 318, 196, 15)),
+    "gauge_wedge_20": (640, 640, band_wedge(640, 318, 196, 20)),
+    "gauge_wedge_30": (640, 640, band_wedge(640, 318, 196, 30)),
+    "needle": (28, 300, rounded_rect(28, 300, 14)),
     "slot": (96, 96, rounded_rect(96, 96, 48)),
     "slot_bonus": (96, 96, ring(96, 46, 30)),
     "confetti": (16, 16, rounded_rect(16, 16, 3)),

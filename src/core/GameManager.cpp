@@ -44,7 +44,9 @@ void PlayHaptic(kest::HapticKind kind) {
 }  // namespace
 
 void GameManager::RegisterFields(kest::FieldRegistry& r) {
-    r.AddComponentType<GameManager>("GameManager").Field("GameStarted", &GameManager::GameStarted);
+    r.AddComponentType<GameManager>("GameManager")
+        .Field("GameStarted", &GameManager::GameStarted)
+        .Field("plainLevelFlow", &GameManager::plainLevelFlow);
 }
 
 void GameManager::Awake() {
@@ -66,7 +68,9 @@ void GameManager::Start() {
     ui->NextLevelButtonClicked = [self] { return self && self->NextLevelClickEvent(); };
     ui->SkipLevelButtonClicked = [self] { return self && self->SkipLevelClickEvent(); };
     ui->RestartLevelButtonClicked = [self] { return self && self->RestartLevelClickEvent(); };
-    ui->SetLevelCompleteMenuType(UIModule::LevelCompleteMenu::ShowTextThenFadeOut);
+    // The panel flow waits for the player's next tap, which the next-unlock step holds back while it runs.
+    ui->SetLevelCompleteMenuType(plainLevelFlow ? UIModule::LevelCompleteMenu::ShowTextThenFadeOut
+                                                : UIModule::LevelCompleteMenu::ShowButtons);
     ui->SetLevelFailedMenuType(UIModule::LevelFailedMenu::RestartOnly);
     ui->SetBonusLevelRewardMenuType(UIModule::BonusLevelRewardMenu::RotatingStick);
     if (AdsModule* ads = KestTemplate::Ads.Get()) ads->ShowBannerAd(false);
@@ -83,6 +87,10 @@ void GameManager::Start() {
             self->LoadActiveLevel(false);
             return true;
         };
+    if (!plainLevelFlow)
+        uiElementShownListener = ui->OnUIElementShown.AddListener([self](UIElementType type) {
+            if (GameManager* gm = self.Get()) gm->OnUIElementShown(type);
+        });
     // Started from the first frame, once every object of the new scene has started and subscribed.
     startLevelOnFirstUpdate = std::exchange(startLevelAfterLoad, false);
 }
@@ -90,6 +98,27 @@ void GameManager::Start() {
 void GameManager::Update() {
     AutoQualityDecreaser::Update(static_cast<float>(kest::Runtime::Current().time.time));
     if (std::exchange(startLevelOnFirstUpdate, false)) StartLevel();
+}
+
+void GameManager::OnDestroy() {
+    // The UI module outlives the scene; its event must not keep this controller's listener.
+    if (uiElementShownListener >= 0)
+        if (UIModule* ui = KestTemplate::UI.Get()) ui->OnUIElementShown.RemoveListener(uiElementShownListener);
+    uiElementShownListener = -1;
+    SingletonBehaviour<GameManager>::OnDestroy();
+}
+
+bool GameManager::WinShowsBonusRewardMenu() const {
+    const GalleryModule* gallery = KestTemplate::Gallery.Get();
+    return !plainLevelFlow && gallery && gallery->PlayingBonusLevel();
+}
+
+// The next-unlock panel runs beside the level-completed menu, whichever way the menu was reached
+// (straight from the win or through the bonus reward menu), once per won level.
+void GameManager::OnUIElementShown(UIElementType type) {
+    if (type != UIElementType::LevelCompletedMenu || nextUnlockStepTaken) return;
+    nextUnlockStepTaken = true;
+    if (UIModule* ui = KestTemplate::UI.Get()) ui->PlayNextUnlockAnimation(0, 0);
 }
 
 void GameManager::OnLevelFinished(bool success) {
@@ -141,7 +170,9 @@ void GameManager::EndLevel(bool success, float uiDelay) {
     }
     PlayHaptic(success ? kest::HapticKind::Success : kest::HapticKind::Failure);
     if (ui) {
-        ui->Show(success ? UIElementType::LevelCompletedMenu : UIElementType::LevelFailedMenu, kToggle, uiDelay, 0);
+        UIElementType menu = UIElementType::LevelFailedMenu;
+        if (success) menu = WinShowsBonusRewardMenu() ? UIElementType::BonusLevelRewardMenu : UIElementType::LevelCompletedMenu;
+        ui->Show(menu, kToggle, uiDelay, 0);
         if (success) ui->PlayCelebrationParticles();
     }
     GameOverEvent.Invoke(success);

@@ -7,6 +7,12 @@
 // It belongs to the template and names no game type: a game follows the level through
 // GameStartedEvent and GameOverEvent and reports its winner through CompleteLevel / FailLevel.
 //
+// Two level ends, chosen on the game scene by plainLevelFlow. The panel flow (the default): a won
+// level shows the level-completed menu with its buttons and, beside it, the next-unlock panel's step
+// towards the shop's next free item (the next button waits for it); a won bonus level of the gallery
+// shows the bonus reward menu first, which leads to the level-completed menu. The plain flow: the
+// level-completed menu alone, which asks for the next level by itself a second after it shows.
+//
 // Lifetime: it lives with the game scene, so a fresh one (with empty event lists) is made on every
 // scene load; Instance() reads none in between. It reaches the modules only through KestTemplate's
 // accessors and tolerates a missing one (logged where the flow cannot go on without it).
@@ -15,6 +21,7 @@
 #include "core/SingletonBehaviour.h"
 #include "runtime/core/Math.h"
 #include "runtime/core/CallbackList.h"
+#include "ui/UIElement.h"
 
 namespace kest {
 class FieldRegistry;
@@ -27,6 +34,8 @@ public:
     // level at once instead of waiting on the main menu.
     static inline bool startLevelAfterLoad = false;
     bool startLevelOnFirstUpdate = false;
+    // Authored on the game scene: true turns the bonus reward menu and the next-unlock panel off.
+    bool plainLevelFlow = false;
     kest::CallbackList<> GameStartedEvent;
     kest::CallbackList<bool> GameOverEvent;
 
@@ -36,6 +45,7 @@ public:
     void Start() override;
     void Update() override;
     void OnLevelFinished(bool success) override;
+    void OnDestroy() override;
 
     void StartLevel();
     void CompleteLevel(float uiDelay = 0);
@@ -52,6 +62,13 @@ public:
 
     static void RegisterFields(kest::FieldRegistry& r);
 
+    // True when a win of the level being played goes through the bonus reward menu.
+    bool WinShowsBonusRewardMenu() const;
+
 private:
     void EndLevel(bool success, float uiDelay);
+    void OnUIElementShown(KestTemplateNamespace::UIElementType type);
+
+    int uiElementShownListener = -1;
+    bool nextUnlockStepTaken = false;  // one free-unlock step per won level
 };

@@ -14,8 +14,10 @@ bool FindMenuButtonTap(kest::Vec2& at) {
     const UIModule* ui = KestTemplate::UI.Get();
     const kest::UIEventSystem* events = kest::UIEventSystem::Current();
     if (!ui || !events) return false;
+    // A bot declines the bonus menu's ad: its continue buttons lead on to the level-completed menu.
     for (const kest::Ref<kest::Button>* ref :
-         {&ui->startLevelButton, &ui->levelFailedRestartButton, &ui->levelCompletedNextLevelButton}) {
+         {&ui->startLevelButton, &ui->levelFailedRestartButton, &ui->levelCompletedNextLevelButton,
+          &ui->bonusLevelRewardV1ContinueButton, &ui->bonusLevelRewardV2ContinueButton}) {
         const kest::Button* button = ref->Get();
         if (!button || !button->GetSceneObject().ActiveInHierarchy() || !button->IsInteractable()) continue;
         const kest::RectTransform* rect = kest::RectTransform::Of(button->GetSceneObject());

@@ -7,9 +7,9 @@
 
 namespace KestTemplateNamespace {
 
-// The centre of the first of the start, level-failed restart and level-completed next buttons that is
-// active, interactable, laid out, and the topmost thing under its own centre (it or its child: a button
-// a finger would reach). False when none is.
+// The centre of the first of the start, level-failed restart, level-completed next and bonus reward
+// continue buttons that is active, interactable, laid out, and the topmost thing under its own centre
+// (it or its child: a button a finger would reach). False when none is.
 bool FindMenuButtonTap(kest::Vec2& at);
 
 }  // namespace KestTemplateNamespace

@@ -27,6 +27,7 @@ void UIModule::Awake() {
     RegisterElements();
     BuildCoinPool();
     WireButtons();
+    WireBonusPanels();
 }
 
 // ---- registration --------------------------------------------------------------------------------
@@ -162,6 +163,7 @@ void UIModule::RunShowHook(UIElementType target) {
             break;
         case UIElementType::LevelFailedMenu: OnLevelFailedMenuShown(); break;
         case UIElementType::LevelCompletedMenu: OnLevelCompletedMenuShown(); break;
+        case UIElementType::BonusLevelRewardMenu: OnBonusLevelRewardMenuShown(); break;
         case UIElementType::TopRestartButton:
             if (kest::Button* b = topRestartLevelButton.Get()) b->interactable = true;
             break;
@@ -175,6 +177,7 @@ void UIModule::RunShowHook(UIElementType target) {
 void UIModule::RunHideHook(UIElementType target) {
     switch (target) {
         case UIElementType::LevelFailedMenu: StopLevelFailedCountdown(); break;
+        case UIElementType::NextUnlockPanel: StopNextUnlockAnimation(); break;
         case UIElementType::ShopMenu:
             if (ShopModule* shop = KestTemplate::Shop.Get()) shop->OnShopClosing();
             break;

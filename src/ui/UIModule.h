@@ -1,18 +1,22 @@
 // UIModule: the template's UI module, reached everywhere as KestTemplate::UI. It owns every menu,
 // panel and HUD widget as a UIElement and is the only place that shows or hides them; it runs the
 // scene fade, turns menu taps into the level flow's four button callbacks, shows the coin counters and
-// the flying coins, the stage bar and the HUD labels, and plays the celebration effect.
+// the flying coins, the stage bar and the HUD labels, plays the celebration effect, and runs the two
+// panels a level flow may put after a won level: the bonus reward menu (a coin reward multiplied by a
+// rewarded ad, read off a swinging stick or fixed) and the next-unlock panel (one step towards the
+// shop's next free item, then its equip button). Both end in, or run beside, the level-completed menu.
 //
 // Lifetime: the module sits in the template root's tree and lives for the whole run; the scene-bound
 // level flow (GameManager) sets the callbacks and menu variants again after every scene load.
 // Order at creation (Awake): elements are registered (everything under a canvas ends hidden), the coin
-// pool is built, then the buttons are wired. Transitions, delayed shows and the coin flights run in
+// pool is built, then the buttons are wired and the bonus menu's variant and caption are applied. Transitions, delayed shows and the coin flights run in
 // real time, so they keep going while the game time scale is 0. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +31,7 @@
 #include "ui/UIElement.h"
 
 #include "kit/ParticlesHolder.h"
+#include "kit/input/PointerEventListener.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/render/Camera.h"
@@ -43,6 +48,7 @@ class FieldRegistry;
 
 namespace KestTemplateNamespace {
 
+class CustomizationItem;
 class SpawnedCoin;
 
 class UIModule : public kest::Component {
@@ -130,6 +136,33 @@ public:
     kest::Ref<kest::Text> swipeTutorialText, tapToDoStuffTutorialText;
     kest::Ref<kest::Text> calloutText;
 
+    // ---- authored: bonus reward menu ---------------------------------------------------------
+    // Roots of the RotatingStick and PredefinedMultiplier variants; both required.
+    kest::Ref<kest::SceneObject> bonusLevelRewardV1, bonusLevelRewardV2;
+    kest::Ref<kest::Text> bonusLevelRewardV1Amount, bonusLevelRewardV2Amount;
+    kest::Ref<kest::Text> bonusLevelRewardV2ClaimText;  // required
+    // The stick variant's ad button reacts on pointer down (the stick stops under the finger), so it
+    // is a pointer listener; the button on the same object only carries the interactable state.
+    kest::Ref<PointerEventListener> bonusLevelRewardV1AdButton;
+    kest::Ref<kest::Button> bonusLevelRewardV1AdDummyButton;  // found at creation
+    kest::Ref<kest::Button> bonusLevelRewardV2AdButton;
+    kest::Ref<kest::Button> bonusLevelRewardV1ContinueButton, bonusLevelRewardV2ContinueButton;
+    kest::Ref<kest::Animator> bonusLevelRewardBarStick;  // required; disabling it freezes the stick
+    // Angle bounds in degrees, ascending: the stick inside the first pays most (see RotatingStickMultiplier).
+    std::vector<float> bonusLevelRewardBarStickAngles;
+    // The menu has been answered (reward given or continued) since it was last shown.
+    bool bonusLevelRewardGiven = false;
+
+    // ---- authored: next-unlock panel ----------------------------------------------------------
+    kest::Ref<kest::Image> nextUnlockIcon;
+    kest::Ref<kest::Image> nextUnlockProgress;  // its fill amount is the bar
+    kest::Ref<kest::Text> nextUnlockProgressText;
+    kest::Ref<kest::Animator> nextUnlockUnlockedAnim;
+    kest::Ref<kest::SceneObject> nextUnlockLockIcon;
+    kest::Ref<kest::Button> nextUnlockEquipButton;
+    // The item the panel shows, or none.
+    kest::Ref<CustomizationItem> nextUnlock;
+
     // ---- the level flow's answers to taps ----------------------------------------------------
     ButtonClickDelegate StartLevelButtonClicked;
     ButtonClickDelegate RestartLevelButtonClicked;
@@ -168,15 +201,37 @@ public:
     void SetLevelCompleteMenuType(LevelCompleteMenu value);
     LevelFailedMenu LevelFailedMenuType() const { return m_levelFailedMenuType; }
     void SetLevelFailedMenuType(LevelFailedMenu value);
-    // Carried for the bonus reward panel, which is not built in this game.
-    BonusLevelRewardMenu BonusLevelRewardMenuType() const { return m_bonusLevelRewardMenuType; }
-    void SetBonusLevelRewardMenuType(BonusLevelRewardMenu value) { m_bonusLevelRewardMenuType = value; }
     int ShopPrecedingSceneIndex() const { return shopPrecedingSceneIndex; }
 
     void ShowDialog(std::string_view label, std::function<void()> yesButtonAction,
                     std::function<void()> noButtonAction, float duration);
     void PlayCelebrationParticles();
     void ClearCelebrationParticles();
+
+    // ---- bonus reward menu (shown with Show(BonusLevelRewardMenu, ...)) ------------------------
+    int32_t BonusLevelRewardAmount() const { return m_bonusLevelRewardAmount; }
+    // Also writes both amount labels.
+    void SetBonusLevelRewardAmount(int32_t value);
+    int32_t BonusLevelRewardV2Multiplier() const { return m_bonusLevelRewardV2Multiplier; }
+    // Also writes the claim caption: "x" + value + " CLAIM".
+    void SetBonusLevelRewardV2Multiplier(int32_t value);
+    BonusLevelRewardMenu BonusLevelRewardMenuType() const { return m_bonusLevelRewardMenuType; }
+    // Also activates the chosen variant's root and deactivates the other's.
+    void SetBonusLevelRewardMenuType(BonusLevelRewardMenu value);
+    // The stick's angle about the axis facing the viewer, in degrees, brought into -180..180.
+    static float NormalizeStickAngle(float degrees);
+    // The multiplier for a stick at `angleDegrees` over ascending `bounds`: N + 2 - k, where k counts
+    // the leading bounds below |angle| (a bound equal to it counts as inside). Never below 2.
+    static int RotatingStickMultiplier(std::span<const float> bounds, float angleDegrees);
+
+    // ---- next-unlock panel --------------------------------------------------------------------
+    // Starts the next-unlock sequence unless one is running. A total of 0 or below lets the shop fill
+    // both numbers from its free-unlock progress.
+    void PlayNextUnlockAnimation(int unlockProgressCurrent, int unlockProgressTotal);
+    // The sequence as a routine: one free-unlock step of the shop, then the panel's animation; hides
+    // the panel when the shop has no free item left. Waits for a running sequence instead.
+    kest::Routine PlayNextUnlockAnimationRoutine(int unlockProgressCurrent, int unlockProgressTotal);
+    bool IsNextUnlockAnimationRunning() const;
 
     // ---- coins --------------------------------------------------------------------------------
     void SetTotalCoins(int64_t totalCoins, bool animate);
@@ -234,6 +289,21 @@ private:
     void OnLevelCompletedMenuShown();
     void OnLevelFailedMenuShown();
     void StopLevelFailedCountdown();
+    void OnBonusLevelRewardMenuShown();
+
+    // Bonus reward menu and next-unlock panel.
+    void WireBonusPanels();
+    void StopNextUnlockAnimation();
+    void OnBonusV1AdButtonPointerDown();
+    void OnBonusV2AdButtonClicked();
+    void OnBonusV1Reward();
+    void OnBonusV2Reward();
+    void GiveBonusReward(int64_t product, const kest::Ref<kest::Text>& amountLabel);
+    void OnBonusContinueButtonClicked(bool v1);
+    void OnNextUnlockEquipButtonClicked();
+    kest::Routine EnableBonusLevelRewardContinueButtonsRoutine();
+    kest::Routine ShowNextUnlockRoutine(int unlockProgressCurrent, int unlockProgressTotal);
+    void WriteNextUnlockProgress(float fill);
 
     kest::Routine ReEnableTopButtonsRoutine();
     kest::Routine ContinueToNextLevelRoutine();
@@ -253,6 +323,10 @@ private:
     LevelCompleteMenu m_levelCompleteMenuType = LevelCompleteMenu::DirectFadeOut;
     LevelFailedMenu m_levelFailedMenuType = LevelFailedMenu::RestartOnly;
     BonusLevelRewardMenu m_bonusLevelRewardMenuType = BonusLevelRewardMenu::RotatingStick;
+    int32_t m_bonusLevelRewardAmount = 100;
+    int32_t m_bonusLevelRewardV2Multiplier = 3;
+    kest::RoutineHandle nextUnlockRoutine;  // the running ShowNextUnlockRoutine
+    kest::RoutineHandle bonusContinueLockRoutine;
     int shopPrecedingSceneIndex = 0;
     std::function<void()> dialogNoButtonAction, dialogYesButtonAction;
     kest::RoutineHandle levelFailedAdvancedRoutine;

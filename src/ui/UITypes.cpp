@@ -70,7 +70,26 @@ void UIModule::RegisterFields(kest::FieldRegistry& r) {
         .Field("topCurrentLevelText", &UIModule::topCurrentLevelText)
         .Field("swipeTutorialText", &UIModule::swipeTutorialText)
         .Field("tapToDoStuffTutorialText", &UIModule::tapToDoStuffTutorialText)
-        .Field("calloutText", &UIModule::calloutText);
+        .Field("calloutText", &UIModule::calloutText)
+        .Field("bonusLevelRewardV1", &UIModule::bonusLevelRewardV1)
+        .Field("bonusLevelRewardV2", &UIModule::bonusLevelRewardV2)
+        .Field("bonusLevelRewardV1Amount", &UIModule::bonusLevelRewardV1Amount)
+        .Field("bonusLevelRewardV2Amount", &UIModule::bonusLevelRewardV2Amount)
+        .Field("bonusLevelRewardV2ClaimText", &UIModule::bonusLevelRewardV2ClaimText)
+        .Field("bonusLevelRewardV1AdButton", &UIModule::bonusLevelRewardV1AdButton)
+        .Field("bonusLevelRewardV2AdButton", &UIModule::bonusLevelRewardV2AdButton)
+        .Field("bonusLevelRewardV1ContinueButton", &UIModule::bonusLevelRewardV1ContinueButton)
+        .Field("bonusLevelRewardV2ContinueButton", &UIModule::bonusLevelRewardV2ContinueButton)
+        .Field("bonusLevelRewardBarStick", &UIModule::bonusLevelRewardBarStick)
+        .Field("bonusLevelRewardBarStickAngles", &UIModule::bonusLevelRewardBarStickAngles)
+        .Field("m_bonusLevelRewardAmount", &UIModule::m_bonusLevelRewardAmount)
+        .Field("m_bonusLevelRewardV2Multiplier", &UIModule::m_bonusLevelRewardV2Multiplier)
+        .Field("nextUnlockIcon", &UIModule::nextUnlockIcon)
+        .Field("nextUnlockProgress", &UIModule::nextUnlockProgress)
+        .Field("nextUnlockProgressText", &UIModule::nextUnlockProgressText)
+        .Field("nextUnlockUnlockedAnim", &UIModule::nextUnlockUnlockedAnim)
+        .Field("nextUnlockLockIcon", &UIModule::nextUnlockLockIcon)
+        .Field("nextUnlockEquipButton", &UIModule::nextUnlockEquipButton);
 }
 
 }  // namespace KestTemplateNamespace

@@ -118,7 +118,7 @@ TEST(ScriptRun, TapsAndDragsArePointerEventsAtTheRightPlaces) {
     const auto record = dir.path / "script.rpl";
     const ScriptRun run = RunText(dir,
                                   "wait 0.5\n"
-                                  "tap MainMenu/SettingsButton\n"
+                                  "tap MainMenu/TopBar/SettingsButton\n"
                                   "tap-at 0.25 0.75\n"
                                   "drag 0.5 0.25 0.5 0.125 0.3\n",
                                   record);
@@ -158,7 +158,7 @@ TEST(ScriptRun, TheSettingsPopUpTurnsTheSoundOffAndOn) {
                                   "# The settings pop-up, the sound button twice.\n"
                                   "wait-until visible MainMenu\n"
                                   "expect hidden LevelCompletedMenu\n"
-                                  "tap MainMenu/SettingsButton\n"
+                                  "tap MainMenu/TopBar/SettingsButton\n"
                                   "wait 0.5                     # the pop-up opens\n"
                                   "tap SettingsPanel/SoundButton\n"
                                   "expect pref AudioEnabled == 0\n"

@@ -113,3 +113,34 @@ TEST_F(HouseAdsFlowTest, ARewardedRetryClosedEarlyRestartsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The top banner (`--ads house:banner=on`) pushes the main menu's top bar (the coin pill and the
+// settings button) below it, as the HUD's is; the bottom buttons stay where they are.
+TEST(HouseAdsBanner, TheMainMenusTopBarMovesBelowTheTopBanner) {
+    Engine rt;
+    InstallRuntimeSystems(rt);
+    ASSERT_TRUE(rt.LoadBuildList());
+    rt.RegisterTypes(&RegisterTemplateTypes);
+    rt.RegisterTypes(&RegisterGameTypes);
+    ASSERT_TRUE(KestTemplate::Initialize());
+    ASSERT_TRUE(rt.LoadSceneNow(0));
+    KestTemplateSetup::Setup();
+    InstallAdProvider("house:banner=on,height=150");
+    rt.RunFrames(30);
+    UIModule& ui = *KestTemplate::UI;
+    ASSERT_TRUE(KestTemplate::Ads->BannerAdVisible());
+    ASSERT_FALSE(KestTemplate::Ads->BannerAdAtBottom());
+    UIEventSystem::Current()->UpdateLayout();
+    const float bannerBottom = static_cast<float>(rt.screen.height) - KestTemplate::Ads->BannerAdHeightInPixels();
+    const Rect coins = ui.mainMenuCoinsText->GetRectTransform().ScreenRect();
+    const Rect settings = ui.settingsButton->GetRectTransform().ScreenRect();
+    EXPECT_LE(coins.y + coins.height, bannerBottom);
+    EXPECT_LE(settings.y + settings.height, bannerBottom);
+    EXPECT_GT(coins.y + coins.height, bannerBottom - 0.2f * rt.screen.height) << "just below it, not far down";
+    const Rect shop = ui.shopButton->GetRectTransform().ScreenRect();
+    EXPECT_LT(shop.y, 0.1f * rt.screen.height) << "the bottom row stays at the bottom";
+}
+
+}  // namespace

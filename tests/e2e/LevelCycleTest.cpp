@@ -1,6 +1,7 @@
-// One whole level cycle of the shipped game, headless: the template root and scene 0 load, the main
-// menu shows, a tap on start starts the level, a completion shows the completed menu one second later,
-// and one second after that the scene fades, reloads with the next level and the main menu is back.
+// One whole level cycle of the shipped game with the game scene's plain level flow, headless: the
+// template root and scene 0 load, the main menu shows, a tap on start starts the level, a completion
+// shows the completed menu one second later, and one second after that the scene fades, reloads with
+// the next level and the main menu is back. (The panel flow is LevelEndPanelsTest's.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +40,8 @@ TEST(LevelCycle, StartCompleteAndTheNextLevelsMainMenu) {
     ASSERT_TRUE(KestTemplate::Initialize());
     ASSERT_TRUE(KestTemplate::UI);  // placed by the shipped root template
     ASSERT_TRUE(rt.LoadSceneNow(0));
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    GameManager::Instance()->plainLevelFlow = true;  // as the scene would author it, before its first frame
     KestTemplateSetup::Setup();
     rt.Step();
 

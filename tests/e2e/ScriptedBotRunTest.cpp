@@ -17,7 +17,7 @@ TEST(ScriptedBotRun, TheScriptStartsTheLevelTheBotWinsItAndTheSaveRecordsIt) {
            "expect hidden MainMenu\n"
            "expect visible TopCurrentLevelText\n"
            "wait-until visible LevelCompletedMenu 150   # the bot wins level 1 with this seed\n"
-           "wait 3                                      # the level-end save\n"
+           "wait 7                                      # the next-unlock step, the bot's tap on next, the save\n"
            "expect save totalPlayedLevelCount == 1\n"
            "expect save activeLevelIndex == 1\n";
     kest::AppOptions o;

@@ -42,9 +42,12 @@ TEST_F(UIMenusTest, EveryElementStartsHiddenAndTheOverlayIsLeftAsAuthored) {
                        std::vector<UIElementType>(UIElement::UI_MENUS.begin(), UIElement::UI_MENUS.end())})
         for (UIElementType t : group) EXPECT_FALSE(ui->IsVisible(t)) << static_cast<int>(t);
     EXPECT_FALSE(ui->fadeOverlay.IsVisible());
-    EXPECT_EQ(ui->uiElements.size(), 15u);  // the HUD widgets, the menus, the shop and the gallery menus
+    // The HUD widgets, the menus, the shop and gallery menus, the bonus reward menu and the next-unlock panel.
+    EXPECT_EQ(ui->uiElements.size(), 17u);
     EXPECT_NE(ui->Find(UIElementType::ShopMenu), nullptr);
     EXPECT_NE(ui->Find(UIElementType::GalleryMenu), nullptr);
+    EXPECT_NE(ui->Find(UIElementType::BonusLevelRewardMenu), nullptr);
+    EXPECT_NE(ui->Find(UIElementType::NextUnlockPanel), nullptr);
 }
 
 TEST_F(UIMenusTest, AStartTapIsCountedOnceAndARefusedOneLeavesTheButtonsUsable) {
