@@ -244,6 +244,8 @@ void PhysicsWorld::SyncSoftBody(SoftBody& s) {
         b.builtKey = key;
         ++b.shapeVersion;
         b.soft.reset(detail::BuildEllipsoid(*bt, t.Position(), s.radii * scale, s.nodeCount));
+        b.treesPending = detail::MakeBlobKey(t.Position(), s.radii * scale, s.nodeCount, b.treesKey);
+        if (b.treesPending) ++bt->treesPending;
         btSoftBody& sb = *b.soft;
         sb.setUserPointer(&s);
         sb.getCollisionShape()->setMargin(SoftMargin);

@@ -97,6 +97,8 @@ public:
     // Soft bodies built from the cache of blob shapes rather than by a new convex hull (for tests
     // and benchmarks).
     int64_t BlobsBuiltFromCache() const;
+    // Blobs whose collision trees were copied from a kept set rather than built in their first step.
+    int64_t BlobTreesCopied() const;
     // Pairs currently overlapping with at least one trigger (for tests and tools).
     size_t TriggerPairCount() const { return triggerPairs.size(); }
 
@@ -137,6 +139,7 @@ private:
     void RemoveFromBullet(Rigidbody& rb);
     void LinkBodies();
     void WriteBack();
+    void PrepareNewBlobs();
     void UpdateTriggers();
     void CollectSoftInTriggers(PairList& now);
     void DeliverTriggerEvents(const std::vector<TriggerEvent>& events);
