@@ -143,3 +143,38 @@ TEST(BlobShapeCacheTest, CopiedCollisionTreesCollideAsTreesBulletBuilds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blob destroyed between frames (queued until the end of the next one) leaves the steps at once: a
+// blob spawned in its place falls exactly as it would alone.
+TEST(BlobShapeCacheTest, BlobQueuedForDestructionTakesNoPartInTheStep) {
+    const Vec3 at(0.3f, 0.7f, 0.2f);
+    auto fall = [&](bool withDoomed) {
+        Runtime rt;
+        PhysicsWorld& world = rt.AddSystem(std::make_unique<PhysicsWorld>());
+        rt.CreateObject("Floor").AddComponent<MeshCollider>().SetPlane(10, 10, 4, 4);
+        SceneObject& first = rt.CreateObject("First");
+        first.GetTransform().SetPosition(at);
+        first.AddComponent<SoftBody>();
+        world.PhysicsStep(0.02f);
+        if (withDoomed)
+            rt.Destroy(first);
+        else
+            rt.DestroyImmediate(first);
+        SceneObject& o = rt.CreateObject("Blob");
+        o.GetTransform().SetPosition(at);
+        const SoftBody& blob = o.AddComponent<SoftBody>();
+        for (int n = 0; n < 10; ++n) world.PhysicsStep(0.02f);
+        std::vector<btVector3> x;
+        const btSoftBody& sb = *blob.Internal().soft;
+        for (int i = 0; i < sb.m_nodes.size(); ++i) x.push_back(sb.m_nodes[i].m_x);
+        return x;
+    };
+    const std::vector<btVector3> alone = fall(false);
+    const std::vector<btVector3> besideDoomed = fall(true);
+    ASSERT_EQ(alone.size(), besideDoomed.size());
+    for (size_t i = 0; i < alone.size(); ++i) ASSERT_EQ(alone[i], besideDoomed[i]) << "node " << i;
+}
+
+}  // namespace
