@@ -324,6 +324,7 @@ btDbvntNode* WriteCones(const BlobTrees& kept, const std::vector<btDbvtNode*>& f
 
 bool SameLayout(const BlobTrees& kept, const btSoftBody& sb) {
     if (kept.positions.size() != static_cast<size_t>(sb.m_nodes.size())) return false;
+    if ((kept.faces.nodes.size() + 1) / 2 != static_cast<size_t>(sb.m_faces.size())) return false;
     if (kept.coneVolumes.size() != kept.faces.nodes.size()) return false;
     for (size_t i = 0; i < kept.positions.size(); ++i) {
         const btVector3& a = kept.positions[i];
