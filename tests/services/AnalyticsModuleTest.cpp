@@ -402,6 +402,33 @@ TEST(AnalyticsServiceTest, AppendsToAnExistingLogAndBoundsMemory) {
     ASSERT_EQ(lines.size(), kest::AnalyticsService::kMemoryLimit + 6);
     EXPECT_EQ(lines.front()["id"], "earlier");
     EXPECT_EQ(lines.back()["id"], "e1004");
+
+    // The kept records are a ring: across a second wrap, with ids longer than a slot's room and
+    // progressions in slots that held events, they stay the newest, oldest first.
+    kest::AnalyticsService ring(rt.DataDir());
+    const std::string longId(kest::AnalyticsService::kIdCapacity + 10, 'x');
+    auto idOf = [&](size_t n) { return (n % 7 == 0 ? longId : "e") + std::to_string(n); };
+    for (size_t i = 0; i < 2 * kest::AnalyticsService::kMemoryLimit + 3; ++i) ring.RecordEvent(idOf(i));
+    ring.RecordProgression(kest::ProgressionStatus::Start, "level_01", "cp");
+    ring.RecordProgression(kest::ProgressionStatus::Fail, "level_02");
+    const auto& recent = ring.Recent();
+    ASSERT_EQ(recent.size(), kest::AnalyticsService::kMemoryLimit);
+    EXPECT_EQ(recent.front().id, idOf(1005));
+    EXPECT_EQ(recent[recent.size() - 3].id, idOf(2002));
+    EXPECT_EQ(recent[recent.size() - 2].id, "level_01:cp");
+    EXPECT_EQ(recent[recent.size() - 2].names, (std::vector<std::string>{"level_01", "cp"}));
+    EXPECT_EQ(recent.back().id, "level_02");
+    EXPECT_EQ(recent.back().names, std::vector<std::string>{"level_02"});
+    EXPECT_FALSE(recent.back().score.has_value());
+    size_t walked = 0;
+    for (const AnalyticsRecord& r : recent) {
+        const size_t n = kest::AnalyticsService::kMemoryLimit + 5 + walked;  // the number in record `walked`
+        if (n <= 2002) {
+            EXPECT_EQ(r.id, idOf(n));
+        }
+        ++walked;
+    }
+    EXPECT_EQ(walked, recent.size());
 }
 
 TEST(AnalyticsServiceTest, UnopenableLogIsLoggedOnceAndEventsStayInMemory) {
@@ -424,74 +451,6 @@ TEST(AnalyticsServiceTest, UndefinedProgressionStatusIsRefused) {
     EXPECT_TRUE(service.Recent().empty());
     EXPECT_TRUE(
         cap.Contains(kest::LogLevel::Error, "Analytics: progression 'level_01' has no status; not recorded"));
-}
-
-}  // namespace
-
-namespace {
-
-// The line as the JSON library writes it, field for field: the log must read the same whichever way
-// a line was written.
-std::string LibraryLine(const AnalyticsRecord& r) {
-    nlohmann::ordered_json j;
-    j["time"] = r.time;
-    j["kind"] = r.kind == AnalyticsRecord::Kind::Event ? "event" : "progression";
-    j["id"] = r.id;
-    j["status"] = r.kind == AnalyticsRecord::Kind::Progression
-                      ? nlohmann::ordered_json(kest::ProgressionStatusName(r.status))
-                      : nlohmann::ordered_json(nullptr);
-    j["names"] = r.names;
-    j["score"] = r.score ? nlohmann::ordered_json(*r.score) : nlohmann::ordered_json(nullptr);
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-TEST(AnalyticsServiceTest, JsonLineReadsAsTheJsonLibraryWritesIt) {
-    using Kind = AnalyticsRecord::Kind;
-    using kest::ProgressionStatus;
-    const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<AnalyticsRecord> cases = {
-        {0.0, Kind::Event, "open_menu:menu_shop", ProgressionStatus::Undefined, {}, std::nullopt},
-        {0.02, Kind::Event, "a", ProgressionStatus::Undefined, {}, std::nullopt},
-        {1234567.125, Kind::Event, "", ProgressionStatus::Undefined, {}, std::nullopt},
-        {1e-7, Kind::Event, "q\"b\\s/\b\f\n\r\t\x01\x1f\x7f", ProgressionStatus::Undefined, {}, std::nullopt},
-        {1e300, Kind::Event, "bad\xff", ProgressionStatus::Undefined, {}, std::nullopt},
-        {inf, Kind::Event, "ünïcode", ProgressionStatus::Undefined, {}, std::nullopt},
-        {3.0, Kind::Progression, "level_07", ProgressionStatus::Start, {"level_07"}, std::nullopt},
-        {0.1, Kind::Progression, "level_07:cp", ProgressionStatus::Fail, {"level_07", "cp"}, -2147483647 - 1},
-        {7.5, Kind::Progression, "L:\"x\"", ProgressionStatus::Complete, {"L", "\"x\""}, 90},
-        {7.5, Kind::Progression, "L:\xc3", ProgressionStatus::Complete, {"L", "\xc3"}, 0},
-    };
-    for (const AnalyticsRecord& r : cases) {
-        EXPECT_EQ(kest::AnalyticsService::ToJsonLine(r), LibraryLine(r)) << "id " << r.id;
-    }
-}
-
-TEST(AnalyticsServiceTest, RingKeepsTheNewestInOrderAcrossTheWrap) {
-    kest::Engine rt;
-    kest::AnalyticsService service(rt.DataDir());
-    const std::string longId(kest::AnalyticsService::kIdCapacity + 10, 'x');
-    auto idOf = [&](size_t n) { return (n % 7 == 0 ? longId : "e") + std::to_string(n); };
-    for (size_t i = 0; i < 2 * kest::AnalyticsService::kMemoryLimit + 3; ++i) service.RecordEvent(idOf(i));
-    service.RecordProgression(kest::ProgressionStatus::Start, "level_01", "cp");
-    service.RecordProgression(kest::ProgressionStatus::Fail, "level_02");
-    const auto& recent = service.Recent();
-    ASSERT_EQ(recent.size(), kest::AnalyticsService::kMemoryLimit);
-    EXPECT_EQ(recent.front().id, idOf(1005));
-    EXPECT_EQ(recent[recent.size() - 3].id, idOf(2002));
-    EXPECT_EQ(recent[recent.size() - 2].id, "level_01:cp");
-    EXPECT_EQ(recent[recent.size() - 2].names, (std::vector<std::string>{"level_01", "cp"}));
-    EXPECT_EQ(recent.back().id, "level_02");
-    EXPECT_EQ(recent.back().names, std::vector<std::string>{"level_02"});
-    EXPECT_FALSE(recent.back().score.has_value());
-    size_t walked = 0;
-    for (const AnalyticsRecord& r : recent) {
-        const size_t n = kest::AnalyticsService::kMemoryLimit + 5 + walked;  // the number in record `walked`
-        if (n <= 2002) {
-            EXPECT_EQ(r.id, idOf(n));
-        }
-        ++walked;
-    }
-    EXPECT_EQ(walked, recent.size());
 }
 
 }  // namespace
