@@ -156,6 +156,7 @@ void RespawnFrame(benchmark::State& state) {
     Game game;
     uint64_t allocations = 0;
     const int64_t cached0 = game.Physics().BlobsBuiltFromCache();
+    const int64_t copied0 = game.Physics().BlobTreesCopied();
     const double physics0 = game.Physics().StepSeconds();
     double spawnSeconds = 0;
     for (auto _ : state) {
@@ -175,6 +176,8 @@ void RespawnFrame(benchmark::State& state) {
     state.counters["spawn_us"] = spawnSeconds * 1e6 / n;  // instantiating the copy and destroying the old one
     state.counters["physics_us"] = (game.Physics().StepSeconds() - physics0) * 1e6 / n;
     state.counters["cached_blobs"] = static_cast<double>(game.Physics().BlobsBuiltFromCache() - cached0) /
+                                     static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["copied_trees"] = static_cast<double>(game.Physics().BlobTreesCopied() - copied0) /
                                      static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["allocations"] = static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
@@ -272,9 +275,9 @@ int main(int argc, char** argv) {
         auto& r = reporter.counters["RespawnFrame"];
         std::printf("  respawn frame                 %8.1f us  (goal: at most 1000 us) %s\n", respawn,
                     respawn <= 1000 ? "goal met" : "goal NOT met");
-        std::printf("    %.0f allocations; %.0f%% of blobs from the shape cache; copy made and old one destroyed in %.1f us;"
-                    " physics steps %.1f us\n",
-                    r["allocations"], 100 * r["cached_blobs"], r["spawn_us"], r["physics_us"]);
+        std::printf("    %.0f allocations; %.0f%% of blobs from the shape cache, %.0f%% with copied collision trees;"
+                    " copy made and old one destroyed in %.1f us; physics steps %.1f us\n",
+                    r["allocations"], 100 * r["cached_blobs"], 100 * r["copied_trees"], r["spawn_us"], r["physics_us"]);
     }
     const AllocationFigures withBot = CountFrames(true, CountedFrames);
     const AllocationFigures withoutBot = CountFrames(false, CountedFrames);

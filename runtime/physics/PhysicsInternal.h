@@ -73,6 +73,10 @@ struct ColliderBullet {
     std::unique_ptr<btSoftBody> soft;
     std::array<float, 8> softParams{};
     float restVolume = 0;
+    // Built from a keyable shape and not stepped yet: its collision trees are made just before its
+    // first step (see BlobTrees), from the kept copy when one exists.
+    bool treesPending = false;
+    std::array<float, 7> treesKey{};
 };
 
 struct RigidBullet {
@@ -104,10 +108,40 @@ struct OverlapFilter : btOverlapFilterCallback {
 // points is most of the cost of building a blob, and a thrower always respawns at the same spot, so
 // the world keeps what was built for each shape and place and builds the next blob there from it.
 // Keyed by the exact inputs of the helper, the copy is the blob the helper would build.
+// The collision trees Bullet makes for a new soft body at the start of its first step (faces, the
+// same faces with normal cones, nodes), built bottom-up by pairing neighbours: quadratic in the face
+// count, about 0.7 ms for a 128-node blob, all of it inside the frame that spawns a blob. They depend
+// only on the node positions and the links and faces, so the first blob of a shape at a place has
+// them built (by Bullet, just before its step, as the step itself would) and kept here, flat, and
+// each later blob there gets a copy node for node instead, provided its nodes are still exactly where
+// the kept trees were built from; otherwise Bullet builds them in the step as usual.
+struct BlobTreeNode {
+    btDbvtVolume volume;
+    int parent = -1;
+    int child[2] = {-1, -1};  // both -1 for a leaf
+    int item = -1;            // a leaf's face or node index
+};
+struct BlobTree {
+    std::vector<BlobTreeNode> nodes;  // depth first, the root first; empty for no tree
+    int lookahead = -1;
+    int leaves = 0;
+    unsigned path = 0;
+};
+struct BlobTrees {
+    bool built = false;
+    std::vector<btVector3> positions;  // the node positions the trees were built from
+    BlobTree faces, nodes;
+    // The faces tree with normal cones mirrors `faces` node for node; its own fields per node.
+    std::vector<btVector3> coneNormals;
+    std::vector<btScalar> coneAngles;
+    std::vector<btDbvtVolume> coneVolumes;
+};
+
 struct BlobShape {
     std::vector<btVector3> nodes;
     std::vector<std::array<int, 2>> links;
     std::vector<std::array<int, 3>> faces;
+    BlobTrees trees;
 };
 using BlobKey = std::array<float, 7>;  // node count, the radii as built (scale applied), the centre
 constexpr size_t BlobShapesKept = 16;  // more shapes and places than this start the cache afresh
@@ -121,6 +155,8 @@ struct WorldBullet {
     OverlapFilter filter;
     std::map<BlobKey, BlobShape> blobShapes;
     int64_t blobsFromCache = 0;
+    int64_t blobTreesCopied = 0;
+    int treesPending = 0;  // soft bodies waiting for their trees before the next step
 };
 
 // ---- helpers shared by the physics .cpp files ------------------------------------------------------
@@ -159,6 +195,11 @@ void BuildShape(const Collider& c, Vec3 scale, ColliderBullet& b);
 // node, link for link and face for face what Bullet's ellipsoid helper builds there; from the world's
 // cache when a blob of that shape was built at that place before. The caller owns it.
 btSoftBody* BuildEllipsoid(WorldBullet& world, Vec3 centre, Vec3 radii, int nodeCount);
+// The cache key of an ellipsoid blob; false when an input is not a finite number (never cached).
+bool MakeBlobKey(Vec3 centre, Vec3 radii, int nodeCount, BlobKey& key);
+// Does for `sb` (new, configured, not stepped) what Bullet's first step would do first: its constants,
+// then its collision trees, copied from those kept for `key` when they fit, else built and kept.
+void PrepareBlobTrees(WorldBullet& world, btSoftBody& sb, const BlobKey& key);
 
 // ---- ray tests on meshes (PhysicsQueries.cpp) -------------------------------------------------------
 

@@ -180,11 +180,16 @@ BlobShape ReadShape(const btSoftBody& sb) {
 
 }  // namespace
 
+bool MakeBlobKey(Vec3 centre, Vec3 radii, int nodeCount, BlobKey& key) {
+    key = {static_cast<float>(nodeCount), radii.x, radii.y, radii.z, centre.x, centre.y, centre.z};
+    // A place that is not a number is never a key (it would not compare); such a blob is built afresh.
+    return std::all_of(key.begin(), key.end(), [](float v) { return std::isfinite(v); });
+}
+
 btSoftBody* BuildEllipsoid(WorldBullet& world, Vec3 centre, Vec3 radii, int nodeCount) {
     btSoftBodyWorldInfo& info = world.world.getWorldInfo();
-    const BlobKey key{static_cast<float>(nodeCount), radii.x, radii.y, radii.z, centre.x, centre.y, centre.z};
-    // A place that is not a number is never a key (it would not compare); such a blob is built afresh.
-    const bool keyable = std::all_of(key.begin(), key.end(), [](float v) { return std::isfinite(v); });
+    BlobKey key;
+    const bool keyable = MakeBlobKey(centre, radii, nodeCount, key);
     const auto it = keyable ? world.blobShapes.find(key) : world.blobShapes.end();
     if (it == world.blobShapes.end()) {
         // The helper adds three points to the resolution it is given.
@@ -202,6 +207,167 @@ btSoftBody* BuildEllipsoid(WorldBullet& world, Vec3 centre, Vec3 radii, int node
     for (const auto& l : shape.links) sb->appendLink(l[0], l[1]);
     for (const auto& f : shape.faces) sb->appendFace(f[0], f[1], f[2]);
     return sb;
+}
+
+// ---- the collision trees of a new blob ------------------------------------------------------------
+
+namespace {
+
+// `items` is the array a leaf's data points into (the faces or the nodes). Answers false when the
+// tree is not one a copy can repeat (a parent link that is not the node it hangs from).
+template <typename Item>
+bool ReadTree(const btDbvt& tree, const Item* items, BlobTree& out) {
+    out.nodes.clear();
+    out.lookahead = tree.m_lkhd;
+    out.leaves = tree.m_leaves;
+    out.path = tree.m_opath;
+    if (!tree.m_root) return true;
+    std::vector<const btDbvtNode*> read;
+    std::vector<std::pair<const btDbvtNode*, int>> stack{{tree.m_root, -1}};  // node, its parent's index
+    while (!stack.empty()) {
+        const auto [n, parent] = stack.back();
+        stack.pop_back();
+        const btDbvtNode* parentNode = parent >= 0 ? read[static_cast<size_t>(parent)] : nullptr;
+        if (n->parent != parentNode) return false;
+        const int index = static_cast<int>(out.nodes.size());
+        read.push_back(n);
+        BlobTreeNode& r = out.nodes.emplace_back();
+        r.volume = n->volume;
+        r.parent = parent;
+        if (parent >= 0) {
+            BlobTreeNode& p = out.nodes[static_cast<size_t>(parent)];
+            p.child[p.child[0] < 0 ? 0 : 1] = index;
+        }
+        if (n->isleaf()) {
+            r.item = static_cast<int>(static_cast<const Item*>(n->data) - items);
+        } else {
+            // The second child is pushed first so the first is read first and takes slot 0.
+            stack.push_back({n->childs[1], index});
+            stack.push_back({n->childs[0], index});
+        }
+    }
+    return true;
+}
+
+// Makes `tree` the copy of `kept`, its leaves pointing into `items`; answers the new nodes in order.
+template <typename Item>
+std::vector<btDbvtNode*> WriteTree(const BlobTree& kept, btDbvt& tree, Item* items) {
+    std::vector<btDbvtNode*> made(kept.nodes.size());
+    for (size_t i = 0; i < made.size(); ++i)
+        made[i] = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    for (size_t i = 0; i < made.size(); ++i) {
+        const BlobTreeNode& k = kept.nodes[i];
+        btDbvtNode& n = *made[i];
+        n.volume = k.volume;
+        n.parent = k.parent >= 0 ? made[static_cast<size_t>(k.parent)] : nullptr;
+        if (k.child[0] < 0) {
+            n.childs[1] = nullptr;
+            n.data = &items[k.item];
+            items[k.item].m_leaf = &n;
+        } else {
+            n.childs[0] = made[static_cast<size_t>(k.child[0])];
+            n.childs[1] = made[static_cast<size_t>(k.child[1])];
+        }
+    }
+    tree.m_root = made.empty() ? nullptr : made[0];
+    tree.m_lkhd = kept.lookahead;
+    tree.m_leaves = kept.leaves;
+    tree.m_opath = kept.path;
+    return made;
+}
+
+// Answers false unless the cone tree mirrors the kept faces tree leaf for leaf.
+bool ReadCones(const btDbvntNode* root, const btSoftBody::Face* faces, BlobTrees& out) {
+    out.coneNormals.clear();
+    out.coneAngles.clear();
+    out.coneVolumes.clear();
+    std::vector<const btDbvntNode*> stack;
+    if (root) stack.push_back(root);
+    while (!stack.empty()) {
+        const btDbvntNode* n = stack.back();
+        stack.pop_back();
+        const size_t i = out.coneVolumes.size();
+        if (i >= out.faces.nodes.size()) return false;
+        const BlobTreeNode& twin = out.faces.nodes[i];
+        if (n->isleaf() != (twin.child[0] < 0)) return false;
+        if (n->isleaf() && static_cast<const btSoftBody::Face*>(n->data) - faces != twin.item) return false;
+        out.coneNormals.push_back(n->normal);
+        out.coneAngles.push_back(n->angle);
+        out.coneVolumes.push_back(n->volume);
+        if (n->isinternal()) {
+            stack.push_back(n->childs[1]);
+            stack.push_back(n->childs[0]);
+        }
+    }
+    return out.coneVolumes.size() == out.faces.nodes.size();
+}
+
+// The cone tree mirrors the faces tree as Bullet copies it: each node takes its twin's volume and
+// data word (a face for a leaf), then its own kept fields.
+btDbvntNode* WriteCones(const BlobTrees& kept, const std::vector<btDbvtNode*>& faces) {
+    if (faces.empty()) return nullptr;
+    std::vector<btDbvntNode*> made(faces.size());
+    for (size_t i = 0; i < faces.size(); ++i) {
+        made[i] = new btDbvntNode(faces[i]);
+        made[i]->volume = kept.coneVolumes[i];
+        made[i]->normal = kept.coneNormals[i];
+        made[i]->angle = kept.coneAngles[i];
+    }
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const BlobTreeNode& k = kept.faces.nodes[i];
+        if (k.child[0] < 0) continue;
+        made[i]->childs[0] = made[static_cast<size_t>(k.child[0])];
+        made[i]->childs[1] = made[static_cast<size_t>(k.child[1])];
+    }
+    return made[0];
+}
+
+bool SameLayout(const BlobTrees& kept, const btSoftBody& sb) {
+    if (kept.positions.size() != static_cast<size_t>(sb.m_nodes.size())) return false;
+    if ((kept.faces.nodes.size() + 1) / 2 != static_cast<size_t>(sb.m_faces.size())) return false;
+    if (kept.coneVolumes.size() != kept.faces.nodes.size()) return false;
+    for (size_t i = 0; i < kept.positions.size(); ++i) {
+        const btVector3& a = kept.positions[i];
+        const btVector3& b = sb.m_nodes[static_cast<int>(i)].m_x;
+        if (a.x() != b.x() || a.y() != b.y() || a.z() != b.z()) return false;
+    }
+    return true;
+}
+
+void KeepTrees(const btSoftBody& sb, BlobTrees& out) {
+    out.positions.clear();
+    for (int i = 0; i < sb.m_nodes.size(); ++i) out.positions.push_back(sb.m_nodes[i].m_x);
+    const bool faces = ReadTree(sb.m_fdbvt, sb.m_faces.size() ? &sb.m_faces[0] : nullptr, out.faces);
+    const bool nodes = ReadTree(sb.m_ndbvt, sb.m_nodes.size() ? &sb.m_nodes[0] : nullptr, out.nodes);
+    const bool cones = faces && ReadCones(sb.m_fdbvnt, sb.m_faces.size() ? &sb.m_faces[0] : nullptr, out);
+    out.built = cones && nodes && !out.faces.nodes.empty();
+}
+
+}  // namespace
+
+void PrepareBlobTrees(WorldBullet& world, btSoftBody& sb, const BlobKey& key) {
+    if (!sb.m_bUpdateRtCst || !(sb.m_cfg.collisions & btSoftBody::fCollision::VF_SS)) return;
+    const auto it = world.blobShapes.find(key);
+    if (it == world.blobShapes.end()) return;  // not kept: Bullet builds them in the step
+    BlobTrees& kept = it->second.trees;
+    if (kept.built && !SameLayout(kept, sb)) return;  // moved since it was built: Bullet builds them
+    if (!kept.built && !kept.positions.empty()) return;  // kept once and found not copyable
+    // Bullet's own first-step preparation, in its order, only earlier.
+    sb.m_bUpdateRtCst = false;
+    sb.updateConstants();
+    sb.m_fdbvt.clear();
+    if (!kept.built) {
+        sb.initializeFaceTree();
+        KeepTrees(sb, kept);
+        return;
+    }
+    // What initializeFaceTree leaves, copied: the faces tree, its cone twin, the rebuilt nodes tree.
+    const std::vector<btDbvtNode*> faces = WriteTree(kept.faces, sb.m_fdbvt, &sb.m_faces[0]);
+    if (sb.m_fdbvnt) delete sb.m_fdbvnt;
+    sb.m_fdbvnt = WriteCones(kept, faces);
+    sb.m_ndbvt.clear();
+    WriteTree(kept.nodes, sb.m_ndbvt, &sb.m_nodes[0]);
+    ++world.blobTreesCopied;
 }
 
 }  // namespace detail

@@ -226,6 +226,13 @@ void PhysicsWorld::SyncRigidbody(Rigidbody& rb) {
 
 void PhysicsWorld::SyncSoftBody(SoftBody& s) {
     ColliderBullet& b = *s.bullet;
+    // A blob queued for destruction takes no part in the steps left before the end of the frame
+    // removes it: a thrower respawns over the spot its old blob may still hold, and a blob that is
+    // gone for the game must not push the new one (its triggers are not reported either).
+    if (s.IsBeingDestroyed() || s.GetSceneObject().IsBeingDestroyed()) {
+        if (b.inWorld) RemoveFromBullet(s);
+        return;
+    }
     Transform& t = s.GetTransform();
     const Vec3 scale = glm::abs(t.LossyScale());
     const detail::ShapeKey key = MakeKey(s, scale);
@@ -244,6 +251,8 @@ void PhysicsWorld::SyncSoftBody(SoftBody& s) {
         b.builtKey = key;
         ++b.shapeVersion;
         b.soft.reset(detail::BuildEllipsoid(*bt, t.Position(), s.radii * scale, s.nodeCount));
+        b.treesPending = detail::MakeBlobKey(t.Position(), s.radii * scale, s.nodeCount, b.treesKey);
+        if (b.treesPending) ++bt->treesPending;
         btSoftBody& sb = *b.soft;
         sb.setUserPointer(&s);
         sb.getCollisionShape()->setMargin(SoftMargin);

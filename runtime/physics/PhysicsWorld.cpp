@@ -93,6 +93,7 @@ PhysicsWorld* PhysicsWorld::Current() {
 btSoftRigidDynamicsWorld& PhysicsWorld::BulletWorld() { return bt->world; }
 
 int64_t PhysicsWorld::BlobsBuiltFromCache() const { return bt->blobsFromCache; }
+int64_t PhysicsWorld::BlobTreesCopied() const { return bt->blobTreesCopied; }
 
 void PhysicsWorld::SetGravity(Vec3 value) {
     gravity = value;
@@ -197,10 +198,24 @@ void PhysicsWorld::SceneUnloading(Scene& scene) {
 
 // ---- the step -------------------------------------------------------------------------------------
 
+// Right before the step, so nothing moves a new blob between its trees being made and the step.
+void PhysicsWorld::PrepareNewBlobs() {
+    if (bt->treesPending == 0) return;
+    bt->treesPending = 0;
+    for (Collider* c : colliders) {
+        if (c->GetKind() != Collider::Kind::Soft) continue;
+        detail::ColliderBullet& b = c->Internal();
+        if (!b.treesPending) continue;
+        b.treesPending = false;
+        if (b.soft && b.inWorld == b.soft.get()) detail::PrepareBlobTrees(*bt, *b.soft, b.treesKey);
+    }
+}
+
 void PhysicsWorld::PhysicsStep(float fixedDelta) {
     if (!(fixedDelta > 0)) return;
     const auto started = std::chrono::steady_clock::now();
     Sync();
+    PrepareNewBlobs();
     // No sub-steps and no interpolation: one Bullet step of exactly the fixed delta.
     bt->world.stepSimulation(fixedDelta, 0, fixedDelta);
     ++stepCount;

@@ -6,7 +6,9 @@
 // Order inside each fixed step (the runtime calls PhysicsStep after the components' FixedUpdate, at
 // the fixed 0.02 s of game time, never while the time scale is 0):
 //   1. sync: build Bullet objects for new or changed components, push moved static colliders and
-//      kinematic bodies, teleport bodies whose objects were moved by code, apply pending forces;
+//      kinematic bodies, teleport bodies whose objects were moved by code, apply pending forces; a
+//      soft body whose object is being destroyed leaves the Bullet world here;
+//   1b. new blobs get their collision trees (copied from the ones kept for their shape and place);
 //   2. one Bullet step of exactly the fixed delta (no interpolation, no sub-steps: reproducible);
 //   3. write dynamic bodies' poses and soft bodies' centres back into their objects' Transforms;
 //   4. trigger contacts: overlaps that began or ended in this step are handed to every enabled
@@ -18,7 +20,8 @@
 // Main thread only; not reentrant from inside Bullet (nothing of ours runs inside a Bullet step).
 // Memory: the first world installs Bullet's block pool (BulletMemory.h); each world keeps the hulls of
 // the blobs it built, by shape and place, so a blob respawned where one was built before skips its
-// hull (the same blob, built faster). Queries and the trigger pass reuse their buffers.
+// hull (the same blob, built faster), and the collision trees of the first blob stepped there, which
+// later blobs there get as copies instead of Bullet building them in their first step. Queries and the trigger pass reuse their buffers.
 #pragma once
 
 #include <array>
@@ -97,6 +100,8 @@ public:
     // Soft bodies built from the cache of blob shapes rather than by a new convex hull (for tests
     // and benchmarks).
     int64_t BlobsBuiltFromCache() const;
+    // Blobs whose collision trees were copied from a kept set rather than built in their first step.
+    int64_t BlobTreesCopied() const;
     // Pairs currently overlapping with at least one trigger (for tests and tools).
     size_t TriggerPairCount() const { return triggerPairs.size(); }
 
@@ -137,6 +142,7 @@ private:
     void RemoveFromBullet(Rigidbody& rb);
     void LinkBodies();
     void WriteBack();
+    void PrepareNewBlobs();
     void UpdateTriggers();
     void CollectSoftInTriggers(PairList& now);
     void DeliverTriggerEvents(const std::vector<TriggerEvent>& events);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -44,42 +46,100 @@ void AnalyticsService::Initialize() {
 }
 
 void AnalyticsService::RecordEvent(std::string_view eventId) {
-    AnalyticsRecord r;
-    r.kind = AnalyticsRecord::Kind::Event;
-    r.id = eventId;
-    Record(std::move(r));
+    Record(AnalyticsRecord::Kind::Event, ProgressionStatus::Undefined, eventId, {}, std::nullopt);
 }
-
-namespace {
-AnalyticsRecord Progression(ProgressionStatus status, std::vector<std::string> names,
-                            std::optional<int32_t> score) {
-    AnalyticsRecord r;
-    r.kind = AnalyticsRecord::Kind::Progression;
-    r.status = status;
-    for (size_t i = 0; i < names.size(); ++i) r.id += (i ? ":" : "") + names[i];
-    r.names = std::move(names);
-    r.score = score;
-    return r;
-}
-}  // namespace
 
 void AnalyticsService::RecordProgression(ProgressionStatus status, std::string_view name1) {
-    Record(Progression(status, {std::string(name1)}, std::nullopt));
+    const std::string_view names[] = {name1};
+    Record(AnalyticsRecord::Kind::Progression, status, {}, names, std::nullopt);
 }
 void AnalyticsService::RecordProgression(ProgressionStatus status, std::string_view name1,
                                          std::string_view name2) {
-    Record(Progression(status, {std::string(name1), std::string(name2)}, std::nullopt));
+    const std::string_view names[] = {name1, name2};
+    Record(AnalyticsRecord::Kind::Progression, status, {}, names, std::nullopt);
 }
 void AnalyticsService::RecordProgression(ProgressionStatus status, std::string_view name1, int32_t score) {
-    Record(Progression(status, {std::string(name1)}, score));
+    const std::string_view names[] = {name1};
+    Record(AnalyticsRecord::Kind::Progression, status, {}, names, score);
 }
 void AnalyticsService::RecordProgression(ProgressionStatus status, std::string_view name1,
                                          std::string_view name2, int32_t score) {
-    Record(Progression(status, {std::string(name1), std::string(name2)}, score));
+    const std::string_view names[] = {name1, name2};
+    Record(AnalyticsRecord::Kind::Progression, status, {}, names, score);
 }
 
-std::string AnalyticsService::ToJsonLine(const AnalyticsRecord& r) {
-    // Fields in a fixed order, so the log reads the same way line after line.
+// ---- the kept records ---------------------------------------------------------------------------------
+
+void AnalyticsRecordRing::Reserve(size_t capacity, size_t idCapacity) {
+    if (!slots.empty() || capacity == 0) return;
+    slots.resize(capacity);
+    for (AnalyticsRecord& r : slots) r.id.reserve(idCapacity);
+}
+
+AnalyticsRecord& AnalyticsRecordRing::PushSlot() {
+    if (count < slots.size()) return slots[(head + count++) % slots.size()];
+    AnalyticsRecord& oldest = slots[head];
+    head = (head + 1) % slots.size();
+    return oldest;
+}
+
+// ---- the JSON line ----------------------------------------------------------------------------------
+
+namespace {
+
+// True when `text` can be written between quotes byte for byte or with the JSON library's short
+// escapes; bytes past ASCII need its UTF-8 check and replacement, so such lines go through the library.
+bool IsPlainAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Escapes as the JSON library does when it dumps with ensure_ascii off.
+void AppendQuoted(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    const auto u = static_cast<unsigned char>(c);
+                    out += "\\u00";
+                    out += kHex[u >> 4];
+                    out += kHex[u & 0xF];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+void AppendNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    // The JSON library's own shortest float writer, so the numbers read as in every other line.
+    char buf[64];
+    char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, static_cast<size_t>(end - buf));
+}
+
+void AppendNumber(std::string& out, int32_t value) {
+    char buf[16];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, end);
+}
+
+void AppendWithLibrary(const AnalyticsRecord& r, std::string& out) {
     nlohmann::ordered_json j;
     j["time"] = r.time;
     j["kind"] = r.kind == AnalyticsRecord::Kind::Event ? "event" : "progression";
@@ -90,18 +150,84 @@ std::string AnalyticsService::ToJsonLine(const AnalyticsRecord& r) {
     j["names"] = r.names;
     j["score"] = r.score ? nlohmann::ordered_json(*r.score) : nlohmann::ordered_json(nullptr);
     // Ids come from game content; bytes that are not UTF-8 are replaced rather than lose the event.
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    out += j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-void AnalyticsService::Record(AnalyticsRecord record) {
-    if (record.kind == AnalyticsRecord::Kind::Progression && record.status == ProgressionStatus::Undefined) {
-        Log::Error(Str("Analytics: progression '", record.id, "' has no status; not recorded"));
+}  // namespace
+
+std::string AnalyticsService::ToJsonLine(const AnalyticsRecord& r) {
+    std::string out;
+    AppendJsonLine(r, out);
+    return out;
+}
+
+void AnalyticsService::AppendJsonLine(const AnalyticsRecord& r, std::string& out) {
+    bool plain = IsPlainAscii(r.id);
+    for (const std::string& name : r.names) plain = plain && IsPlainAscii(name);
+    if (!plain) {
+        AppendWithLibrary(r, out);
         return;
     }
-    record.time = clock ? clock->unscaledTime : 0.0;
-    Append(ToJsonLine(record) + '\n');
-    if (recent.size() >= kMemoryLimit) recent.pop_front();
-    recent.push_back(std::move(record));
+    // Fields in a fixed order, so the log reads the same way line after line.
+    out += "{\"time\":";
+    AppendNumber(out, r.time);
+    out += r.kind == AnalyticsRecord::Kind::Event ? ",\"kind\":\"event\"" : ",\"kind\":\"progression\"";
+    out += ",\"id\":";
+    AppendQuoted(out, r.id);
+    out += ",\"status\":";
+    if (r.kind == AnalyticsRecord::Kind::Progression)
+        AppendQuoted(out, ProgressionStatusName(r.status));
+    else
+        out += "null";
+    out += ",\"names\":[";
+    for (size_t i = 0; i < r.names.size(); ++i) {
+        if (i) out += ',';
+        AppendQuoted(out, r.names[i]);
+    }
+    out += "],\"score\":";
+    if (r.score)
+        AppendNumber(out, *r.score);
+    else
+        out += "null";
+    out += '}';
+}
+
+// ---- recording --------------------------------------------------------------------------------------
+
+namespace {
+void JoinNames(std::string& out, std::span<const std::string_view> names) {
+    out.clear();
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) out += ':';
+        out += names[i];
+    }
+}
+}  // namespace
+
+void AnalyticsService::Record(AnalyticsRecord::Kind kind, ProgressionStatus status, std::string_view eventId,
+                              std::span<const std::string_view> names, std::optional<int32_t> score) {
+    if (kind == AnalyticsRecord::Kind::Progression && status == ProgressionStatus::Undefined) {
+        std::string id;
+        JoinNames(id, names);
+        Log::Error(Str("Analytics: progression '", id, "' has no status; not recorded"));
+        return;
+    }
+    recent.Reserve(kMemoryLimit, kIdCapacity);
+    AnalyticsRecord& r = recent.PushSlot();
+    r.time = clock ? clock->unscaledTime : 0.0;
+    r.kind = kind;
+    r.status = status;
+    r.score = score;
+    if (kind == AnalyticsRecord::Kind::Event)
+        r.id.assign(eventId);
+    else
+        JoinNames(r.id, names);
+    r.names.resize(names.size());
+    for (size_t i = 0; i < names.size(); ++i) r.names[i].assign(names[i]);
+    line.clear();
+    AppendJsonLine(r, line);
+    line += '\n';
+    Append(line);
 }
 
 bool AnalyticsService::OpenFile() {

@@ -44,6 +44,28 @@ struct PaintSurface::DistanceTable {
     std::array<std::array<float, 256>, 3> channel{};
 };
 
+// For a brush colour off the 1/255 steps: per brush alpha and channel, the byte BlendChannelFloat
+// makes of each stored byte, filled one alpha at a time as stamps meet it. The stamp then reads three
+// bytes per pixel instead of three float blends, with the very same results.
+struct PaintSurface::BlendTable {
+    Color colour;
+    std::array<bool, 256> filled{};
+    std::array<std::array<uint8_t, 256>, 256 * 3> rows{};  // [alpha * 3 + channel][stored byte]
+
+    const uint8_t* Rows(unsigned alpha) {
+        if (!filled[alpha]) Fill(alpha);
+        return rows[alpha * 3].data();
+    }
+    void Fill(unsigned alpha) {
+        const float f = BYTE_TO_CHANNEL[alpha];
+        const float c[3] = {colour.r, colour.g, colour.b};
+        for (unsigned ch = 0; ch < 3; ++ch)
+            for (unsigned old = 0; old < 256; ++old)
+                rows[alpha * 3 + ch][old] = BlendChannelFloat(static_cast<uint8_t>(old), c[ch], f);
+        filled[alpha] = true;
+    }
+};
+
 // The part of a stamp that falls inside the texture: brush columns [i0, i1) and rows [j0, j1), with
 // brush pixel (i0, j0) on texture pixel (x0, y0).
 struct PaintSurface::StampArea {
@@ -137,6 +159,17 @@ const PaintSurface::DistanceTable& PaintSurface::DistancesTo(const Color& match,
     return table;
 }
 
+PaintSurface::BlendTable& PaintSurface::BlendTableFor(const Color& colour) {
+    for (auto& t : blendTables)
+        if (t->colour.r == colour.r && t->colour.g == colour.g && t->colour.b == colour.b) return *t;
+    // Two sides paint a level; a few more colours are kept before the oldest table is reused.
+    constexpr size_t kTablesKept = 4;
+    if (blendTables.size() >= kTablesKept) blendTables.erase(blendTables.begin());
+    auto& t = blendTables.emplace_back(std::make_unique<BlendTable>());
+    t->colour = colour;
+    return *t;
+}
+
 void PaintSurface::PaintOn(kest::Vec2 textureCoord, const Texture* brushTexture, Color brushColor,
                            bool player) {
     if (!isEnabled || !m_texture) return;
@@ -159,9 +192,9 @@ void PaintSurface::PaintOn(kest::Vec2 textureCoord, const Texture* brushTexture,
     const DistanceTable& other = player ? DistancesTo(aiColor, *toAI) : DistancesTo(playerColor, *toPlayer);
     const float threshold = player ? PLAYER_TAKE_OVER_DISTANCE : AI_TAKE_OVER_DISTANCE;
     if (IsByteExact(brushColor)) {
-        StampPixels<true>(area, mask, brushColor, player, other, threshold);
+        StampPixels<true>(area, mask, brushColor, player, other, threshold, nullptr);
     } else {
-        StampPixels<false>(area, mask, brushColor, player, other, threshold);
+        StampPixels<false>(area, mask, brushColor, player, other, threshold, &BlendTableFor(brushColor));
     }
     m_texture->MarkChanged(area.Rect());
     m_texture->Apply();
@@ -169,8 +202,7 @@ void PaintSurface::PaintOn(kest::Vec2 textureCoord, const Texture* brushTexture,
 
 template <bool ByteExactColour>
 void PaintSurface::StampPixels(const StampArea& area, const BrushMask& mask, const Color& colour, bool player,
-                               const DistanceTable& other, float threshold) {
-    const float colourF[3] = {colour.r, colour.g, colour.b};
+                               const DistanceTable& other, float threshold, BlendTable* blend) {
     const unsigned colourB[3] = {kest::ChannelToByte(colour.r), kest::ChannelToByte(colour.g),
                                  kest::ChannelToByte(colour.b)};
     const auto& d = other.channel;
@@ -201,10 +233,10 @@ void PaintSurface::StampPixels(const StampArea& area, const BrushMask& mask, con
                 px[1] = BlendChannelBytes(px[1], colourB[1], a);
                 px[2] = BlendChannelBytes(px[2], colourB[2], a);
             } else {
-                const float f = BYTE_TO_CHANNEL[a];
-                px[0] = BlendChannelFloat(px[0], colourF[0], f);
-                px[1] = BlendChannelFloat(px[1], colourF[1], f);
-                px[2] = BlendChannelFloat(px[2], colourF[2], f);
+                const uint8_t* rows = blend->Rows(a);
+                px[0] = rows[px[0]];
+                px[1] = rows[256 + px[1]];
+                px[2] = rows[512 + px[2]];
             }
             px[3] = static_cast<uint8_t>(std::min(oldAlpha + a, 255u));
         }

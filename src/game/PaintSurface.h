@@ -82,6 +82,7 @@ private:
     struct BrushMask;
     struct DistanceTable;
     struct StampArea;
+    struct BlendTable;
 
     float Rate(int32_t count) const {
         const int32_t total = totalPixelCount();
@@ -89,9 +90,10 @@ private:
     }
     const BrushMask& MaskFor(const kest::Texture& brush);
     const DistanceTable& DistancesTo(const kest::Color& match, DistanceTable& table);
+    BlendTable& BlendTableFor(const kest::Color& colour);
     template <bool ByteExactColour>
     void StampPixels(const StampArea& area, const BrushMask& mask, const kest::Color& colour, bool player,
-                     const DistanceTable& other, float threshold);
+                     const DistanceTable& other, float threshold, BlendTable* blend);
 
     int32_t width = 0;
     int32_t height = 0;
@@ -103,4 +105,5 @@ private:
     std::vector<BrushMask> masks;
     std::unique_ptr<DistanceTable> toPlayer;
     std::unique_ptr<DistanceTable> toAI;
+    std::vector<std::unique_ptr<BlendTable>> blendTables;  // the latest brush colours off the 1/255 steps
 };

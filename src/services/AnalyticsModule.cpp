@@ -170,7 +170,7 @@ void AnalyticsModule::LevelSkippedEvent(const Progression& p) {
     p.SendProgressionEvent(ProgressionStatus::Complete);
 }
 
-void AnalyticsModule::SendNamedEvent(std::string_view eventName, const std::vector<Parameter>& parameters) {
+void AnalyticsModule::SendNamedEvent(std::string_view eventName, std::span<const Parameter> parameters) {
     if (parameters.empty()) {
         analytics->RecordEvent(eventName);
         return;
@@ -184,6 +184,10 @@ void AnalyticsModule::SendNamedEvent(std::string_view eventName, const std::vect
 void AnalyticsModule::CustomEvent(std::string_view eventName, int32_t /*level*/,
                                   const std::vector<Parameter>& parameters) {
     SendNamedEvent(eventName, parameters);
+}
+
+void AnalyticsModule::CustomEvent(std::string_view eventName, int32_t /*level*/, const Parameter& parameter) {
+    SendNamedEvent(eventName, std::span<const Parameter>(&parameter, 1));
 }
 
 void AnalyticsModule::TutorialCompletedEvent(int32_t step, const std::vector<Parameter>& parameters) {

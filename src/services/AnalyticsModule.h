@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -106,6 +107,8 @@ public:
                               const std::vector<Parameter>& parameters = {});
     void CustomEvent(std::string_view eventName, int32_t level,
                      const std::vector<Parameter>& parameters = {});
+    // One parameter, passed without building a list (menu show hooks send these and allocate nothing).
+    void CustomEvent(std::string_view eventName, int32_t level, const Parameter& parameter);
 
     std::string GetRemoteStringValue(std::string_view key, std::string_view defaultValue) const;
     int32_t GetRemoteIntValue(std::string_view key, int32_t defaultValue) const;
@@ -134,7 +137,7 @@ public:
 private:
     void SocialInitResult();
     void SocialInitTimeHandler(bool isGameShown);
-    void SendNamedEvent(std::string_view eventName, const std::vector<Parameter>& parameters);
+    void SendNamedEvent(std::string_view eventName, std::span<const Parameter> parameters);
     const RemoteValue* FindRemote(std::string_view key) const;
 
     OnlineStatus remoteDataStatus = OnlineStatus::Pending;

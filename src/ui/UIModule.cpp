@@ -194,7 +194,7 @@ void UIModule::SendOpenMenuEvent(const char* menu) {
     if (!analytics) return;
     const GalleryModule* gallery = KestTemplate::Gallery.Get();
     const int level = gallery ? gallery->ActiveLevelIndex() : 0;
-    analytics->CustomEvent("open_menu", level, {AnalyticsModule::Parameter("menu", menu)});
+    analytics->CustomEvent("open_menu", level, AnalyticsModule::Parameter("menu", menu));
 }
 
 // ---- fades ---------------------------------------------------------------------------------------

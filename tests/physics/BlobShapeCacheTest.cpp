@@ -82,3 +82,99 @@ TEST(BlobShapeCacheTest, CachedBlobMatchesAFreshOneNodeForNodeAndStepForStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two blobs thrown into each other (their faces meet, so the faces trees are walked), built fresh or,
+// after a first pair was built, stepped and destroyed at the same places, from the cache with their
+// collision trees copied. Answers the node positions of both every 20 steps, and the copies made.
+struct PairRecord {
+    std::vector<std::vector<btVector3>> positions;
+    int64_t treesCopied = 0;
+};
+
+PairRecord Collide(bool warm) {
+    const Vec3 at[2] = {Vec3(-0.6f, 0.6f, 0.1f), Vec3(0.6f, 0.7f, -0.1f)};
+    Runtime rt;
+    PhysicsWorld& world = rt.AddSystem(std::make_unique<PhysicsWorld>());
+    rt.CreateObject("Floor").AddComponent<MeshCollider>().SetPlane(10, 10, 4, 4);
+    if (warm) {
+        SceneObject* first[2];
+        for (int i = 0; i < 2; ++i) {
+            first[i] = &rt.CreateObject("First");
+            first[i]->GetTransform().SetPosition(at[i]);
+            first[i]->AddComponent<SoftBody>();
+        }
+        for (int n = 0; n < 5; ++n) world.PhysicsStep(0.02f);
+        for (SceneObject* o : first) rt.DestroyImmediate(*o);
+    }
+    SoftBody* blobs[2];
+    for (int i = 0; i < 2; ++i) {
+        SceneObject& o = rt.CreateObject("Blob");
+        o.GetTransform().SetPosition(at[i]);
+        blobs[i] = &o.AddComponent<SoftBody>();
+        blobs[i]->ApplyImpulse({i == 0 ? 1.5f : -1.5f, 0, 0});
+    }
+    PairRecord r;
+    for (int round = 0; round < 6; ++round) {
+        for (int n = 0; n < 20; ++n) world.PhysicsStep(0.02f);
+        r.positions.emplace_back();
+        for (SoftBody* b : blobs) {
+            const btSoftBody& sb = *b->Internal().soft;
+            for (int i = 0; i < sb.m_nodes.size(); ++i) r.positions.back().push_back(sb.m_nodes[i].m_x);
+        }
+    }
+    r.treesCopied = world.BlobTreesCopied();
+    return r;
+}
+
+TEST(BlobShapeCacheTest, CopiedCollisionTreesCollideAsTreesBulletBuilds) {
+    const PairRecord fresh = Collide(false);
+    const PairRecord copied = Collide(true);
+    EXPECT_EQ(fresh.treesCopied, 0);
+    ASSERT_EQ(copied.treesCopied, 2) << "both blobs of the second pair get copied trees";
+    ASSERT_EQ(fresh.positions.size(), copied.positions.size());
+    for (size_t round = 0; round < fresh.positions.size(); ++round) {
+        SCOPED_TRACE(testing::Message() << "after " << (round + 1) * 20 << " steps");
+        ASSERT_EQ(fresh.positions[round].size(), copied.positions[round].size());
+        for (size_t i = 0; i < fresh.positions[round].size(); ++i)
+            ASSERT_EQ(fresh.positions[round][i], copied.positions[round][i]) << "node " << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A blob destroyed between frames (queued until the end of the next one) leaves the steps at once: a
+// blob spawned in its place falls exactly as it would alone.
+TEST(BlobShapeCacheTest, BlobQueuedForDestructionTakesNoPartInTheStep) {
+    const Vec3 at(0.3f, 0.7f, 0.2f);
+    auto fall = [&](bool withDoomed) {
+        Runtime rt;
+        PhysicsWorld& world = rt.AddSystem(std::make_unique<PhysicsWorld>());
+        rt.CreateObject("Floor").AddComponent<MeshCollider>().SetPlane(10, 10, 4, 4);
+        SceneObject& first = rt.CreateObject("First");
+        first.GetTransform().SetPosition(at);
+        first.AddComponent<SoftBody>();
+        world.PhysicsStep(0.02f);
+        if (withDoomed)
+            rt.Destroy(first);
+        else
+            rt.DestroyImmediate(first);
+        SceneObject& o = rt.CreateObject("Blob");
+        o.GetTransform().SetPosition(at);
+        const SoftBody& blob = o.AddComponent<SoftBody>();
+        for (int n = 0; n < 10; ++n) world.PhysicsStep(0.02f);
+        std::vector<btVector3> x;
+        const btSoftBody& sb = *blob.Internal().soft;
+        for (int i = 0; i < sb.m_nodes.size(); ++i) x.push_back(sb.m_nodes[i].m_x);
+        return x;
+    };
+    const std::vector<btVector3> alone = fall(false);
+    const std::vector<btVector3> besideDoomed = fall(true);
+    ASSERT_EQ(alone.size(), besideDoomed.size());
+    for (size_t i = 0; i < alone.size(); ++i) ASSERT_EQ(alone[i], besideDoomed[i]) << "node " << i;
+}
+
+}  // namespace

@@ -402,6 +402,33 @@ TEST(AnalyticsServiceTest, AppendsToAnExistingLogAndBoundsMemory) {
     ASSERT_EQ(lines.size(), kest::AnalyticsService::kMemoryLimit + 6);
     EXPECT_EQ(lines.front()["id"], "earlier");
     EXPECT_EQ(lines.back()["id"], "e1004");
+
+    // The kept records are a ring: across a second wrap, with ids longer than a slot's room and
+    // progressions in slots that held events, they stay the newest, oldest first.
+    kest::AnalyticsService ring(rt.DataDir());
+    const std::string longId(kest::AnalyticsService::kIdCapacity + 10, 'x');
+    auto idOf = [&](size_t n) { return (n % 7 == 0 ? longId : "e") + std::to_string(n); };
+    for (size_t i = 0; i < 2 * kest::AnalyticsService::kMemoryLimit + 3; ++i) ring.RecordEvent(idOf(i));
+    ring.RecordProgression(kest::ProgressionStatus::Start, "level_01", "cp");
+    ring.RecordProgression(kest::ProgressionStatus::Fail, "level_02");
+    const auto& recent = ring.Recent();
+    ASSERT_EQ(recent.size(), kest::AnalyticsService::kMemoryLimit);
+    EXPECT_EQ(recent.front().id, idOf(1005));
+    EXPECT_EQ(recent[recent.size() - 3].id, idOf(2002));
+    EXPECT_EQ(recent[recent.size() - 2].id, "level_01:cp");
+    EXPECT_EQ(recent[recent.size() - 2].names, (std::vector<std::string>{"level_01", "cp"}));
+    EXPECT_EQ(recent.back().id, "level_02");
+    EXPECT_EQ(recent.back().names, std::vector<std::string>{"level_02"});
+    EXPECT_FALSE(recent.back().score.has_value());
+    size_t walked = 0;
+    for (const AnalyticsRecord& r : recent) {
+        const size_t n = kest::AnalyticsService::kMemoryLimit + 5 + walked;  // the number in record `walked`
+        if (n <= 2002) {
+            EXPECT_EQ(r.id, idOf(n));
+        }
+        ++walked;
+    }
+    EXPECT_EQ(walked, recent.size());
 }
 
 TEST(AnalyticsServiceTest, UnopenableLogIsLoggedOnceAndEventsStayInMemory) {
