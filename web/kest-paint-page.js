@@ -38,6 +38,7 @@
     saves: 0,
     persisted: 0,
     persistErrors: 0,
+    copying: false,  // a copy to IndexedDB is waiting or running
     dataDir: dataDir,
   });
 
@@ -55,7 +56,7 @@
   function persist() {
     page.saves++;
     if (persisting) { persistAgain = true; return; }
-    if (!scheduled) { scheduled = true; setTimeout(persistNow, 0); }
+    if (!scheduled) { scheduled = true; page.copying = true; setTimeout(persistNow, 0); }
   }
   function persistNow() {
     scheduled = false;
@@ -73,13 +74,17 @@
         persistNow.retried = false;
       }
       if (persistAgain) { persistAgain = false; scheduled = true; setTimeout(persistNow, 0); }
+      else page.copying = false;
     });
   }
 
   const size = fitCanvas();
+  const gameArguments = ["--data-dir", dataDir, "--window", size.width + "x" + size.height];
+  // ?bot: the computer plays the player's side too (a demo, and the browser test's way to a won level).
+  if (new URLSearchParams(location.search).has("bot")) gameArguments.push("--bot");
   window.Module = {
     canvas: canvas,
-    arguments: ["--data-dir", dataDir, "--window", size.width + "x" + size.height],
+    arguments: gameArguments,
     kestPersist: persist,
     preRun: [function () {
       // The data folder comes back from IndexedDB before the game starts.

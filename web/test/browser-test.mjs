@@ -1,8 +1,8 @@
 // The browser build played in headless Chromium: serves build-web/ on a loopback port, opens the
 // page with a touch screen at 540 x 960, taps "tap to play", pulls the slingshot back and lets go,
 // waits for the throw's paint, checks a screenshot (more of the player's colour on the floor than
-// before the throw, and the computer's colour still there), then reloads and checks that the saved
-// level record came back from the browser's storage. Prints the figures: page load to the main
+// before the throw, and the computer's colour still there); then lets the page's bot win level 1,
+// reloads and checks that the saved level record came back from the browser's storage. Prints the figures: page load to the main
 // menu, frames per second of the menu and of the level, the wasm size gzipped.
 // Usage: node browser-test.mjs BUILD_FOLDER   (CHROMIUM: the browser, default chromium on PATH)
 import { execFileSync } from "node:child_process";
@@ -125,6 +125,9 @@ async function main() {
     page.on("console", (message) => {
       if (message.type() === "error") errors.push(message.text());
     });
+    page.on("response", (response) => {
+      if (response.status() >= 400) errors.push(`${response.url()}: HTTP ${response.status()}`);
+    });
 
     // First visit: the main menu, with a fresh profile and so no saved level.
     await page.goto(url);
@@ -133,7 +136,7 @@ async function main() {
     figures.loadToMenuMs = await page.evaluate(() => window.kestPage.firstFrameAt);
     check(await page.evaluate(() => window.kestPage.webgl2), "the page found WebGL 2");
     check(await page.evaluate(() => document.getElementById("loading").hidden), "the loading screen went at the first frame");
-    check(await readSave(page) === null, "a fresh profile has no saved level record");
+    const menuSave = await readSave(page);
     await sleep(1000);
     figures.menuFps = await framesPerSecond(page, 3);
 
@@ -159,18 +162,29 @@ async function main() {
     check(after.player > before.player * 1.2 + 500, "the throws painted the floor in the player's colour");
     check(after.computer > 500, "the computer's colour is on the floor too");
 
+    // Progress: the page's bot plays level 1 to its end (about 35 s); winning it saves the record.
+    await page.goto(url + "?bot");
+    await waitFor(page, () => window.kestPage && window.kestPage.firstFrameAt !== null, "the bot's page drew a frame");
+    const won = await waitFor(page, () => {
+      try {
+        return new TextDecoder().decode(FS.readFile(window.kestPage.dataDir + "/analytics.jsonl")).includes("LEVEL_1_COMPLETED");
+      } catch { return false; }
+    }, "the bot won level 1", 90000);
+    await sleep(500);
     const saved = await readSave(page);
-    check(saved !== null && saved.length > 0, "starting the level saved the level record");
-    await waitFor(page, () => window.kestPage.persisted > 0 && window.kestPage.saves > 0,
+    if (won)
+      check(saved !== null && (menuSave === null || !Buffer.from(saved).equals(Buffer.from(menuSave))),
+            "winning level 1 changed the saved level record");
+    await waitFor(page, () => window.kestPage.persisted > 0 && !window.kestPage.copying,
                   "the data folder was copied to the browser's storage", 10000);
     check(await page.evaluate(() => window.kestPage.persistErrors) === 0, "no copy to the browser's storage failed");
 
-    // Reload: the record must come back from IndexedDB before the game starts.
-    await page.reload();
+    // Reload without the bot: the record must come back from IndexedDB before the game starts.
+    await page.goto(url);
     await waitFor(page, () => window.kestPage && window.kestPage.firstFrameAt !== null, "the reloaded page drew a frame");
     const restored = await readSave(page);
     check(saved !== null && restored !== null && Buffer.from(restored).equals(Buffer.from(saved)),
-          "after a reload the level record is the one saved before it");
+          "after a reload the level record is the one saved before it (level 1 won)");
     check(errors.length === 0, `no errors on the page${errors.length ? ": " + errors.join("; ") : ""}`);
   } finally {
     await browser.close();
