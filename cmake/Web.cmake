@@ -53,6 +53,8 @@ add_library(PkgConfig::STB ALIAS kest_stb)
 add_library(kest_web_link INTERFACE)
 # The game catches exceptions (file-system and JSON errors); Emscripten only throws them by default.
 target_compile_options(kest_web_link INTERFACE -fexceptions)
+# Its clang 14 finds the coroutine types in std::experimental (runtime/core/Coroutine.h) and says so.
+target_compile_options(kest_web_link INTERFACE -Wno-deprecated-experimental-coroutine)
 target_link_options(kest_web_link INTERFACE -fexceptions)
 target_link_options(kest_web_link INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sFORCE_FILESYSTEM=1
