@@ -122,6 +122,14 @@
     e.preventDefault();
     showMessage("The graphics context was lost; reload the page to play on.");
   });
+  // Browsers start sound suspended until a tap or a key. The game's audio context (SDL's) is resumed on
+  // the first one that counts as such: a touch's end, a pointer's release, a mouse button or a key.
+  function unlockSound() {
+    const context = Module.SDL2 && Module.SDL2.audioContext;
+    if (context && context.state === "suspended") context.resume();
+  }
+  for (const type of ["touchend", "pointerup", "mousedown", "keydown"])
+    document.addEventListener(type, unlockSound, { capture: true });
   // The browser's own long-press menu and gestures stay off the canvas.
   for (const type of ["touchstart", "touchmove", "touchend", "gesturestart"])
     canvas.addEventListener(type, (e) => e.preventDefault(), { passive: false });

@@ -111,7 +111,7 @@ async function main() {
   const args = ["--headless=new", "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--no-first-run", "--disable-quic", `--user-data-dir=${profile}`,
-                `--window-size=${width},${height}`];
+                `--window-size=${width},${height}`, "--autoplay-policy=user-gesture-required"];
   // Chromium's sandbox cannot start as root; a normal user keeps it.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
@@ -141,8 +141,12 @@ async function main() {
     figures.menuFps = await framesPerSecond(page, 3);
 
     // Tap to play (the green button), then the level's first moments.
+    const soundBefore = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? "none");
     await page.touchscreen.tap(width / 2, height * 0.72);
     await sleep(1500);
+    const soundAfter = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? "none");
+    // (Headless Chromium may run the context before any tap whatever the autoplay policy says.)
+    check(soundAfter === "running", `the sound runs after the first tap (audio context ${soundBefore} -> ${soundAfter})`);
     const before = sideColours(await canvasPixels(page));
     figures.levelFps = await framesPerSecond(page, 3);
 
