@@ -87,6 +87,20 @@
     arguments: gameArguments,
     kestPersist: persist,
     preRun: [function () {
+      // One tab at a time plays from the saved game, as one process at a time holds the data folder
+      // natively: a second tab would load the same save and its copies would overwrite the first's.
+      if (navigator.locks) {
+        Module.addRunDependency("kest-tab");
+        navigator.locks.request("kest-paint-data", { ifAvailable: true }, (lock) => {
+          if (!lock) {
+            showMessage("Kest Paint is already open in another tab or window of this browser. " +
+                        "Close it there, then reload this page.");
+            return;  // the game never starts here
+          }
+          Module.removeRunDependency("kest-tab");
+          return new Promise(() => {});  // held while the page lives
+        });
+      }
       // The data folder comes back from IndexedDB before the game starts.
       FS.mkdir(dataDir);
       FS.mount(IDBFS, {}, dataDir);

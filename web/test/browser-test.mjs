@@ -183,6 +183,32 @@ async function main() {
                   "the data folder was copied to the browser's storage", 10000);
     check(await page.evaluate(() => window.kestPage.persistErrors) === 0, "no copy to the browser's storage failed");
 
+    // A second tab must not play from the same save while this one does.
+    const second = await browser.newPage();
+    await second.goto(url);
+    const refused = await second.waitForFunction(
+      () => !document.getElementById("message").hidden && document.getElementById("message").textContent.includes("another tab"),
+      { timeout: 10000 }).then(() => true, () => false);
+    check(refused && await second.evaluate(() => window.kestPage.firstFrameAt === null),
+          "a second tab is told the game is open elsewhere and does not start");
+    await second.close();
+
+    // A browser without WebGL 2 gets a plain message instead of a black canvas.
+    const noWebgl = await browser.newPage();
+    await noWebgl.evaluateOnNewDocument(() => {
+      const original = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === "webgl2" ? null : original.call(this, kind, ...rest);
+      };
+    });
+    await noWebgl.goto(url);
+    await sleep(1000);
+    check(await noWebgl.evaluate(() => !document.getElementById("message").hidden &&
+                                       document.getElementById("message").textContent.includes("WebGL 2") &&
+                                       window.kestPage.webgl2 === false),
+          "without WebGL 2 the page says it needs it");
+    await noWebgl.close();
+
     // Reload without the bot: the record must come back from IndexedDB before the game starts.
     await page.goto(url);
     await waitFor(page, () => window.kestPage && window.kestPage.firstFrameAt !== null, "the reloaded page drew a frame");
