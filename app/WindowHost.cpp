@@ -4,7 +4,8 @@
 // there when the run is recorded. While the window is minimised no
 // frame runs and the sound is paused. Frames are paced by vsync and a sleeping limiter at the
 // runtime's target frame rate; offscreen runs advance by the fixed headless step instead, so their
-// screenshots repeat exactly.
+// screenshots repeat exactly. In the browser build the page's animation frames pace the loop: RunGl
+// hands the frame loop to the browser and returns at once, and the loop frees itself when it ends.
 #include <SDL.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
