@@ -4,8 +4,12 @@
 // there when the run is recorded. While the window is minimised no
 // frame runs and the sound is paused. Frames are paced by vsync and a sleeping limiter at the
 // runtime's target frame rate; offscreen runs advance by the fixed headless step instead, so their
-// screenshots repeat exactly.
+// screenshots repeat exactly. In the browser build the page's animation frames pace the loop: RunGl
+// hands the frame loop to the browser and returns at once, and the loop frees itself when it ends.
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -53,7 +57,6 @@ bool WriteScreenshot(GlRenderBackend& backend, const Runtime& rt, const std::fil
 }
 
 struct WindowRun {
-    const AppOptions& options;
     GlContext& context;
     WindowInputSource* input = nullptr;
     MixerAudioBackend* mixer = nullptr;
@@ -99,6 +102,113 @@ struct WindowRun {
     }
 };
 
+// The frame loop, one pass per Tick: the native host calls it in a while loop, the browser once per
+// animation frame. Its state lives here so that both run the very same frame code.
+struct FrameLoop {
+    using Clock = std::chrono::steady_clock;
+    enum class Step { Next, Done, Failed };  // Failed: the --screenshot could not be written
+
+    WindowRun& run;
+    GlContext& context;
+    Engine& rt;
+    RunSession* session;
+    std::filesystem::path screenshotFile;
+    bool offscreen;
+    bool fixedStep;
+    int frames;  // -1: until quit
+    bool screenshotWritten;
+    ScreenshotWriter screenshot;
+    Clock::time_point last = Clock::now();
+    int ran = 0;
+
+    FrameLoop(WindowRun& run_, GlContext& context_, Engine& rt_, RunSession* session_,
+              std::filesystem::path screenshotFile_, bool offscreen_, bool fixedStep_, int frames_)
+        : run(run_), context(context_), rt(rt_), session(session_), screenshotFile(std::move(screenshotFile_)),
+          offscreen(offscreen_), fixedStep(fixedStep_), frames(frames_), screenshotWritten(screenshotFile.empty()),
+          screenshot([this](const std::filesystem::path& file) { return WriteScreenshot(*run.renderer, rt, file); }) {}
+    FrameLoop(const FrameLoop&) = delete;
+    FrameLoop& operator=(const FrameLoop&) = delete;
+
+    Step Tick() {
+        if (!(frames < 0 || ran < frames)) return Step::Done;
+        run.PollEvents();
+        // The frame after a quit request is the last: it is drawn so a --screenshot can be taken of it.
+        const bool lastFrame = run.quit || (frames >= 0 && ran + 1 == frames);
+        if (run.quit && screenshotWritten) return Step::Done;
+        if (run.minimised && !run.quit) {
+#ifndef __EMSCRIPTEN__
+            SDL_WaitEventTimeout(nullptr, 100);
+#endif
+            last = Clock::now();  // the pause is not game time
+            return Step::Next;
+        }
+        const Clock::time_point start = Clock::now();
+        run.UpdateScreen(rt);
+        if (fixedStep) {
+            rt.Step();
+        } else {
+            const float delta = std::chrono::duration<float>(start - last).count();
+            rt.Frame(std::min(delta, kLongestFrame));
+        }
+        last = start;
+        ++ran;
+        if (lastFrame && !screenshotWritten) {
+            if (!WriteScreenshot(*run.renderer, rt, screenshotFile)) return Step::Failed;
+            screenshotWritten = true;
+        }
+        if (run.momentRequested) {
+            if (!session || !session->KeepMoment(rt))
+                Log::Warning("F5 keeps a replay only while the run is recorded (start with --record FILE)");
+            run.momentRequested = false;
+        }
+        if (run.screenshotRequested) {
+            WriteScreenshot(*run.renderer, rt, ScreenshotName(rt.DataDir()));
+            run.screenshotRequested = false;
+        }
+        if (session && !session->AfterFrame(rt, screenshot)) run.quit = true;
+        context.Swap();
+        if (run.quit) return Step::Done;
+#ifndef __EMSCRIPTEN__
+        // Sleep off what is left of the frame at the target rate (vsync may already have paced it).
+        // In the browser the animation frames pace the loop.
+        const int target = rt.time.targetFrameRate;
+        if (!offscreen && target > 0) {
+            const auto budget = std::chrono::duration<double>(1.0 / target);
+            const auto spent = Clock::now() - start;
+            if (spent < budget)
+                SDL_Delay(
+                    static_cast<Uint32>(std::chrono::duration<double, std::milli>(budget - spent).count()));
+        }
+#endif
+        return Step::Next;
+    }
+};
+
+#ifdef __EMSCRIPTEN__
+// What the browser's frames use once RunGl has returned; freed when the loop ends.
+struct BrowserRun {
+    std::unique_ptr<GlContext> context;
+    WindowRun run;
+    std::unique_ptr<Engine> rt;
+    std::unique_ptr<FrameLoop> loop;
+};
+
+void BrowserFrame(void* arg) {
+    auto* browser = static_cast<BrowserRun*>(arg);
+    const FrameLoop::Step step = browser->loop->Tick();
+    // The page counts frames (its loading screen goes at the first one).
+    EM_ASM({
+        if (Module.kestFrame) Module.kestFrame();
+    });
+    if (step == FrameLoop::Step::Next) return;
+    emscripten_cancel_main_loop();
+    Log::Info(Str("Ran ", browser->loop->ran, " frames in the browser; game time ", browser->rt->time.time, " s"));
+    browser->loop.reset();
+    browser->rt.reset();  // GPU objects go while the context is still current
+    delete browser;
+}
+#endif
+
 int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* session) {
     std::string error;
     auto renderer = GlRenderBackend::Create(&error);
@@ -120,7 +230,7 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* s
         }
     }
 
-    WindowRun run{o, *context};
+    WindowRun run{*context};
     run.mixer = mixer;
     run.renderer = renderer.get();
 
@@ -157,64 +267,29 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* s
     int frames = o.frames >= 0 ? o.frames : (offscreen ? kDefaultOffscreenFrames : -1);
     if (session && session->Frames() >= 0) frames = static_cast<int>(session->Frames());
     if (session && session->RunsUntilDone()) frames = o.frames;
-    const ScreenshotWriter screenshot = [&](const std::filesystem::path& file) {
-        return WriteScreenshot(*run.renderer, *rt, file);
-    };
-    bool screenshotWritten = o.screenshot.empty();
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    int ran = 0;
-    while (frames < 0 || ran < frames) {
-        run.PollEvents();
-        // The frame after a quit request is the last: it is drawn so a --screenshot can be taken of it.
-        const bool lastFrame = run.quit || (frames >= 0 && ran + 1 == frames);
-        if (run.quit && screenshotWritten) break;
-        if (run.minimised && !run.quit) {
-            SDL_WaitEventTimeout(nullptr, 100);
-            last = Clock::now();  // the pause is not game time
-            continue;
-        }
-        const Clock::time_point start = Clock::now();
-        run.UpdateScreen(*rt);
-        if (fixedStep) {
-            rt->Step();
-        } else {
-            const float delta = std::chrono::duration<float>(start - last).count();
-            rt->Frame(std::min(delta, kLongestFrame));
-        }
-        last = start;
-        ++ran;
-        if (lastFrame && !screenshotWritten) {
-            if (!WriteScreenshot(*run.renderer, *rt, o.screenshot)) return 1;
-            screenshotWritten = true;
-        }
-        if (run.momentRequested) {
-            if (!session || !session->KeepMoment(*rt))
-                Log::Warning("F5 keeps a replay only while the run is recorded (start with --record FILE)");
-            run.momentRequested = false;
-        }
-        if (run.screenshotRequested) {
-            WriteScreenshot(*run.renderer, *rt, ScreenshotName(rt->DataDir()));
-            run.screenshotRequested = false;
-        }
-        if (session && !session->AfterFrame(*rt, screenshot)) run.quit = true;
-        context->Swap();
-        if (run.quit) break;
-        // Sleep off what is left of the frame at the target rate (vsync may already have paced it).
-        const int target = rt->time.targetFrameRate;
-        if (!offscreen && target > 0) {
-            const auto budget = std::chrono::duration<double>(1.0 / target);
-            const auto spent = Clock::now() - start;
-            if (spent < budget)
-                SDL_Delay(
-                    static_cast<Uint32>(std::chrono::duration<double, std::milli>(budget - spent).count()));
-        }
+#ifdef __EMSCRIPTEN__
+    if (session) {
+        Log::Error("Recordings and replays run in the native game only");
+        return kExitUsage;
     }
-    Log::Info(Str("Ran ", ran, offscreen ? " frames offscreen" : " frames in a window", "; game time ",
+    // The browser owns the loop: each animation frame runs one pass, and this function returns to
+    // main at once (the runtime stays alive after main). Everything the frames use moves to the heap.
+    auto* browser = new BrowserRun{std::move(context), run, std::move(rt), nullptr};
+    browser->loop = std::make_unique<FrameLoop>(browser->run, *browser->context, *browser->rt, nullptr,
+                                                o.screenshot, offscreen, fixedStep, frames);
+    emscripten_set_main_loop_arg(BrowserFrame, browser, 0, false);
+    return 0;
+#else
+    FrameLoop loop(run, *context, *rt, session, o.screenshot, offscreen, fixedStep, frames);
+    FrameLoop::Step step = FrameLoop::Step::Next;
+    while (step == FrameLoop::Step::Next) step = loop.Tick();
+    if (step == FrameLoop::Step::Failed) return 1;
+    Log::Info(Str("Ran ", loop.ran, offscreen ? " frames offscreen" : " frames in a window", "; game time ",
                   rt->time.time, " s"));
     const int code = session ? session->Finish(*rt, 0) : 0;
     rt.reset();  // GPU objects go while the context is still current
     return code;
+#endif
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 // size-class pool so that starting routines in steady state does not allocate.
 #pragma once
 
-#include <coroutine>
+#include "runtime/core/Coroutine.h"
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -49,16 +49,16 @@ public:
         CustomWait* custom = nullptr;
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
 
         static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
         static void operator delete(void* frame, std::size_t size) { detail::FreeRoutineFrame(frame, size); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle(h) {}

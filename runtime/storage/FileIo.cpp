@@ -1,5 +1,9 @@
 #include "runtime/storage/FileIo.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -170,6 +174,13 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t>
     if (::fsync(file.Get()) != 0) return fail("flushing to disk", errno);
     if (file.Close() != 0) return fail("closing", errno);
     if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("replacing the file", errno);
+#ifdef __EMSCRIPTEN__
+    // In the browser the data folder lives in memory with IndexedDB behind it: the page copies it
+    // there (Module.kestPersist, web/kest-paint-page.js) once the replace is done.
+    EM_ASM({
+        if (Module.kestPersist) Module.kestPersist();
+    });
+#endif
 
     int folderError = 0;
     if (!SyncFolder(FolderOf(path), &folderError) && notice) {

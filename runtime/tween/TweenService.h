@@ -194,7 +194,8 @@ public:
     TweenBuilder To(std::type_identity_t<std::function<T()>> getter,
                     std::type_identity_t<std::function<void(T)>> setter, T endValue, float duration) {
         return Create(detail::TweenChannelVariant(std::in_place_type<detail::TweenChannel<T>>,
-                                                  std::move(getter), std::move(setter), T{}, endValue),
+                                                  detail::TweenChannel<T>{std::move(getter), std::move(setter),
+                                                                          T{}, endValue}),
                       duration);
     }
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "runtime/core/Log.h"
+#include "runtime/core/NumberText.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Time.h"
 #include "runtime/services/AnalyticsService.h"
@@ -23,8 +24,8 @@ void AppendInt(std::string& out, int64_t value) {
 
 void AppendDouble(std::string& out, double value) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);  // shortest text that reads back the same
-    out.append(buf, end);
+    char* end = kest::FormatShortest(buf, buf + sizeof buf, value);  // shortest text that reads back the same
+    out.append(buf, end ? end : buf);
 }
 
 // "07", "12", "123", "-07": at least two digits, the sign ahead of the padding.

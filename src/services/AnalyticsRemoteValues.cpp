@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "runtime/core/Log.h"
+#include "runtime/core/NumberText.h"
 #include "services/AnalyticsModule.h"
 
 namespace KestTemplateNamespace {
@@ -36,8 +37,8 @@ std::string TextForm(const AnalyticsModule::RemoteValue& value) {
         }
         std::string operator()(float v) const {
             char buf[32];
-            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-            return std::string(buf, end);
+            char* end = kest::FormatShortest(buf, buf + sizeof buf, v);
+            return std::string(buf, end ? end : buf);
         }
         std::string operator()(bool v) const { return v ? "true" : "false"; }
         std::string operator()(const std::string& v) const { return v; }
@@ -108,8 +109,8 @@ std::optional<float> AnalyticsModule::ParseInvariantFloat(std::string_view text)
     if (i != s.size()) return std::nullopt;
     float value = 0;
     // from_chars reads the C locale's format whatever the process locale is; it refuses a leading '+'.
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+    const char* end = kest::ParseFloat(s.data(), s.data() + s.size(), value);
+    if (end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
     return negative ? -value : value;
 }
 

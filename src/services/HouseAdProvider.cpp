@@ -1,6 +1,5 @@
 #include "services/HouseAdProvider.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "core/KestTemplate.h"
@@ -9,6 +8,7 @@
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
+#include "runtime/core/NumberText.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/engine/Engine.h"
@@ -21,8 +21,8 @@ namespace {
 
 std::optional<float> ParseFloat(std::string_view text) {
     float value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    const char* end = kest::ParseFloat(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

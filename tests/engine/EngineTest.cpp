@@ -9,6 +9,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"
+#include "WebSkips.h"
 
 using namespace kest;
 
@@ -101,6 +102,9 @@ TEST(Engine, CurrentIsTheEngineAndABareRuntimeIsNone) {
 }
 
 TEST(EngineDeathTest, CurrentOnABareRuntimeNamesTheMisuse) {
+#if !GTEST_HAS_DEATH_TEST
+    KEST_SKIP_ON_WEB(kNeedsSecondProcess);
+#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
@@ -108,6 +112,7 @@ TEST(EngineDeathTest, CurrentOnABareRuntimeNamesTheMisuse) {
             Engine::Current();
         },
         "the current Runtime is not an Engine");
+#endif
 }
 
 TEST(Engine, BareRuntimeHasNoSceneBuilder) {

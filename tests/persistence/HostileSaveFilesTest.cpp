@@ -93,6 +93,9 @@ TEST(HostileSaveFiles, EachEndsInAFreshRecordAndLosesNothing) {
          }},
     };
     for (const HostileCase& c : cases) {
+#ifdef __EMSCRIPTEN__
+        if (std::string_view(c.name).starts_with("FIFO")) continue;  // the WebAssembly build has no FIFOs
+#endif
         SCOPED_TRACE(c.name);
         TempFolder dir;
         const auto save = dir / "levels.dat";

@@ -19,7 +19,9 @@ struct SaveFault {
 
 inline std::vector<SaveFault> SaveFaults() {
     return {
-        // The disk fills up mid-write: a file-size limit makes the write fail with EFBIG.
+#ifndef __EMSCRIPTEN__
+        // The disk fills up mid-write: a file-size limit makes the write fail with EFBIG. (The
+        // WebAssembly build has no file-size limits; the other faults run there.)
         {"disk full",
          [](const std::filesystem::path&, const std::function<void()>& save) {
              rlimit old{};
@@ -32,6 +34,7 @@ inline std::vector<SaveFault> SaveFaults() {
              setrlimit(RLIMIT_FSIZE, &old);
              signal(SIGXFSZ, oldHandler);
          }},
+#endif
         // The data folder is replaced by a regular file while the game runs.
         {"data folder replaced by a file",
          [](const std::filesystem::path& dataDir, const std::function<void()>& save) {

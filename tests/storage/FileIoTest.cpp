@@ -6,6 +6,7 @@
 
 #include "runtime/core/Log.h"
 #include "runtime/storage/FileIo.h"
+#include "WebSkips.h"
 #include "storage/TempFolder.h"
 
 using namespace kest;
@@ -55,6 +56,7 @@ TEST(WriteFileAtomic, ReplacesTheFileAndLeavesNoTemporary) {
 }
 
 TEST(WriteFileAtomic, FailedWriteKeepsThePreviousFileWhole) {
+    KEST_SKIP_ON_WEB(kNeedsFileSizeLimit);
     TempFolder dir;
     const auto target = dir / "configuration.dat";
     WriteText(target, "previous save");

@@ -11,6 +11,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/storage/DataFolderLock.h"
 #include "runtime/storage/FileIo.h"
+#include "WebSkips.h"
 #include "storage/TempFolder.h"
 
 using namespace kest;
@@ -50,6 +51,7 @@ TEST(KeepDamagedCopy, AFileAboveTheLimitIsMovedNotCopied) {
 }
 
 TEST(ReadFile, RefusesSpecialFilesAndFilesAboveTheLimit) {
+    KEST_SKIP_ON_WEB(kNeedsSpecialFiles);
     TempFolder dir;
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
     WriteText(dir / "big", std::string(11, 'x'));
@@ -75,6 +77,7 @@ TEST(ReadFile, RefusesSpecialFilesAndFilesAboveTheLimit) {
 }
 
 TEST(WriteFileAtomic, ReplacesOnlyRegularOrMissingFiles) {
+    KEST_SKIP_ON_WEB(kNeedsSpecialFiles);
     TempFolder dir;
     WriteText(dir / "target", "real");
     std::filesystem::create_symlink("target", dir / "link");
@@ -97,6 +100,9 @@ TEST(WriteFileAtomic, ReplacesOnlyRegularOrMissingFiles) {
 }
 
 TEST(WriteFileAtomic, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
+#if !GTEST_HAS_DEATH_TEST
+    KEST_SKIP_ON_WEB(kNeedsFileSizeLimit);
+#else
     // In a child process: without the ignored signal, SIGXFSZ would end it.
     TempFolder dir;
     const auto target = dir / "levels.dat";
@@ -111,9 +117,11 @@ TEST(WriteFileAtomic, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
         return !written && reported && ListFolder(dir.Path()).empty() ? 0 : 1;
     };
     EXPECT_EXIT(std::_Exit(writeUnderLimit()), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(RemoveStaleTemporaryFiles, RemovesLeftoversOfEndedProcessesOnly) {
+    KEST_SKIP_ON_WEB(kNeedsOtherPids);
     TempFolder dir;
     const std::string running = std::to_string(::getppid());  // the parent runs as long as we do
     WriteText(dir / ".levels.dat.tmp-2147483646-0-99", "killed save");
@@ -128,6 +136,7 @@ TEST(RemoveStaleTemporaryFiles, RemovesLeftoversOfEndedProcessesOnly) {
 }
 
 TEST(DataFolderLock, OneHolderAtATime) {
+    KEST_SKIP_ON_WEB(kNeedsFileLocks);
     TempFolder dir;
     std::optional<DataFolderLock> first = DataFolderLock::TryAcquire(dir.Path());
     ASSERT_TRUE(first);
@@ -144,6 +153,9 @@ TEST(DataFolderLock, OneHolderAtATime) {
 }
 
 TEST(DataFolderLock, ASecondProcessIsRefusedAndNamesTheHolder) {
+#if !GTEST_HAS_DEATH_TEST
+    KEST_SKIP_ON_WEB(kNeedsSecondProcess);
+#else
     TempFolder dir;
     const auto lock = DataFolderLock::TryAcquire(dir.Path());
     ASSERT_TRUE(lock);
@@ -155,6 +167,7 @@ TEST(DataFolderLock, ASecondProcessIsRefusedAndNamesTheHolder) {
         return !taken && holder == self ? 0 : 1;
     };
     EXPECT_EXIT(std::_Exit(tryFromAnotherProcess()), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

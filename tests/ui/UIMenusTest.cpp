@@ -28,7 +28,7 @@ protected:
         ui->StartLevelButtonClicked = [this, accept] { return ++starts, accept; };
         ui->NextLevelButtonClicked = [this] { return ++nexts, true; };
         ui->RestartLevelButtonClicked = [this] { return ++restarts, true; };
-        ui->SkipLevelButtonClicked = [this] { return true; };
+        ui->SkipLevelButtonClicked = [] { return true; };
     }
 
     UIModule* ui = nullptr;

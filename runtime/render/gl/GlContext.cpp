@@ -1,7 +1,7 @@
 #include "runtime/render/gl/GlContext.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "runtime/render/gl/GlApi.h"
 
 #include <string_view>
 
@@ -24,9 +24,16 @@ std::unique_ptr<GlContext> GlContext::Create(const GlContextOptions& o, std::str
 
     std::unique_ptr<GlContext> c(new GlContext);
     c->offscreen = o.offscreen;
+#ifdef __EMSCRIPTEN__
+    // WebGL 2: OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -45,8 +52,10 @@ std::unique_ptr<GlContext> GlContext::Create(const GlContextOptions& o, std::str
     if (!c->context) return fail(Str("cannot create an OpenGL 3.3 core context: ", SDL_GetError()));
     if (SDL_GL_MakeCurrent(c->window, c->context) != 0)
         return fail(Str("cannot make the OpenGL context current: ", SDL_GetError()));
+#ifndef __EMSCRIPTEN__
     if (epoxy_gl_version() < 33)
         return fail(Str("OpenGL 3.3 is required; the context offers ", c->Description()));
+#endif
     // Vsync where the driver offers it; the host's frame limiter covers drivers that do not.
     if (!o.offscreen && o.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     if (o.offscreen || !o.vsync) SDL_GL_SetSwapInterval(0);

@@ -1,6 +1,6 @@
 #include "runtime/render/gl/GlRenderBackend.h"
 
-#include <epoxy/gl.h>
+#include "runtime/render/gl/GlApi.h"
 
 #include <algorithm>
 #include <array>

@@ -23,8 +23,23 @@ std::string InfoLog(GLuint object, bool program) {
     return text.empty() ? "(the driver gave no log)" : text;
 }
 
+// The built-in sources are written for OpenGL 3.3 core. An OpenGL ES 3.0 context (WebGL 2) reads the
+// same language under another version line and wants a default float precision in every stage.
+constexpr std::string_view kDesktopVersion = "#version 330 core\n";
+constexpr std::string_view kEsVersion = "#version 300 es\nprecision highp float;\n";
+
+bool ContextIsEs() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version && std::string_view(version).starts_with("OpenGL ES");
+}
+
 GLuint CompileStage(std::string_view name, GLenum stage, const char* source, std::string* error) {
     const GLuint shader = glCreateShader(stage);
+    std::string esSource;
+    if (std::string_view(source).starts_with(kDesktopVersion) && ContextIsEs()) {
+        esSource = Str(kEsVersion, std::string_view(source).substr(kDesktopVersion.size()));
+        source = esSource.c_str();
+    }
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;

@@ -2,7 +2,7 @@
 // the built-in programs. Called by GlRenderBackend while it is created (a GL context must be current).
 #pragma once
 
-#include <epoxy/gl.h>
+#include "runtime/render/gl/GlApi.h"
 
 #include <string>
 #include <string_view>
