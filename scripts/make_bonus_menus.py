@@ -21,6 +21,9 @@ import json
 import math
 import os
 
+import ui_json
+from ui_json import rect, stretch
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.join(HERE, "..", "assets")
 UI = os.path.join(ASSETS, "resources", "UI")
@@ -40,22 +43,9 @@ GAUGE_SIZE = 640
 SECTOR_COLORS = {5: [0.2, 0.78, 0.4, 1], 4: [1, 0.82, 0.3, 1], 3: [1, 0.6, 0.15, 1], 2: [0.95, 0.3, 0.35, 1]}
 
 
-def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
-    return {"type": "RectTransform", "fields": {"anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-                                                "anchoredPosition": list(pos), "sizeDelta": list(size),
-                                                "pivot": list(pivot)}}
-
-
-def stretch():
-    return rect((0, 0), (1, 1))
-
-
 def image(sprite=None, color=(1, 1, 1, 1), raycast=False, **extra):
-    fields = {"color": list(color), "raycastTarget": raycast}
-    if sprite:
-        fields["sprite"] = {"resource": "sprites/" + sprite}
-    fields.update(extra)
-    return {"type": "Image", "fields": fields}
+    # The panels' images let taps through unless they are buttons.
+    return ui_json.image(sprite, color, raycast, **extra)
 
 
 def text(value, size, align="MiddleCenter", color=(1, 1, 1, 1), raycast=False):

@@ -12,26 +12,10 @@ unlock-by-ad button. Backdrops above and below the band hide the level's HUD and
 import json
 import os
 
+from ui_json import image, rect, stretch
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "resources", "UI")
 INK = [0.12, 0.1, 0.25, 0.9]
-
-
-def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
-    return {"type": "RectTransform", "fields": {"anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-                                                "anchoredPosition": list(pos), "sizeDelta": list(size),
-                                                "pivot": list(pivot)}}
-
-
-def stretch():
-    return rect((0, 0), (1, 1))
-
-
-def image(sprite=None, color=(1, 1, 1, 1), raycast=True, **extra):
-    fields = {"color": list(color), "raycastTarget": raycast}
-    if sprite:
-        fields["sprite"] = {"resource": "sprites/" + sprite}
-    fields.update(extra)
-    return {"type": "Image", "fields": fields}
 
 
 def text(value, size, align="MiddleCenter", color=(1, 1, 1, 1), outline=True):

@@ -4,6 +4,7 @@
 // scene fade without the main menu's tap.
 #include <gtest/gtest.h>
 
+#include "WholeGame.h"
 #include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
@@ -30,31 +31,15 @@ namespace {
 class GalleryMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallRuntimeSystems(rt);
-        ASSERT_TRUE(rt.LoadBuildList());
-        rt.RegisterTypes(&RegisterTemplateTypes);
-        rt.RegisterTypes(&RegisterGameTypes);
-        ASSERT_TRUE(KestTemplate::Initialize());
-        ASSERT_TRUE(rt.LoadSceneNow(0));
-        KestTemplateSetup::Setup();
+        ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt));
         rt.Step();
         ASSERT_TRUE(KestTemplate::UI && KestTemplate::Gallery);
     }
 
     // A press and a release at the centre of `rect`, a frame each, then a few frames of the menus'
     // fades.
-    void Tap(const RectTransform& rect, int framesAfter = 30) {
-        UIEventSystem& events = *UIEventSystem::Current();
-        events.UpdateLayout();
-        const Rect r = rect.ScreenRect();
-        const Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
-        events.Feed({0, p, true, true, false});
-        rt.Step();
-        events.Feed({0, p, false, false, true});
-        rt.Step();
-        rt.RunFrames(framesAfter);
-    }
-    void Tap(const Component& c, int framesAfter = 30) { Tap(*RectTransform::Of(c.GetSceneObject()), framesAfter); }
+    void Tap(const RectTransform& rect, int framesAfter = 30) { test::TapCentre(rt, rect, framesAfter); }
+    void Tap(const Component& c, int framesAfter = 30) { test::TapCentre(rt, c, framesAfter); }
 
     std::string CellText(int index) { return gallery().Item(index)->highscoreText->text; }
     bool Locked(int index) { return gallery().Item(index)->lockIcon->ActiveSelf(); }

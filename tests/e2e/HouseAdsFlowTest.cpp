@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "WholeGame.h"
 #include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
@@ -31,28 +32,12 @@ namespace {
 class HouseAdsFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallRuntimeSystems(rt);
-        ASSERT_TRUE(rt.LoadBuildList());
-        rt.RegisterTypes(&RegisterTemplateTypes);
-        rt.RegisterTypes(&RegisterGameTypes);
-        ASSERT_TRUE(KestTemplate::Initialize());
-        ASSERT_TRUE(rt.LoadSceneNow(0));
-        KestTemplateSetup::Setup();
+        ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt));
         InstallAdProvider("house:fill=1,seconds=1,banner=off");
         rt.Step();
         ASSERT_TRUE(KestTemplate::UI && KestTemplate::Ads);
     }
-    void Tap(const Component& c, int framesAfter = 2) {
-        UIEventSystem& events = *UIEventSystem::Current();
-        events.UpdateLayout();
-        const Rect r = RectTransform::Of(c.GetSceneObject())->ScreenRect();
-        const Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
-        events.Feed({0, p, true, true, false});
-        rt.Step();
-        events.Feed({0, p, false, false, true});
-        rt.Step();
-        rt.RunFrames(framesAfter);
-    }
+    void Tap(const Component& c, int framesAfter = 2) { test::TapCentre(rt, c, framesAfter); }
     // Starts the level from the main menu and loses it with the countdown menu.
     void LoseALevel() {
         UIModule& ui = *KestTemplate::UI;
@@ -120,13 +105,7 @@ namespace {
 // settings button) below it, as the HUD's is; the bottom buttons stay where they are.
 TEST(HouseAdsBanner, TheMainMenusTopBarMovesBelowTheTopBanner) {
     Engine rt;
-    InstallRuntimeSystems(rt);
-    ASSERT_TRUE(rt.LoadBuildList());
-    rt.RegisterTypes(&RegisterTemplateTypes);
-    rt.RegisterTypes(&RegisterGameTypes);
-    ASSERT_TRUE(KestTemplate::Initialize());
-    ASSERT_TRUE(rt.LoadSceneNow(0));
-    KestTemplateSetup::Setup();
+    ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt));
     InstallAdProvider("house:banner=on,height=150");
     rt.RunFrames(30);
     UIModule& ui = *KestTemplate::UI;

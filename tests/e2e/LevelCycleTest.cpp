@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "WholeGame.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
 #include "core/GameManager.h"
@@ -33,16 +34,10 @@ bool Logged(Runtime& rt, const std::string& id) {
 
 TEST(LevelCycle, StartCompleteAndTheNextLevelsMainMenu) {
     Engine rt;
-    InstallRuntimeSystems(rt);
-    ASSERT_TRUE(rt.LoadBuildList());
-    rt.RegisterTypes(&RegisterTemplateTypes);
-    rt.RegisterTypes(&RegisterGameTypes);
-    ASSERT_TRUE(KestTemplate::Initialize());
+    ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt));
     ASSERT_TRUE(KestTemplate::UI);  // placed by the shipped root template
-    ASSERT_TRUE(rt.LoadSceneNow(0));
     ASSERT_NE(GameManager::Instance(), nullptr);
     GameManager::Instance()->plainLevelFlow = true;  // as the scene would author it, before its first frame
-    KestTemplateSetup::Setup();
     rt.Step();
 
     UIModule& ui = *KestTemplate::UI;
@@ -51,14 +46,7 @@ TEST(LevelCycle, StartCompleteAndTheNextLevelsMainMenu) {
     ASSERT_EQ(played, 0);  // a fresh data folder
     EXPECT_TRUE(ui.IsVisible(UIElementType::MainMenu));
 
-    UIEventSystem& events = *UIEventSystem::Current();
-    events.UpdateLayout();
-    const Rect r = ui.startLevelButton->GetRectTransform().ScreenRect();
-    const Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
-    events.Feed({0, p, true, true, false});
-    rt.Step();
-    events.Feed({0, p, false, false, true});
-    rt.Step();
+    test::TapCentre(rt, ui.startLevelButton->GetRectTransform(), 0);
     ASSERT_NE(GameManager::Instance(), nullptr);
     EXPECT_TRUE(GameManager::Instance()->IsGamePlaying());
     EXPECT_TRUE(ui.IsVisible(UIElementType::TopCurrentLevelText));

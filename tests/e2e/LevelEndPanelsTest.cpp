@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "WholeGame.h"
 #include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
@@ -37,13 +38,7 @@ namespace {
 class LevelEndPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallRuntimeSystems(rt);
-        ASSERT_TRUE(rt.LoadBuildList());
-        rt.RegisterTypes(&RegisterTemplateTypes);
-        rt.RegisterTypes(&RegisterGameTypes);
-        ASSERT_TRUE(KestTemplate::Initialize());
-        ASSERT_TRUE(rt.LoadSceneNow(0));
-        KestTemplateSetup::Setup();
+        ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt));
         rt.Step();
         ASSERT_TRUE(KestTemplate::UI && KestTemplate::Gallery && KestTemplate::Shop);
     }
@@ -56,17 +51,7 @@ protected:
         GameManager::Instance()->plainLevelFlow = plainLevelFlow;  // as the scene would author it
         rt.RunFrames(30);
     }
-    void Tap(const Component& c, int framesAfter = 2) {
-        UIEventSystem& events = *UIEventSystem::Current();
-        events.UpdateLayout();
-        const Rect r = RectTransform::Of(c.GetSceneObject())->ScreenRect();
-        const Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
-        events.Feed({0, p, true, true, false});
-        rt.Step();
-        events.Feed({0, p, false, false, true});
-        rt.Step();
-        rt.RunFrames(framesAfter);
-    }
+    void Tap(const Component& c, int framesAfter = 2) { test::TapCentre(rt, c, framesAfter); }
     // Start from the main menu, then the win as the paint game reports it (the menu a second later).
     void StartAndWin() {
         Tap(*UI().startLevelButton);

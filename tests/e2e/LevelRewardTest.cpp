@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "WholeGame.h"
 #include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
@@ -36,13 +37,7 @@ TEST(LevelReward, OnlyTheFirstWinOfALevelPays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Engine rt;  // a fresh data folder
-        InstallRuntimeSystems(rt);
-        ASSERT_TRUE(rt.LoadBuildList());
-        rt.RegisterTypes(&RegisterTemplateTypes);
-        rt.RegisterTypes(&RegisterGameTypes);
-        ASSERT_TRUE(KestTemplate::Initialize());
-        ASSERT_TRUE(rt.LoadSceneNow(0));
-        KestTemplateSetup::Setup();
+        ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt));
         rt.Step();
         ASSERT_TRUE(Level::instance);
         ASSERT_NE(GameManager::Instance(), nullptr);

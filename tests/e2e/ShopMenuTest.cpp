@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "WholeGame.h"
 #include "TempDir.h"
 #include "app/CommandLine.h"
 #include "app/Host.h"
@@ -56,18 +57,7 @@ struct ShopRun {
         KestTemplate::ResetAccessors();
     }
 
-    void Tap(const Component& target) {
-        UIEventSystem& events = *UIEventSystem::Current();
-        events.UpdateLayout();
-        const auto* rect = RectTransform::Of(target.GetSceneObject());
-        ASSERT_NE(rect, nullptr) << target.GetSceneObject().Name();
-        const Rect r = rect->ScreenRect();
-        const Vec2 p{r.x + r.width / 2, r.y + r.height / 2};
-        events.Feed({0, p, true, true, false});
-        rt->Step();
-        events.Feed({0, p, false, false, true});
-        rt->Step();
-    }
+    void Tap(const Component& target) { test::TapCentre(*rt, target, 0); }
     void WaitSeconds(float seconds) { rt->RunFrames(static_cast<int>(seconds * 60) + 2); }
     // The cell showing the item with that ID in the open tab.
     ShopItem* Cell(const std::string& id) const {
