@@ -93,6 +93,7 @@ struct WindowRun {
 
     // The screen record follows the drawable (pixels); the input source maps window units onto it.
     void UpdateScreen(Runtime& rt) {
+        context.FollowCanvas();
         const PixelSize window = context.WindowSize(), drawable = context.DrawableSize();
         if (input) input->SetSizes(window.width, window.height, drawable.width, drawable.height);
         if (drawable.width != rt.screen.width || drawable.height != rt.screen.height)
@@ -247,6 +248,7 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* s
     if (session) backends.systems.input = session->Input(std::move(backends.systems.input));
     backends.systems.render = std::move(renderer);
     backends.systems.audio = std::move(audio);
+    context->FollowCanvas();
     const PixelSize drawable = context->DrawableSize();
     backends.screenWidth = drawable.width;
     backends.screenHeight = drawable.height;

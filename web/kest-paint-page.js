@@ -78,6 +78,55 @@
     });
   }
 
+  // The loading bar: both downloads (the wasm and the packed assets) as one count of bytes. A total
+  // not known yet counts as its expected size so the bar does not run back when it arrives.
+  const downloads = { wasm: { done: 0, total: 0 }, data: { done: 0, total: 0 } };
+  const expected = { wasm: 5 << 20, data: 1 << 20 };  // about what the build makes
+  let shownFraction = 0;
+  function showProgress(which, done, total) {
+    downloads[which].done = done;
+    downloads[which].total = total;
+    let sumDone = 0, sumTotal = 0;
+    for (const name of Object.keys(downloads)) {
+      const d = downloads[name];
+      const size = d.total > 0 ? d.total : expected[name];
+      sumDone += Math.min(d.done, size);
+      sumTotal += size;
+    }
+    shownFraction = Math.max(shownFraction, sumDone / Math.max(1, sumTotal));
+    page.loadedBytes = sumDone;
+    page.loadedFraction = shownFraction;
+    fill.style.width = (100 * shownFraction).toFixed(1) + "%";
+    loadingText.textContent = "Loading\u2026 " + Math.round(sumDone / 1024) + " of " + Math.round(sumTotal / 1024) + " KB";
+  }
+  // A fetch that reports its bytes as they come. Content-Length is a guide only: a server that
+  // compresses the wasm sends fewer bytes than the body yields, so the chunks are kept as they are.
+  async function fetchWithProgress(url, which) {
+    const response = await fetch(url, { credentials: "same-origin" });
+    if (!response.ok) throw new Error(url + ": HTTP " + response.status);
+    const total = Number(response.headers.get("Content-Length")) || 0;
+    if (!response.body) {
+      const bytes = await response.arrayBuffer();
+      showProgress(which, bytes.byteLength, bytes.byteLength);
+      return bytes;
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let done = 0;
+    for (;;) {
+      const chunk = await reader.read();
+      if (chunk.done) break;
+      chunks.push(chunk.value);
+      done += chunk.value.length;
+      showProgress(which, done, Math.max(total, done));
+    }
+    const bytes = new Uint8Array(done);
+    let at = 0;
+    for (const chunk of chunks) { bytes.set(chunk, at); at += chunk.length; }
+    showProgress(which, done, done);
+    return bytes.buffer;
+  }
+
   const size = fitCanvas();
   const gameArguments = ["--data-dir", dataDir, "--window", size.width + "x" + size.height];
   // ?bot: the computer plays the player's side too (a demo, and the browser test's way to a won level).
@@ -121,12 +170,20 @@
     setStatus: function (text) {
       // "Downloading data... (done/total)" while the packed assets arrive.
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
-      if (m) {
-        fill.style.width = (100 * Number(m[1]) / Math.max(1, Number(m[2]))).toFixed(1) + "%";
-        loadingText.textContent = "Loading\u2026 " + Math.round(Number(m[2]) / 1024) + " KB";
-      } else if (text) {
-        loadingText.textContent = text;
-      }
+      if (m) showProgress("data", Number(m[1]), Number(m[2]));
+      else if (text && !/^Downloading/.test(text)) loadingText.textContent = text;
+    },
+    // The wasm is fetched here rather than by the Emscripten output so that its bytes, most of the
+    // download, move the bar from the first one.
+    instantiateWasm: function (imports, receiveInstance) {
+      fetchWithProgress("kest-paint.wasm", "wasm")
+        .then((bytes) => WebAssembly.instantiate(bytes, imports))
+        .then((result) => receiveInstance(result.instance, result.module))
+        .catch((error) => {
+          console.error("Loading kest-paint.wasm failed:", error);
+          showMessage("Kest Paint could not be loaded (" + error + "); reload the page to try again.");
+        });
+      return {};  // the exports arrive through receiveInstance
     },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },

@@ -1,7 +1,8 @@
 // The browser build played in headless Chromium: serves build-web/ on a loopback port, opens the
 // page with a touch screen at 540 x 960, taps "tap to play", pulls the slingshot back and lets go,
 // waits for the throw's paint, checks a screenshot (more of the player's colour on the floor than
-// before the throw, and the computer's colour still there); then lets the page's bot win level 1,
+// before the throw, and the computer's colour still there), resizes the viewport and checks that the
+// drawing buffer and the game's picture follow it; then lets the page's bot win level 1,
 // reloads and checks that the saved level record came back from the browser's storage. Prints the figures: page load to the main
 // menu, frames per second of the menu and of the level, the wasm size gzipped.
 // Usage: node browser-test.mjs BUILD_FOLDER   (CHROMIUM: the browser, default chromium on PATH)
@@ -165,6 +166,24 @@ async function main() {
     console.log(`     floor pixels before the throws: ${JSON.stringify(before)}, after: ${JSON.stringify(after)}`);
     check(after.player > before.player * 1.2 + 500, "the throws painted the floor in the player's colour");
     check(after.computer > 500, "the computer's colour is on the floor too");
+
+    // A turned phone or a resized window: the drawing buffer follows the canvas's new size on the page
+    // (times the pixel ratio, capped at 2: 3 here gives 900 x 1600), and the game draws the whole of it.
+    const painted = (counts, png) => (counts.player + counts.computer) / (png.w * png.h);
+    const beforeResize = await canvasPixels(page);
+    await page.setViewport({ width: 450, height: 800, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+    check(await waitFor(page, () => {
+      const canvas = document.getElementById("canvas");
+      return canvas.width === 900 && canvas.height === 1600;
+    }, "the canvas's drawing buffer followed the viewport", 5000), "the canvas's drawing buffer followed the viewport to 900 x 1600");
+    await sleep(500);
+    const resized = await canvasPixels(page);
+    const resizedCounts = sideColours(resized);
+    const share = painted(resizedCounts, resized) / Math.max(1e-6, painted(sideColours(beforeResize), beforeResize));
+    console.log(`     floor after the resize (${resized.w} x ${resized.h}): ${JSON.stringify(resizedCounts)}, painted share ${share.toFixed(2)} of before`);
+    check(resized.w === 900 && resized.h === 1600 && resizedCounts.player > 500 && resizedCounts.computer > 500 && share > 0.7,
+          "after the resize the game draws the floor over the whole new buffer");
+    await page.setViewport({ width, height, hasTouch: true, isMobile: true });
 
     // Progress: the page's bot plays level 1 to its end (about 35 s); winning it saves the record.
     await page.goto(url + "?bot");

@@ -3,7 +3,13 @@
 #include <SDL.h>
 #include "runtime/render/gl/GlApi.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include "runtime/core/Log.h"
 
@@ -76,9 +82,55 @@ PixelSize GlContext::WindowSize() const {
 
 PixelSize GlContext::DrawableSize() const {
     PixelSize s;
+#ifdef __EMSCRIPTEN__
+    // The canvas's drawing buffer itself: FollowCanvas may size it below SDL's idea (window units
+    // times the full pixel ratio).
+    if (emscripten_get_canvas_element_size("#canvas", &s.width, &s.height) == EMSCRIPTEN_RESULT_SUCCESS &&
+        s.width > 0 && s.height > 0)
+        return s;
+#endif
     SDL_GL_GetDrawableSize(window, &s.width, &s.height);
     return s;
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+// A phone's 3x or 4x screen would make a buffer far larger than the game's art (drawn for 1080 x
+// 1920) at a large fill cost: the ratio stops at 2 and the buffer's long side at 1920 pixels.
+constexpr double kMaxPixelRatio = 2.0;
+constexpr double kMaxLongSide = 1920.0;
+}  // namespace
+
+void GlContext::FollowCanvas() {
+    double cssWidth = 0, cssHeight = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS ||
+        cssWidth < 1 || cssHeight < 1)
+        return;  // hidden or not laid out yet: keep the buffer as it is
+    double ratio = std::min(emscripten_get_device_pixel_ratio(), kMaxPixelRatio);
+    ratio = std::min(ratio, kMaxLongSide / std::max(cssWidth, cssHeight));
+    ratio = std::max(ratio, 0.25);
+    // Both sides scale by one ratio, so the buffer keeps the aspect the page gives the canvas (9:16).
+    const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
+    const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+    int current = 0, currentHeight = 0;
+    emscripten_get_canvas_element_size("#canvas", &current, &currentHeight);
+    if (current == width && currentHeight == height) return;
+    emscripten_set_canvas_element_size("#canvas", width, height);
+    // SDL learns the new size in window units (CSS pixels), as from a desktop window's resize: mouse
+    // positions are scaled by it, and the host maps them onto the drawable.
+    const int windowWidth = std::max(1, static_cast<int>(std::lround(cssWidth)));
+    const int windowHeight = std::max(1, static_cast<int>(std::lround(cssHeight)));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w != windowWidth || h != windowHeight) {
+        SDL_SetWindowSize(window, windowWidth, windowHeight);
+        // SDL's own resize sizes the buffer by the full pixel ratio: put the capped size back.
+        emscripten_set_canvas_element_size("#canvas", width, height);
+    }
+}
+#else
+void GlContext::FollowCanvas() {}
+#endif
 
 std::string GlContext::Description() const {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));

@@ -40,6 +40,10 @@ public:
     SDL_Window* Window() const { return window; }
     PixelSize WindowSize() const;
     PixelSize DrawableSize() const;
+    // In the browser, sizes the canvas's drawing buffer to its size on the page times the device pixel
+    // ratio (capped: see GlContext.cpp), so a resized window or a turned phone keeps sharp pixels; the
+    // host calls it before reading the sizes each frame. Natively the window system does this: no-op.
+    void FollowCanvas();
     bool Offscreen() const { return offscreen; }
     // False when SDL fell back to a driver without a display (offscreen or dummy) on its own, that is
     // without being asked through --offscreen or SDL_VIDEODRIVER.
