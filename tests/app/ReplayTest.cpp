@@ -9,9 +9,8 @@
 #include "TempDir.h"
 #include "app/Host.h"
 #include "app/Replay.h"
-#include "render/gl/LeakCheck.h"
+#include "render/gl/GlProbe.h"
 #include "runtime/core/Log.h"
-#include "runtime/render/gl/GlContext.h"
 #include "runtime/storage/FileIo.h"
 
 using namespace kest;
@@ -184,14 +183,7 @@ TEST_F(RecordedRun, AReplayOfAnotherVersionOrOtherAssetsOrIntoSavesIsRefused) {
 }
 
 TEST(Replay, OffscreenReplayMatchesTheHeadlessRecordingAndWritesItsScreenshots) {
-    {
-        GlContextOptions probe;
-        probe.offscreen = true;
-        std::string error;
-        const auto context = GlContext::Create(probe, &error);
-        if (!context) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << error;
-        test::PinGlDriver();
-    }
+    if (auto why = test::OffscreenGlMissing()) GTEST_SKIP() << *why;
     TempDir t;
     ASSERT_EQ(Record(t.path / "recorded", t.path / "run.rpl", -1, 900), 0);
     const ReplayRun run = Replay(t.path / "run.rpl", t.path / "replayed", true, t.path / "shots");

@@ -10,8 +10,7 @@
 #include "app/Host.h"
 #include "app/Replay.h"
 #include "app/Script.h"
-#include "render/gl/LeakCheck.h"
-#include "runtime/render/gl/GlContext.h"
+#include "render/gl/GlProbe.h"
 #include "runtime/storage/PreferenceStore.h"
 
 using namespace kest;
@@ -176,14 +175,7 @@ TEST(ScriptRun, TheSettingsPopUpTurnsTheSoundOffAndOn) {
 }
 
 TEST(ScriptRun, AnOffscreenScriptWritesItsScreenshot) {
-    {
-        GlContextOptions probe;
-        probe.offscreen = true;
-        std::string error;
-        const auto context = GlContext::Create(probe, &error);
-        if (!context) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << error;
-        test::PinGlDriver();
-    }
+    if (auto why = test::OffscreenGlMissing()) GTEST_SKIP() << *why;
     TempDir dir;
     const auto shot = dir.path / "shots" / "menu.png";
     const ScriptRun run =

@@ -5,23 +5,15 @@
 #include "TempDir.h"
 #include "app/CommandLine.h"
 #include "app/Host.h"
-#include "render/gl/LeakCheck.h"
+#include "render/gl/GlProbe.h"
 #include "runtime/core/Log.h"
-#include "runtime/render/gl/GlContext.h"
 
 using namespace kest;
 
 namespace {
 
 TEST(WindowHost, OffscreenRunWritesTheLastFrameAsAPng) {
-    {
-        GlContextOptions probe;
-        probe.offscreen = true;
-        std::string error;
-        const auto context = GlContext::Create(probe, &error);
-        if (!context) GTEST_SKIP() << "No OpenGL 3.3 context can be made here: " << error;
-        test::PinGlDriver();
-    }
+    if (auto why = test::OffscreenGlMissing()) GTEST_SKIP() << *why;
     TempDir dir;
     AppOptions o;
     o.offscreen = true;

@@ -5,23 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "TempDir.h"
 #include "app/CommandLine.h"
 #include "app/Host.h"
-
-namespace {
-
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
 
 TEST(BrokenLevel, HeadlessRunStopsNamingTheLevel) {
     struct Case {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "TempDir.h"
@@ -18,15 +17,6 @@
 #include "runner/RunnerGame.h"
 #include "runtime/core/Log.h"
 #include "runtime/ui/Text.h"
-
-namespace {
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-}  // namespace
 
 TEST(RunnerGame, TheBotPlaysALevelThroughTheMenusAndItIsSavedAndLogged) {
     TempDir data;
