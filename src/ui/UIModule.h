@@ -298,6 +298,8 @@ private:
     void OnBonusV2AdButtonClicked();
     void OnBonusV1Reward();
     void OnBonusV2Reward();
+    // Shows a rewarded ad; its reward runs `onReward` on this module if the module still exists.
+    void ShowBonusRewardedAd(void (UIModule::*onReward)(), const char* identifier);
     void GiveBonusReward(int64_t product, const kest::Ref<kest::Text>& amountLabel);
     void OnBonusContinueButtonClicked(bool v1);
     void OnNextUnlockEquipButtonClicked();

@@ -176,23 +176,22 @@ void UIModule::OnBonusV1AdButtonPointerDown() {
     dummy->interactable = false;
     // The stick stops where the finger caught it; the reward reads it there.
     if (kest::Animator* stick = bonusLevelRewardBarStick.Get()) stick->SetEnabled(false);
-    kest::Ref<UIModule> self(this);
-    KestTemplate::Ads->ShowRewardedAd(
-        [self](const AdsModule::RewardedAdReward&) {
-            if (UIModule* ui = self.Get()) ui->OnBonusV1Reward();
-        },
-        "rewarded_bonus1");
+    ShowBonusRewardedAd(&UIModule::OnBonusV1Reward, "rewarded_bonus1");
 }
 
 void UIModule::OnBonusV2AdButtonClicked() {
     PlayPositiveClick();
     if (bonusLevelRewardGiven || !RewardedAdAvailable()) return;
+    ShowBonusRewardedAd(&UIModule::OnBonusV2Reward, "rewarded_bonus2");
+}
+
+void UIModule::ShowBonusRewardedAd(void (UIModule::*onReward)(), const char* identifier) {
     kest::Ref<UIModule> self(this);
     KestTemplate::Ads->ShowRewardedAd(
-        [self](const AdsModule::RewardedAdReward&) {
-            if (UIModule* ui = self.Get()) ui->OnBonusV2Reward();
+        [self, onReward](const AdsModule::RewardedAdReward&) {
+            if (UIModule* ui = self.Get()) (ui->*onReward)();
         },
-        "rewarded_bonus2");
+        identifier);
 }
 
 void UIModule::OnBonusV1Reward() {
