@@ -10,16 +10,13 @@
 #include "storage/TempFolder.h"
 
 using namespace kest;
+using kest::testing::Bytes;
 using kest::testing::ListFolder;
 using kest::testing::ReadText;
 using kest::testing::TempFolder;
 using kest::testing::WriteText;
 
 namespace {
-
-std::span<const uint8_t> Bytes(const std::string& text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
 
 // Makes write() fail with EFBIG past `limit` bytes, as a full disk would mid-write.
 class ScopedFileSizeLimit {
