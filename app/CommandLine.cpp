@@ -89,6 +89,11 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
             std::string error;
             return KestTemplateNamespace::HouseAdSettings::Parse(text, &error) ? std::string() : error;
         });
+    app.add_option(
+           "--flow", o.flow,
+           "Level flow: plain (the scene's default: the next level follows a win by itself) or rewards "
+           "(coins, scores, the next-unlock and bonus panels)")
+        ->check(CLI::IsMember({"plain", "rewards"}));
     app.add_option("--font", o.fontFile, "TrueType font for the UI (default: DejaVu Sans Bold)");
     CLI::Option* seedOption =
         app.add_option("--seed", seed.text, "Seed of the run's random source (0 to 18446744073709551615)");
@@ -156,6 +161,12 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     }
     if (levelsOption->count() > 0 && !o.bot) {
         std::fprintf(stderr, "--levels needs --bot: the bot plays the levels\nRun with --help for more information.\n");
+        return {false, kExitUsage};
+    }
+    if (!o.flow.empty() && o.game == "runner") {
+        std::fprintf(stderr,
+                     "--flow chooses the paint game's level flow; the runner has its own\nRun with --help "
+                     "for more information.\n");
         return {false, kExitUsage};
     }
     if (o.verify && o.replayFile.empty()) {

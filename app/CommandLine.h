@@ -60,6 +60,9 @@ struct AppOptions {
     // Which game the run plays: "paint" (scene 0) or "runner" (the kit's runner, scene "Runner", with
     // its saves and preferences in the data folder's runner/ sub-folder).
     std::string game = "paint";
+    // The paint game's level flow: "plain" or "rewards" over the game scene's own setting; empty keeps
+    // the scene's (GameManager.levelFlow).
+    std::string flow;
     // The ad provider behind the ads module: "none" (no ads), or "house[:fill=..,seconds=..,banner=on|off,
     // height=..]" for local full-screen test ads.
     std::string ads = "none";

@@ -139,6 +139,14 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     // The template's types first, then the game's: its scene and level templates name both.
     rt->RegisterTypes(&RegisterTemplateTypes);
     rt->RegisterTypes(IsRunner(o) ? &RegisterRunnerTypes : &RegisterGameTypes);
+    LevelFlowMode flow = LevelFlowMode::Plain;
+    if (!o.flow.empty() && !IsRunner(o)) {
+        if (!ParseLevelFlowMode(o.flow, flow)) {
+            Log::Error(Str("Unknown level flow \"", o.flow, "\" (plain or rewards)"));
+            return nullptr;
+        }
+        rt->AddSystem(std::make_unique<LevelFlowOverride>(flow));
+    }
     // Before scene 0 loads: the template root exists first, so every scene object can reach the modules.
     if (!KestTemplate::Initialize()) return nullptr;
     const int scene = IsRunner(o) ? rt->BuildIndexOf(RunnerFlow::SCENE_NAME) : 0;

@@ -66,6 +66,7 @@ TrialResult PlayTrial(const TrialOptions& t) {
     o.seedGiven = true;
     o.dataDir = t.dataDir;
     o.assetDir = t.assetDir;
+    o.flow = t.flow;
     HostBackends backends;
     if (t.player == TrialPlayer::Bot) backends.systems.input = PaintBot::MakeSource(t.seed, t.botSkill);
     int exitCode = 0;

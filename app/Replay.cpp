@@ -9,6 +9,7 @@
 
 #include "app/Host.h"
 #include "app/Version.h"
+#include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "gallery/GalleryModule.h"
 #include "game/PaintArea.h"
@@ -123,6 +124,8 @@ bool RecordSession::Booted(Engine& rt) {
     data.step = rt.Options().headlessStep;
     data.screenWidth = rt.screen.width;
     data.screenHeight = rt.screen.height;
+    // The flow the controller of scene 0 plays, whether the scene or --flow chose it.
+    if (const GameManager* flow = GameManager::Instance()) data.flow = LevelFlowModeName(flow->levelFlow);
     AddGameHashParts(hasher, rt);
     data.partNames = hasher.Names();
     rt.AddSystem(std::make_unique<Tap>(rt, *this));
@@ -228,6 +231,8 @@ bool ReplaySession::Prepare(AppOptions& options) {
     }
     options.seed = data.seed;
     options.seedGiven = true;
+    // The recorded flow, whatever the scene now authors or the command line asks.
+    if (!data.flow.empty()) options.flow = data.flow;
     // The offscreen and window hosts take the screen from the drawable, one pixel a window unit
     // offscreen.
     options.windowWidth = data.screenWidth;

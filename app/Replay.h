@@ -4,7 +4,8 @@
 // Render stage, after every update of the frame); at the end it adds a last hash and writes the file.
 // F5 in the window keeps the run so far as a replay in the data folder's replays/ (KeepMoment).
 // ReplaySession (--replay FILE [--verify]): checks the version and the asset digest against the
-// recording, starts from the recorded save files in the data folder (a fresh temporary one unless
+// recording, plays the recorded level flow, starts from the recorded save files in the data folder (a fresh
+// temporary one unless
 // --data-dir names a folder without save files, so a replay never touches the player's saves), feeds the recorded events with
 // the recorded seed and fixed step, and runs the recorded number of frames. With verify it compares
 // every hash and stops at the first mismatch, naming the frame and the parts that differ.

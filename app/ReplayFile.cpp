@@ -195,6 +195,7 @@ std::vector<uint8_t> EncodeReplay(const ReplayData& d) {
     w.Varint(static_cast<uint32_t>(d.screenWidth));
     w.Varint(static_cast<uint32_t>(d.screenHeight));
     w.Varint(static_cast<uint64_t>(d.frames));
+    w.Text(d.flow);
     w.Varint(d.startFiles.size());
     for (const auto& f : d.startFiles) {
         w.Text(f.name);
@@ -242,6 +243,10 @@ ReplayParse DecodeReplay(std::span<const uint8_t> bytes) {
     d.screenWidth = static_cast<int32_t>(width);
     d.screenHeight = static_cast<int32_t>(height);
     d.frames = static_cast<int64_t>(r.Varint("the frame count"));
+    const size_t flowAt = r.Offset();
+    d.flow = r.Text("the level flow");
+    if (r.Ok() && !d.flow.empty() && d.flow != "plain" && d.flow != "rewards")
+        r.Fail(flowAt, Str("level flow \"", d.flow, "\" is not plain or rewards"));
     const uint64_t files = r.Count("the start file count", kMaxStartFiles, 2);
     for (uint64_t i = 0; i < files && r.Ok(); ++i) {
         ReplayStartFile f;

@@ -5,7 +5,7 @@
 // (one 64-bit value per named part).
 //
 // Layout (little-endian; "varint" is LEB128, unsigned): the magic "KESTREPLAY\n", a format byte, the
-// header (version text, digest, seed, step, screen size, frames), the start files, the hash part names, the
+// header (version text, digest, seed, step, screen size, frames, level flow), the start files, the hash part names, the
 // events (frame as a delta from the previous event, a tag byte with the kind and whether the position repeats
 // the previous one, the finger for touches, the position as two floats), the hashes (frame delta and
 // the values), and an FNV-1a checksum of everything before it. A pointer that does not move between
@@ -36,7 +36,7 @@ struct ReplayStartFile {
 };
 
 struct ReplayData {
-    static constexpr uint8_t kFormat = 1;
+    static constexpr uint8_t kFormat = 2;
     static constexpr int64_t kHashInterval = 60;  // frames between state hashes
 
     std::string version;
@@ -46,6 +46,8 @@ struct ReplayData {
     int32_t screenWidth = 1080;  // pixels; input positions are in this screen's pixels
     int32_t screenHeight = 1920;
     int64_t frames = 0;
+    // The level flow the run played ("plain" or "rewards"); empty for a game without one (the runner).
+    std::string flow;
     std::vector<ReplayStartFile> startFiles;
     std::vector<std::string> partNames;
     std::vector<RecordedEvent> events;

@@ -99,6 +99,7 @@ int RunWorker(int argc, char** argv) {
     app.add_option("--bot-skill", t.botSkill);
     app.add_option("--data-dir", t.dataDir)->required();
     app.add_option("--asset-dir", t.assetDir);
+    app.add_option("--flow", t.flow)->check(CLI::IsMember({"plain", "rewards"}));
     app.add_option("--result", resultFile)->required();
     app.add_option("--picture", pictureFile);
     try {
@@ -152,7 +153,7 @@ std::string SelfExecutable() {
 }
 
 bool SpawnWorker(Job& job, const std::string& exe, const fs::path& outDir, const std::string& player,
-                 double maxLevelSeconds, float botSkill, const fs::path& assetDir) {
+                 double maxLevelSeconds, float botSkill, const fs::path& assetDir, const std::string& flow) {
     std::error_code ec;
     fs::create_directories(job.dataDir, ec);
     std::vector<std::string> args = {exe, "simulate", "worker",
@@ -167,6 +168,10 @@ bool SpawnWorker(Job& job, const std::string& exe, const fs::path& outDir, const
     if (!assetDir.empty()) {
         args.push_back("--asset-dir");
         args.push_back(assetDir.string());
+    }
+    if (!flow.empty()) {
+        args.push_back("--flow");
+        args.push_back(flow);
     }
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -227,6 +232,7 @@ struct SimulateOptions {
     fs::path assetDir;
     std::string workerExecutable;  // empty: this program itself
     float botSkill = 0.5f;
+    std::string flow;  // --flow for every run; empty: the game scene's
 };
 
 // On a terminal one line rewritten in place; into a file or pipe a line now and then.
@@ -292,7 +298,7 @@ int Coordinate(const SimulateOptions& s) {
         while (!pending.empty() && static_cast<int>(running.size()) < jobsAtOnce && !interrupted) {
             Job job = pending.back();
             pending.pop_back();
-            if (!SpawnWorker(job, exe, outDir, s.player, s.maxLevelSeconds, s.botSkill, s.assetDir)) {
+            if (!SpawnWorker(job, exe, outDir, s.player, s.maxLevelSeconds, s.botSkill, s.assetDir, s.flow)) {
                 rows.push_back(FailedRow(job, s.player, "error", "the worker could not be started"));
                 continue;
             }
@@ -422,6 +428,10 @@ int RunSimulate(int argc, char** argv) {
     app.add_option("--bot-skill", s.botSkill, "With --player bot: its skill, 0 (careless) to 1 (careful); default 0.5")
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--asset-dir", s.assetDir, "Folder holding scenes/ and resources/ (default: the built-in one)");
+    app.add_option("--flow", s.flow,
+                   "Level flow of the runs: plain or rewards (default: the game scene's); a run ends at the "
+                   "decision, so both play the same")
+        ->check(CLI::IsMember({"plain", "rewards"}));
 
     // The program the workers run; tests that call the simulator from their own binary name kest-paint.
     app.add_option("--worker-executable", s.workerExecutable)->group("");

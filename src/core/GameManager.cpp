@@ -43,20 +43,46 @@ void PlayHaptic(kest::HapticKind kind) {
 
 }  // namespace
 
+const char* LevelFlowModeName(LevelFlowMode mode) {
+    return mode == LevelFlowMode::Rewards ? "rewards" : "plain";
+}
+
+bool ParseLevelFlowMode(std::string_view name, LevelFlowMode& mode) {
+    if (name == "plain") {
+        mode = LevelFlowMode::Plain;
+        return true;
+    }
+    if (name == "rewards") {
+        mode = LevelFlowMode::Rewards;
+        return true;
+    }
+    return false;
+}
+
+void LevelFlowOverride::SceneLoaded(kest::Scene&) {
+    if (GameManager* flow = GameManager::Instance()) flow->levelFlow = mode;
+}
+
 void GameManager::RegisterFields(kest::FieldRegistry& r) {
+    r.AddEnum<LevelFlowMode>("LevelFlowMode",
+                             {{"Plain", LevelFlowMode::Plain}, {"Rewards", LevelFlowMode::Rewards}});
     r.AddComponentType<GameManager>("GameManager")
         .Field("GameStarted", &GameManager::GameStarted)
-        .Field("plainLevelFlow", &GameManager::plainLevelFlow);
+        .Field("levelFlow", &GameManager::levelFlow);
 }
 
 void GameManager::Awake() {
+    // A duplicate destroys itself in the registration and still hides the UI, as every controller's
+    // creation does.
     SingletonBehaviour<GameManager>::Awake();
-    if (IsDuplicate()) return;
     if (UIModule* ui = KestTemplate::UI.Get()) ui->HideAllUIElements(0);
 }
 
 void GameManager::Start() {
     kest::Runtime::Current().time.targetFrameRate = 60;
+    // A level the gallery's play hook asked for starts from the first frame, once every object of the
+    // new scene has started and subscribed.
+    startLevelOnFirstUpdate = std::exchange(startLevelAfterLoad, false);
     UIModule* ui = KestTemplate::UI.Get();
     if (!ui) {
         kest::Log::Error("GameManager: no UI module; the level cannot be started from a menu");
@@ -68,17 +94,22 @@ void GameManager::Start() {
     ui->NextLevelButtonClicked = [self] { return self && self->NextLevelClickEvent(); };
     ui->SkipLevelButtonClicked = [self] { return self && self->SkipLevelClickEvent(); };
     ui->RestartLevelButtonClicked = [self] { return self && self->RestartLevelClickEvent(); };
-    // The panel flow waits for the player's next tap, which the next-unlock step holds back while it runs.
-    ui->SetLevelCompleteMenuType(plainLevelFlow ? UIModule::LevelCompleteMenu::ShowTextThenFadeOut
-                                                : UIModule::LevelCompleteMenu::ShowButtons);
+    // The rewarding flow waits for the player's next tap, which the next-unlock step holds back while
+    // it runs.
+    ui->SetLevelCompleteMenuType(RewardsWins() ? UIModule::LevelCompleteMenu::ShowButtons
+                                               : UIModule::LevelCompleteMenu::ShowTextThenFadeOut);
     ui->SetLevelFailedMenuType(UIModule::LevelFailedMenu::RestartOnly);
     ui->SetBonusLevelRewardMenuType(UIModule::BonusLevelRewardMenu::RotatingStick);
     if (AdsModule* ads = KestTemplate::Ads.Get()) ads->ShowBannerAd(false);
     if (const ShopModule* shop = KestTemplate::Shop.Get()) ui->SetTotalCoins(shop->Coins(), false);
     if (AudioModule* audio = KestTemplate::Audio.Get()) audio->ButtonClickSoundEnabled = false;
+    // The plain flow ends here: the gallery's play hook stays as a game set it, and no panel follows
+    // a win.
+    if (!RewardsWins()) return;
     // The gallery's play button replays any level the player has reached: it makes that level the
     // active one and reloads the scene, which then starts it without the main menu's tap.
-    if (GalleryModule* gallery = KestTemplate::Gallery.Get())
+    if (GalleryModule* gallery = KestTemplate::Gallery.Get()) {
+        installedGalleryHook = true;
         gallery->OnGalleryPlayButtonClicked = [self](const GalleryModule::LevelHolder& level) {
             GalleryModule* g = KestTemplate::Gallery.Get();
             if (!self || !g) return false;
@@ -87,12 +118,10 @@ void GameManager::Start() {
             self->LoadActiveLevel(false);
             return true;
         };
-    if (!plainLevelFlow)
-        uiElementShownListener = ui->OnUIElementShown.AddListener([self](UIElementType type) {
-            if (GameManager* gm = self.Get()) gm->OnUIElementShown(type);
-        });
-    // Started from the first frame, once every object of the new scene has started and subscribed.
-    startLevelOnFirstUpdate = std::exchange(startLevelAfterLoad, false);
+    }
+    uiElementShownListener = ui->OnUIElementShown.AddListener([self](UIElementType type) {
+        if (GameManager* gm = self.Get()) gm->OnUIElementShown(type);
+    });
 }
 
 void GameManager::Update() {
@@ -105,12 +134,17 @@ void GameManager::OnDestroy() {
     if (uiElementShownListener >= 0)
         if (UIModule* ui = KestTemplate::UI.Get()) ui->OnUIElementShown.RemoveListener(uiElementShownListener);
     uiElementShownListener = -1;
+    // The gallery outlives the scene too; its hook must not call a controller that is gone.
+    if (installedGalleryHook)
+        if (GalleryModule* gallery = KestTemplate::Gallery.Get())
+            gallery->OnGalleryPlayButtonClicked = nullptr;
+    installedGalleryHook = false;
     SingletonBehaviour<GameManager>::OnDestroy();
 }
 
 bool GameManager::WinShowsBonusRewardMenu() const {
     const GalleryModule* gallery = KestTemplate::Gallery.Get();
-    return !plainLevelFlow && gallery && gallery->PlayingBonusLevel();
+    return RewardsWins() && gallery && gallery->PlayingBonusLevel();
 }
 
 // The next-unlock panel runs beside the level-completed menu, whichever way the menu was reached

@@ -7,25 +7,52 @@
 // It belongs to the template and names no game type: a game follows the level through
 // GameStartedEvent and GameOverEvent and reports its winner through CompleteLevel / FailLevel.
 //
-// Two level ends, chosen on the game scene by plainLevelFlow. The panel flow (the default): a won
-// level shows the level-completed menu with its buttons and, beside it, the next-unlock panel's step
-// towards the shop's next free item (the next button waits for it); a won bonus level of the gallery
-// shows the bonus reward menu first, which leads to the level-completed menu. The plain flow: the
-// level-completed menu alone, which asks for the next level by itself a second after it shows.
+// Two level flows, chosen on the game scene by levelFlow (the app's --flow overrides it).
+// Plain (the default): a won level shows the level-completed menu alone, with its text, and asks for
+// the next level by itself a second after it shows; no panel is requested, a win grants nothing
+// (the game asks RewardsWins()), the gallery's play hook is left alone, so levels follow each other
+// in the gallery's list order. Rewards: a won level shows the level-completed menu with its buttons
+// and, beside it, the next-unlock panel's step towards the shop's next free item (the next button
+// waits for it); a won bonus level of the gallery shows the bonus reward menu first, which leads to
+// the level-completed menu; the game grants coins and a gallery score for a win, and the gallery's
+// play button replays any level the player has reached.
 //
 // Lifetime: it lives with the game scene, so a fresh one (with empty event lists) is made on every
 // scene load; Instance() reads none in between. It reaches the modules only through KestTemplate's
 // accessors and tolerates a missing one (logged where the flow cannot go on without it).
 #pragma once
 
+#include <string_view>
+
 #include "core/SingletonBehaviour.h"
 #include "runtime/core/Math.h"
 #include "runtime/core/CallbackList.h"
+#include "runtime/core/Runtime.h"
 #include "ui/UIElement.h"
 
 namespace kest {
 class FieldRegistry;
 }
+
+// The level flows a game scene can choose; see above.
+enum class LevelFlowMode { Plain = 0, Rewards = 1 };
+
+// "plain" / "rewards": the names the command line and the replay file use.
+const char* LevelFlowModeName(LevelFlowMode mode);
+// The mode named `name` ("plain" or "rewards"); false for anything else.
+bool ParseLevelFlowMode(std::string_view name, LevelFlowMode& mode);
+
+// Over the scene's own choice (the app's --flow, tests): sets the level flow controller of every
+// scene loaded afterwards to `mode`, once the scene's objects are built and before their first frame,
+// when the controller reads it. Install it on the runtime before scene 0 loads.
+class LevelFlowOverride : public kest::FrameSystem {
+public:
+    explicit LevelFlowOverride(LevelFlowMode mode) : mode(mode) {}
+    void SceneLoaded(kest::Scene&) override;
+
+private:
+    LevelFlowMode mode;
+};
 
 class GameManager : public SingletonBehaviour<GameManager> {
 public:
@@ -34,8 +61,8 @@ public:
     // level at once instead of waiting on the main menu.
     static inline bool startLevelAfterLoad = false;
     bool startLevelOnFirstUpdate = false;
-    // Authored on the game scene: true turns the bonus reward menu and the next-unlock panel off.
-    bool plainLevelFlow = false;
+    // Authored on the game scene, read before the first frame.
+    LevelFlowMode levelFlow = LevelFlowMode::Plain;
     kest::CallbackList<> GameStartedEvent;
     kest::CallbackList<bool> GameOverEvent;
 
@@ -64,11 +91,14 @@ public:
 
     // True when a win of the level being played goes through the bonus reward menu.
     bool WinShowsBonusRewardMenu() const;
+    // True when a won level grants its coins and gallery score (the rewarding flow).
+    bool RewardsWins() const { return levelFlow == LevelFlowMode::Rewards; }
 
 private:
     void EndLevel(bool success, float uiDelay);
     void OnUIElementShown(KestTemplateNamespace::UIElementType type);
 
     int uiElementShownListener = -1;
-    bool nextUnlockStepTaken = false;  // one free-unlock step per won level
+    bool nextUnlockStepTaken = false;   // one free-unlock step per won level
+    bool installedGalleryHook = false;  // the rewarding flow's play hook, taken back at destruction
 };

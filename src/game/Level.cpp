@@ -102,10 +102,17 @@ void Level::OnGameStarted() {
 }
 
 void Level::OnGameFinish(bool value) {
-    if (LevelFlow::Finish(value, 1) && value) RewardWin();
+    // Only the rewarding flow pays for a win; the plain one completes the level and nothing more.
+    if (LevelFlow::Finish(value, 1) && value && LevelFlow::RewardsWins()) RewardWin();
 }
 
-int Level::PlayerScore() const { return static_cast<int>(std::lround(playerShown * 100.0f)); }
+int Level::PlayerScore() const {
+    const PaintArea* surface = area.Get();
+    if (!surface || surface->totalPixelCount() <= 0) return 0;
+    const double share =
+        static_cast<double>(surface->playerPixelCount()) / static_cast<double>(surface->totalPixelCount());
+    return static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * 100.0));
+}
 
 void Level::RewardWin() {
     kest::Vec3 screen(0);

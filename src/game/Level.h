@@ -5,9 +5,10 @@
 // throwers and the HUD bars, and subscribes to the level flow's start. Every frame it turns the
 // surface's pixel counts into the two fill bars and the pointer, and reports a winner through
 // `finishEvent` on every frame a bar is above FINISH_FILL (the level flow acts on the first report).
-// The first finish the level flow takes, when it is the player's, grants the coin burst from the
-// player's blob (its screen position through the main camera) and submits the player's bar, in
-// percent, as the level's score to the gallery. Throwers that fell into a hole call SpawnPlayer /
+// In the rewarding flow the first finish the level flow takes, when it is the player's, grants the
+// coin burst from the player's blob (its screen position through the main camera) and submits the
+// player's share of the floor, in percent, as the level's score to the gallery; the plain flow grants
+// nothing. Throwers that fell into a hole call SpawnPlayer /
 // SpawnAI for their replacement. The level talks to
 // its throwers through Thrower alone, so a player template may use either player variant.
 // Lifetime: lives from the scene load that created it to the next; `instance` is a Ref, so it reads
@@ -72,7 +73,9 @@ public:
 
     static void RegisterFields(kest::FieldRegistry& r);
 
-    // The player's bar as last shown (clamped), in percent, rounded: the score of a won level.
+    // The player's share of the whole floor, in percent, rounded: the score of a won level in the
+    // rewarding flow. (The bar at the decision is always just past the mark, so it would read the same
+    // for every level; the share tells how much of the floor the player took.)
     int PlayerScore() const;
 
 private:

@@ -54,6 +54,11 @@ bool IsPlaying() {
     return gm && gm->IsGamePlaying();
 }
 
+bool RewardsWins() {
+    const GameManager* gm = GameManager::Instance();
+    return gm && gm->RewardsWins();
+}
+
 bool HasController() { return GameManager::Instance() != nullptr; }
 
 }  // namespace LevelFlow

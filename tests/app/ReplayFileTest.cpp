@@ -18,6 +18,7 @@ ReplayData Sample() {
     d.screenWidth = 720;
     d.screenHeight = 1280;
     d.frames = 200;
+    d.flow = "rewards";
     d.startFiles = {{"levels.dat", {1, 2, 3}}, {"preferences.json", {'{', '}'}}};
     d.partNames = {"texture", "bodies"};
     using K = InputEvent::Kind;
@@ -40,6 +41,7 @@ TEST(ReplayFile, RoundTripKeepsEveryField) {
     EXPECT_EQ(r.screenWidth, 720);
     EXPECT_EQ(r.screenHeight, 1280);
     EXPECT_EQ(r.frames, d.frames);
+    EXPECT_EQ(r.flow, "rewards");
     ASSERT_EQ(r.startFiles.size(), 2u);
     EXPECT_EQ(r.startFiles[1].name, "preferences.json");
     EXPECT_EQ(r.startFiles[0].bytes, d.startFiles[0].bytes);
@@ -74,7 +76,14 @@ TEST(ReplayFile, MessagesNameWhatIsWrong) {
     std::vector<uint8_t> bytes = EncodeReplay(Sample());
     bytes[11] = 9;  // the format byte
     EXPECT_EQ(DecodeReplay(bytes).error,
-              "byte 11: replay format 9 is not supported (this build reads format 1)");
+              "byte 11: replay format 9 is not supported (this build reads format 2)");
+
+    ReplayData unknownFlow = Sample();
+    unknownFlow.flow = "fast";
+    const std::string flowError = DecodeReplay(EncodeReplay(unknownFlow)).error;
+    EXPECT_EQ(flowError.rfind("byte ", 0), 0u) << flowError;
+    EXPECT_NE(flowError.find(": level flow \"fast\" is not plain or rewards"), std::string::npos)
+        << flowError;
 
     bytes = EncodeReplay(Sample());
     bytes.push_back(0);

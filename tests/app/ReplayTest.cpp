@@ -9,6 +9,7 @@
 #include "TempDir.h"
 #include "app/Host.h"
 #include "app/Replay.h"
+#include "persistence/SaveCodec.h"
 #include "render/gl/GlProbe.h"
 #include "runtime/core/Log.h"
 #include "runtime/storage/FileIo.h"
@@ -30,13 +31,14 @@ ReplayData Load(const std::filesystem::path& file) {
 
 // Records a headless bot run into `file` (levels > 0: that many levels, else `frames` frames).
 int Record(const std::filesystem::path& dataDir, const std::filesystem::path& file, int levels,
-           int frames = -1) {
+           int frames = -1, const std::string& flow = {}) {
     AppOptions o;
     o.headless = true;
     o.bot = true;
     o.levels = levels;
     o.frames = frames;
     o.dataDir = dataDir;
+    o.flow = flow;
     RecordSession session(o, file);
     testing::internal::CaptureStdout();
     const int code = RunHeadless(o, &session);
@@ -97,6 +99,7 @@ TEST_F(RecordedRun, ReplaysWithTheSameHashesAndTheSameSaveFiles) {
     EXPECT_GT(d.events.size(), 10u);
     EXPECT_EQ(d.hashes.size(), static_cast<size_t>(d.frames / ReplayData::kHashInterval + 1));
     EXPECT_EQ(d.partNames, (std::vector<std::string>{"texture", "counts", "records", "bodies", "scene"}));
+    EXPECT_EQ(d.flow, "plain") << "the shipped scene's flow";
 
     TempDir replayed;
     const ReplayRun run = Replay(File(), replayed.path);
@@ -111,6 +114,19 @@ TEST_F(RecordedRun, ReplaysWithTheSameHashesAndTheSameSaveFiles) {
         ++compared;
     }
     EXPECT_GE(compared, 2);  // levels.dat and preferences.json at least
+}
+
+// A run recorded with --flow rewards replays in that flow without being told: the won level's coins
+// are in the replayed shop record, and every hash (the records' included) matches.
+TEST(Replay, TheRecordedFlowIsTheOneReplayed) {
+    TempDir t;
+    ASSERT_EQ(Record(t.path / "recorded", t.path / "rewards.rpl", 1, -1, "rewards"), 0);
+    EXPECT_EQ(Load(t.path / "rewards.rpl").flow, "rewards");
+    const ReplayRun run = Replay(t.path / "rewards.rpl", t.path / "replayed");
+    ASSERT_EQ(run.code, 0) << run.out;
+    const auto shop = KestTemplateNamespace::DecodeShop(Bytes(t.path / "replayed" / "configuration.dat"));
+    ASSERT_TRUE(shop.Ok());
+    EXPECT_GE(shop.record->coins, 50) << "the rewarding flow paid for the win";
 }
 
 TEST_F(RecordedRun, ASecondRecordingOfTheSameRunHasTheSameHashes) {

@@ -1,7 +1,9 @@
 // The gallery menu of the shipped game, headless and through pointer events: the main menu's LEVELS
 // button opens it, the cells show the stored scores and locks, the cells are built once and refreshed
-// by a new score, a locked level is refused, and the play button starts the chosen level through a
-// scene fade without the main menu's tap.
+// by a new score, a locked level is refused, and in the rewarding flow the play button starts the
+// chosen level through a scene fade without the main menu's tap, while in the plain flow (no play
+// hook) it does nothing for an unlocked level. A hook that answers false is refused; a gallery
+// without a configuration goes back to the main menu.
 #include <gtest/gtest.h>
 
 #include "WholeGame.h"
@@ -11,6 +13,7 @@
 #include "gallery/GalleryItem.h"
 #include "gallery/GalleryModule.h"
 #include "game/GameTypes.h"
+#include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/engine/Engine.h"
@@ -31,7 +34,7 @@ namespace {
 class GalleryMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt));
+        ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt, flow));
         rt.Step();
         ASSERT_TRUE(KestTemplate::UI && KestTemplate::Gallery);
     }
@@ -47,10 +50,16 @@ protected:
     UIModule& ui() { return *KestTemplate::UI; }
     GalleryModule& gallery() { return *KestTemplate::Gallery; }
 
+    std::optional<LevelFlowMode> flow;  // none: the scene's own, the plain flow
     Engine rt;
 };
 
-TEST_F(GalleryMenuTest, OpensWithScoresAndLocksAndPlaysTheChosenLevel) {
+class GalleryMenuRewardsTest : public GalleryMenuTest {
+protected:
+    GalleryMenuRewardsTest() { flow = LevelFlowMode::Rewards; }
+};
+
+TEST_F(GalleryMenuRewardsTest, OpensWithScoresAndLocksAndPlaysTheChosenLevel) {
     gallery().SubmitScore("level-1", 85);
     gallery().SubmitScore("level-2", 100);
     Tap(*ui().galleryButton);
@@ -88,6 +97,54 @@ TEST_F(GalleryMenuTest, OpensWithScoresAndLocksAndPlaysTheChosenLevel) {
     EXPECT_TRUE(GameManager::Instance()->IsGamePlaying());
     EXPECT_FALSE(ui().IsVisible(UIElementType::GalleryMenu));
     EXPECT_FALSE(ui().IsVisible(UIElementType::MainMenu));
+}
+
+// No play hook in the plain flow: an unlocked level's play tap changes nothing and is not refused.
+TEST_F(GalleryMenuTest, ThePlainFlowsPlayButtonDoesNothingForAnUnlockedLevel) {
+    EXPECT_FALSE(gallery().OnGalleryPlayButtonClicked) << "the plain flow installs no play hook";
+    gallery().SubmitScore("level-1", 85);
+    Tap(*ui().galleryButton);
+    Tap(*gallery().Item(1));
+    const Ref<GameManager> before(GameManager::Instance());
+    LogCapture log;
+    Tap(*gallery().playButton, 90);
+    EXPECT_TRUE(before) << "no scene reload";
+    EXPECT_FALSE(before->IsGamePlaying());
+    EXPECT_TRUE(ui().IsVisible(UIElementType::GalleryMenu));
+    EXPECT_EQ(gallery().ActiveLevelIndex(), 0);
+    EXPECT_TRUE(gallery().playButton->interactable) << "not taken as a play";
+    EXPECT_FALSE(log.ContainsFragment(LogLevel::Info, "Haptic: warning")) << "not refused either";
+}
+
+// A hook that refuses the level: the refusal's warning, and the menu and buttons stay as they were.
+TEST_F(GalleryMenuTest, APlayHookAnsweringFalseIsRefused) {
+    int asked = 0;
+    gallery().OnGalleryPlayButtonClicked = [&](const GalleryConfiguration::LevelHolder& level) {
+        ++asked;
+        EXPECT_EQ(level.ID, "level-1");
+        return false;
+    };
+    Tap(*ui().galleryButton);
+    LogCapture log;
+    Tap(*gallery().playButton);
+    gallery().OnGalleryPlayButtonClicked = nullptr;
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(log.ContainsFragment(LogLevel::Info, "Haptic: warning"));
+    EXPECT_TRUE(gallery().playButton->interactable);
+    EXPECT_TRUE(gallery().closeButton->interactable);
+    EXPECT_TRUE(ui().IsVisible(UIElementType::GalleryMenu));
+}
+
+// A gallery module opened before any configuration: the error, and the main menu instead.
+TEST_F(GalleryMenuTest, OpeningWithoutAConfigurationReturnsToTheMainMenu) {
+    auto& bare = rt.CreateObject("Bare gallery").AddComponent<GalleryModule>();
+    ui().Hide(UIElementType::MainMenu, 0, 0);
+    ui().Show(UIElementType::GalleryMenu, 0, 0, 0);  // the real gallery's hook builds its menu
+    LogCapture log;
+    bare.OnGalleryOpening();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Call SetConfiguration before displaying the Gallery!"));
+    EXPECT_FALSE(ui().IsVisible(UIElementType::GalleryMenu));
+    EXPECT_TRUE(ui().IsVisible(UIElementType::MainMenu));
 }
 
 TEST_F(GalleryMenuTest, CellsAreBuiltOnceAndRefreshedByANewScore) {

@@ -1,7 +1,7 @@
-// One whole level cycle of the shipped game with the game scene's plain level flow, headless: the
-// template root and scene 0 load, the main menu shows, a tap on start starts the level, a completion
+// One whole level cycle of the shipped game with the game scene's plain level flow (its default), headless:
+// the template root and scene 0 load, the main menu shows, a tap on start starts the level, a completion
 // shows the completed menu one second later, and one second after that the scene fades, reloads with
-// the next level and the main menu is back. (The panel flow is LevelEndPanelsTest's.)
+// the next level and the main menu is back. (The rewarding flow is LevelEndPanelsTest's.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +37,7 @@ TEST(LevelCycle, StartCompleteAndTheNextLevelsMainMenu) {
     ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt));
     ASSERT_TRUE(KestTemplate::UI);  // placed by the shipped root template
     ASSERT_NE(GameManager::Instance(), nullptr);
-    GameManager::Instance()->plainLevelFlow = true;  // as the scene would author it, before its first frame
+    EXPECT_EQ(GameManager::Instance()->levelFlow, LevelFlowMode::Plain) << "the shipped scene's default";
     rt.Step();
 
     UIModule& ui = *KestTemplate::UI;

@@ -1,7 +1,7 @@
-// The shipped game's panel level flow, headless and through pointer events: a won level shows the
+// The shipped game's rewarding level flow, headless and through pointer events: a won level shows the
 // next-unlock panel beside the level-completed menu and the next button waits for its step; the
-// gallery's bonus level (level 10) shows the bonus reward menu first; the game scene's plain flow
-// shows neither. And one whole run with the house ad provider (`--ads house:fill=1`): a lost level,
+// gallery's bonus level (level 10) shows the bonus reward menu first; the plain flow shows neither.
+// And one whole run with the house ad provider (`--ads house:fill=1`): a lost level,
 // the rewarded retry, the win of the bonus level and its multiplied reward, with the coins in the
 // shop's save file and the analytics log agreeing.
 #include <gtest/gtest.h>
@@ -38,17 +38,18 @@ namespace {
 class LevelEndPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt));
+        ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt, LevelFlowMode::Rewards));  // --flow rewards
         rt.Step();
         ASSERT_TRUE(KestTemplate::UI && KestTemplate::Gallery && KestTemplate::Shop);
     }
     UIModule& UI() { return *KestTemplate::UI; }
-    // The game scene again with `levelID` active, its controller set to the plain flow or not.
+    // The game scene again with `levelID` active, its controller set to the plain flow or the
+    // rewarding one.
     void LoadLevel(const std::string& levelID, bool plainLevelFlow) {
         KestTemplate::Gallery->SetActiveLevel(levelID);
         ASSERT_TRUE(rt.LoadSceneNow(0));
         ASSERT_NE(GameManager::Instance(), nullptr);
-        GameManager::Instance()->plainLevelFlow = plainLevelFlow;  // as the scene would author it
+        GameManager::Instance()->levelFlow = plainLevelFlow ? LevelFlowMode::Plain : LevelFlowMode::Rewards;
         rt.RunFrames(30);
     }
     void Tap(const Component& c, int framesAfter = 2) { test::TapCentre(rt, c, framesAfter); }
@@ -80,7 +81,8 @@ TEST_F(LevelEndPanelsTest, AWinShowsTheNextUnlockStepAndNextWaitsForIt) {
     rt.RunFrames(60 * 3);
     EXPECT_TRUE(UI().levelCompletedNextLevelButton->interactable);
     rt.RunFrames(60 * 2);
-    EXPECT_EQ(KestTemplate::Gallery->TotalPlayedLevelCount(), played) << "the panel flow waits for the tap";
+    EXPECT_EQ(KestTemplate::Gallery->TotalPlayedLevelCount(), played)
+        << "the rewarding flow waits for the tap";
 
     const Ref<GameManager> won(GameManager::Instance());
     Tap(*UI().levelCompletedNextLevelButton, 60);
@@ -91,11 +93,11 @@ TEST_F(LevelEndPanelsTest, AWinShowsTheNextUnlockStepAndNextWaitsForIt) {
     EXPECT_EQ(KestTemplate::Shop->GetSaveData().nextFreeUnlockProgress, 1) << "one step per won level";
 }
 
-// The bonus level leads through the bonus reward menu in the panel flow; the plain flow shows the
-// level-completed menu straight away and no panel.
+// The bonus level leads through the bonus reward menu in the rewarding flow; the plain flow shows
+// the level-completed menu straight away and no panel.
 TEST_F(LevelEndPanelsTest, TheBonusLevelsWinGoesThroughTheBonusMenuUnlessTheFlowIsPlain) {
     for (const bool plain : {false, true}) {
-        SCOPED_TRACE(plain ? "plain flow" : "panel flow");
+        SCOPED_TRACE(plain ? "plain flow" : "rewarding flow");
         LoadLevel("level-10", plain);
         ASSERT_TRUE(KestTemplate::Gallery->PlayingBonusLevel());
         const int64_t coins = KestTemplate::Shop->Coins();

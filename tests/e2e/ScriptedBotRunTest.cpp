@@ -1,5 +1,6 @@
-// Whole game, headless, a script and the bot together: the script taps the main menu's start button,
-// the bot plays the level, and the script checks the menus and the gallery's save file on the way.
+// Whole game, headless, a script and the bot together, in each level flow: the script taps the main
+// menu's start button, the bot plays the level, and the script checks the menus and the gallery's
+// save file on the way.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -17,16 +18,20 @@ TEST(ScriptedBotRun, TheScriptStartsTheLevelTheBotWinsItAndTheSaveRecordsIt) {
            "expect hidden MainMenu\n"
            "expect visible TopCurrentLevelText\n"
            "wait-until visible LevelCompletedMenu 150   # the bot wins level 1 with this seed\n"
-           "wait 7                                      # the next-unlock step, the bot's tap on next, the save\n"
+           "wait 7            # plain: the menu's second; rewards: the next-unlock step and the bot's tap\n"
            "expect save totalPlayedLevelCount == 1\n"
            "expect save activeLevelIndex == 1\n";
-    kest::AppOptions o;
-    o.headless = true;
-    o.bot = true;
-    o.dataDir = dir.path / "data";
-    o.scriptFile = script;
-    testing::internal::CaptureStdout();
-    const int code = kest::RunScript(o);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(code, 0) << out;
+    for (const char* flow : {"plain", "rewards"}) {
+        SCOPED_TRACE(flow);
+        kest::AppOptions o;
+        o.headless = true;
+        o.bot = true;
+        o.dataDir = dir.path / flow;
+        o.scriptFile = script;
+        o.flow = flow;
+        testing::internal::CaptureStdout();
+        const int code = kest::RunScript(o);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, 0) << out;
+    }
 }

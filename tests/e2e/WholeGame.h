@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
+#include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
 #include "game/GameTypes.h"
@@ -17,9 +21,11 @@
 namespace kest::test {
 
 // Runtime systems, the build list, the template's then the game's types, the template root, the
-// first scene and the template's set-up; no frame has run yet.
-inline void BootWholeGame(kest::Engine& rt) {
+// first scene and the template's set-up; no frame has run yet. With `flow`, every game scene plays
+// that level flow, as --flow makes it; without, the scene's own (the plain flow).
+inline void BootWholeGame(kest::Engine& rt, std::optional<LevelFlowMode> flow = std::nullopt) {
     kest::InstallRuntimeSystems(rt);
+    if (flow) rt.AddSystem(std::make_unique<LevelFlowOverride>(*flow));
     ASSERT_TRUE(rt.LoadBuildList());
     rt.RegisterTypes(&RegisterTemplateTypes);
     rt.RegisterTypes(&RegisterGameTypes);
