@@ -140,13 +140,13 @@ void ShopModule::OnShopOpening() {
         const bool ranks = !config->Ranks().empty();
         if (kest::SceneObject* root = rankProgressRoot.Get()) root->SetActive(ranks);
         if (ranks) UpdateRank(true);
-    } else {
-        // Without an ad network the button stays, greyed, so the player sees the offer is not there.
-        SetObjectActive(watchVideoAdForCoinsButton.Get(), useVideoAdForCoinsButton);
     }
     // Asked again at every opening as well as before the first frame: an ad provider may be attached
     // after the shop started.
     if (const AdsModule* ads = KestTemplate::Ads.Get()) rewardedAdsEnabled = ads->AdsEnabled();
+    // Without rewarded ads the button is hidden, from the first opening on; with them but no ad to
+    // show it stays, greyed (RefreshAdButtons), so the player sees the offer is not there now.
+    SetObjectActive(watchVideoAdForCoinsButton.Get(), rewardedAdsEnabled && useVideoAdForCoinsButton);
     adAvailableShown = RewardedAdAvailable();
     RefreshAdButtons();
     if (rewardedAdsEnabled && !videoAdCheckAvailabilityRoutine)
@@ -335,7 +335,7 @@ void ShopModule::OnShopItemClicked(ShopItem* cell) {
         // A catalogue item whose look cannot be found is shown locked and cannot be bought.
         const bool buyable = locked && item && item->m_Price > 0 && !IsBroken(item);
         SetObjectActive(buyButton.Get(), buyable);
-        SetObjectActive(watchVideoAdButton.Get(), buyable && useNormalVideoAdButton);
+        SetObjectActive(watchVideoAdButton.Get(), buyable && rewardedAdsEnabled && useNormalVideoAdButton);
         if (buyable) SetBuyButtonPrice(item->m_Price);
         RefreshAdButtons();
     }
@@ -356,7 +356,7 @@ void ShopModule::RefreshBuyButtons() {
     if (!IsSelectedTabUsingRandomUnlock()) return;
     const bool all = AreAllCustomizationsUnlocked(selectedTab);
     SetObjectActive(buyButton.Get(), !all);
-    SetObjectActive(watchVideoAdButton.Get(), !all && useNormalVideoAdButton);
+    SetObjectActive(watchVideoAdButton.Get(), !all && rewardedAdsEnabled && useNormalVideoAdButton);
     if (!all) SetBuyButtonPrice(CalculateRandomUnlockPrice());
     RefreshAdButtons();
 }
@@ -517,6 +517,9 @@ bool ShopModule::BuyItem(bool viaVideoAd) {
 
     if (random) {
         randomUnlockRoutine = StartRoutine(UnlockRandomItemRoutine(bought));
+        // A draw without hops (one cell taking part) finishes inside StartRoutine; its handle must not
+        // be kept, or the menu would ignore every later tap.
+        if (!kest::Runtime::Current().Routines().IsRunning(randomUnlockRoutine)) randomUnlockRoutine = {};
     } else {
         EquipCustomizationItem(bought, false);
         cell->Initialize(item, true, true);
@@ -556,6 +559,9 @@ CustomizationItem* ShopModule::GetNextFreeCustomizationItem(bool shouldProgress,
     if (saveData.nextFreeUnlock && !saveData.nextFreeUnlock->empty() &&
         !IsCustomizationUnlocked(*saveData.nextFreeUnlock))
         candidate = GetCustomizationByID(*saveData.nextFreeUnlock);
+    // An item whose look cannot be found is never given away, as a random unlock never draws one: a
+    // promised one that broke is replaced.
+    if (IsBroken(candidate)) candidate = nullptr;
     bool chosen = false;
     if (!candidate && !config->m_tabs.empty()) {
         const int n = static_cast<int>(config->m_tabs.size());
@@ -563,7 +569,7 @@ CustomizationItem* ShopModule::GetNextFreeCustomizationItem(bool shouldProgress,
         for (int k = 0; k < n && !candidate; ++k) {
             const auto& tab = config->m_tabs[static_cast<size_t>((start + k) % n)];
             for (const auto& item : tab.Items) {
-                if (!item || IsCustomizationUnlocked(item)) continue;
+                if (!item || IsCustomizationUnlocked(item) || IsBroken(item.Get())) continue;
                 if (!candidate || item->m_Price < candidate->m_Price ||
                     (item->m_Price == candidate->m_Price && kest::Runtime::Current().random.Value() < 0.5f))
                     candidate = item.Get();
@@ -656,6 +662,9 @@ kest::Routine ShopModule::UnlockRandomItemRoutine(kest::Ref<CustomizationItem> u
         cell->Initialize(unlockedItem.Get(), true, !IsSelectedTabUsingRandomUnlock());
         OnShopItemClicked(cell);
     }
+    // The drawn item was never previewed, and the tap above finds it worn already (equipped just now)
+    // and wakes no one: the look learns of it here.
+    OnCustomizationChanged.Invoke(activePlayerCustomizations);
     PlayHaptic(kest::HapticKind::Success);
     PlayClick(AudioModule::ButtonState::Positive);
     if (UIModule* ui = KestTemplate::UI.Get()) ui->PlayCelebrationParticles();

@@ -46,7 +46,7 @@ void ShopModule::SetConfiguration(kest::Ref<ShopConfiguration> newConfiguration)
         return;
     }
 
-    DropUnknownItems(*config);
+    ReportUnknownItems(*config);
     brokenItems.clear();
     activePlayerCustomizations.clear();
     purchasedItemCount = 0;
@@ -94,28 +94,26 @@ void ShopModule::FindBrokenItem(const ShopConfiguration& config, const Customiza
                                ") has nothing at ", field, "; it is shown locked and cannot be bought"));
 }
 
-void ShopModule::DropUnknownItems(const ShopConfiguration& config) {
+void ShopModule::ReportUnknownItems(const ShopConfiguration& config) {
     std::unordered_set<std::string> known;
     for (const auto& tab : config.m_tabs) {
         known.insert(tab.DefaultItem->m_ID);
         for (const auto& item : tab.Items) known.insert(item->m_ID);
     }
-    std::string dropped;
-    auto drop = [&](std::vector<std::string>& ids) {
-        std::erase_if(ids, [&](const std::string& id) {
-            if (known.contains(id)) return false;
-            if (dropped.find("\"" + id + "\"") == std::string::npos) dropped += (dropped.empty() ? "\"" : ", \"") + id + "\"";
-            return true;
-        });
+    unknownItems.clear();
+    std::string named;
+    auto collect = [&](const std::string& id) {
+        if (known.contains(id) || !unknownItems.insert(id).second) return;
+        named += (named.empty() ? "\"" : ", \"") + id + "\"";
     };
-    drop(saveData.unlockedItems);
-    drop(saveData.equippedItems);
-    if (saveData.nextFreeUnlock && !known.contains(*saveData.nextFreeUnlock)) saveData.nextFreeUnlock.reset();
-    if (dropped.empty()) return;
-    unlockedItemsSet.clear();
-    unlockedItemsSet.insert(saveData.unlockedItems.begin(), saveData.unlockedItems.end());
+    for (const std::string& id : saveData.unlockedItems) collect(id);
+    for (const std::string& id : saveData.equippedItems) collect(id);
+    if (saveData.nextFreeUnlock && !saveData.nextFreeUnlock->empty()) collect(*saveData.nextFreeUnlock);
+    if (named.empty()) return;
+    // A catalogue that lacks an item for one release must not cost the player what they bought: the
+    // IDs stay in the record (and in every save) and no query answers for them.
     kest::Log::Warning(kest::Str("The shop record names items that ShopConfiguration \"", config.DisplayName(),
-                                 "\" does not have; they are dropped and the rest is kept: ", dropped));
+                                 "\" does not have; they stay in the record and are ignored: ", named));
 }
 
 void ShopModule::DestroyTabButtons() {
@@ -144,7 +142,8 @@ bool ShopModule::IsCustomizationUnlocked(kest::Ref<CustomizationItem> customizat
 }
 
 bool ShopModule::IsCustomizationUnlocked(std::string_view customizationItemID) const {
-    return unlockedItemsSet.contains(std::string(customizationItemID));
+    const std::string id(customizationItemID);
+    return unlockedItemsSet.contains(id) && !unknownItems.contains(id);
 }
 
 bool ShopModule::AreAllCustomizationsUnlocked(int tabIndex) const {

@@ -111,16 +111,18 @@ public:
     // ---- operations --------------------------------------------------------------------------
     // Installs the catalogue. A configuration that fails ShopConfiguration::Validate is refused with
     // an error naming the asset and the field, and the previous configuration stays. IDs in the record
-    // that the catalogue no longer has are dropped from it (logged once), the rest is kept.
+    // that the catalogue does not have stay in it (logged once) and are ignored by every query.
     void SetConfiguration(kest::Ref<ShopConfiguration> configuration);
 
     // Adds `amount` (negative to spend), never going below 0 nor past the largest balance; saves
     // when asked and raises IncrementCoinEvent. An amount of 0 does nothing at all.
     void IncrementCoins(int64_t amount, bool saveChanges = true);
 
-    // An item whose look cannot be found: shown locked, never sold or drawn by a random unlock.
+    // An item whose look cannot be found: shown locked, never sold, drawn by a random unlock or given
+    // by the free unlock.
     bool IsBroken(const CustomizationItem* item) const { return item && brokenItems.contains(item); }
-    // True for a free item (price 0 or less) or one whose ID is recorded.
+    // True for a free item (price 0 or less) or one whose ID is recorded. By ID: recorded, and not an
+    // ID the installed catalogue lacks.
     bool IsCustomizationUnlocked(kest::Ref<CustomizationItem> customizationItem) const;
     bool IsCustomizationUnlocked(std::string_view customizationItemID) const;
     // Every item of the tab's Items is unlocked (the default item does not count).
@@ -215,13 +217,16 @@ private:
     void ScrollIntoView(ShopItem& cell);
     void DestroyTabButtons();
     void FindBrokenItem(const ShopConfiguration& config, const CustomizationItem& item);
-    // Removes from the record the IDs the catalogue does not have (one warning naming them all).
-    void DropUnknownItems(const ShopConfiguration& config);
+    // Notes the record's IDs that the catalogue does not have in unknownItems (one warning naming them
+    // all); the record keeps them.
+    void ReportUnknownItems(const ShopConfiguration& config);
     static void RemoveCategory(ItemList& list, const std::string& category);
 
     float itemAspectRatio = 1;
     kest::Ref<ShopConfiguration> configuration;
     std::unordered_set<std::string> unlockedItemsSet;
+    // IDs of the record that the installed catalogue lacks: kept, saved, answered for by no query.
+    std::unordered_set<std::string> unknownItems;
     int32_t purchasedItemCount = 0;
     int32_t totalPurchasableItemCount = 0;
     ItemList cachedPlayerCustomizations;  // the owned selection, to undo previews

@@ -3,7 +3,9 @@
 // purchases with their analytics, bad catalogue input and the greyed rewarded-ad buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "core/TemplateRoot.h"
 #include "runtime/anim/Animator.h"
@@ -120,6 +122,8 @@ TEST_F(ShopMenuTest, RandomUnlockPurchaseHopsThenEquipsAndBlocksTapsMeanwhile) {
     shop.SetActiveTab(1);
     ASSERT_EQ(shop.buyButtonLabelText->GetText(), "RANDOM UNLOCK");
     ASSERT_EQ(shop.buyButtonPriceText->GetText(), "250");
+    std::vector<std::vector<std::string>> looks;  // the worn list at every OnCustomizationChanged
+    shop.OnCustomizationChanged.AddListener([&](ShopModule::ItemList& worn) { looks.push_back(Ids(worn)); });
     kest::Haptics::Current()->ClearPlayed();
     ASSERT_TRUE(shop.BuyItem(false));
     EXPECT_EQ(shop.Coins(), 750);
@@ -135,11 +139,57 @@ TEST_F(ShopMenuTest, RandomUnlockPurchaseHopsThenEquipsAndBlocksTapsMeanwhile) {
     EXPECT_TRUE(shop.IsCustomizationUnlocked(worn->ID()));
     EXPECT_TRUE(Cell(worn->ID())->IsUnlocked());
     EXPECT_EQ(shop.buyButtonPriceText->GetText(), "250");  // multiplier 1
+    // The finish tells the look: one change, wearing the drawn trail.
+    ASSERT_EQ(looks.size(), 1u);
+    EXPECT_NE(std::find(looks[0].begin(), looks[0].end(), worn->ID()), looks[0].end());
     size_t selections = 0;
     for (const auto& h : kest::Haptics::Current()->Played())
         selections += h.kind == kest::HapticKind::Selection;
     // Two cells take part (the two locked ones): 16 hops, plus the drawn cell's position.
     EXPECT_EQ(selections, 16u + (worn->ID() == "trailA" ? 1u : 2u));
+}
+
+// Each hop waits 0.1 + 0.4 x curve(i / N) s of game time: with a curve rising from 0 to 1 over the
+// hops, the first waits 0.1 s and the last just under 0.5 s, each longer than the one before.
+TEST_F(ShopMenuTest, RandomUnlockHopsWaitAsTheCurveSays) {
+    ShopModule& shop = Install(Catalogue(250, 1));
+    shop.randomUnlockSwapCurve = kest::Curve::Linear(0, 0, 1, 1);
+    shop.IncrementCoins(1000);
+    Open();
+    shop.SetActiveTab(1);
+    kest::Haptics::Current()->ClearPlayed();
+    ASSERT_TRUE(shop.BuyItem(false));
+    rt->RunFrames(60 * 12);
+    ASSERT_FALSE(shop.IsRandomUnlockRunning());
+    std::vector<int64_t> hops;  // the frame of each hop's selection haptic
+    for (const auto& h : kest::Haptics::Current()->Played())
+        if (h.kind == kest::HapticKind::Selection) hops.push_back(h.frame);
+    const int n = static_cast<int>(hops.size());
+    ASSERT_GE(n, 17);
+    for (int i = 0; i + 1 < n; ++i) {
+        const double wait = 0.1 + 0.4 * static_cast<double>(i) / n;
+        EXPECT_NEAR(static_cast<double>(hops[i + 1] - hops[i]) / 60.0, wait, 1.5 / 60) << "hop " << i;
+    }
+}
+
+// The drawn item is the only locked one of the tab: no hops; it is equipped, redrawn unlocked and
+// celebrated at once.
+TEST_F(ShopMenuTest, RandomUnlockOfTheLastLockedItemFinishesAtOnce) {
+    ShopModule& shop = Install(Catalogue(250, 1));
+    shop.UnlockCustomizationItem(shop.GetCustomizationByID("trailB"), false);
+    shop.IncrementCoins(1000);
+    Open();
+    shop.SetActiveTab(1);
+    kest::Haptics::Current()->ClearPlayed();
+    shop.buyButton->onClick.Invoke();  // the buy handler: the purchase, then the buttons refreshed
+    EXPECT_FALSE(shop.IsRandomUnlockRunning()) << "finished inside the purchase; taps are taken again";
+    EXPECT_EQ(shop.Coins(), 750);
+    EXPECT_EQ(shop.GetActiveCustomization("Trail")->ID(), "trailA");
+    EXPECT_TRUE(Cell("trailA")->IsUnlocked());
+    std::vector<kest::HapticKind> kinds;
+    for (const auto& h : kest::Haptics::Current()->Played()) kinds.push_back(h.kind);
+    EXPECT_EQ(kinds, std::vector<kest::HapticKind>{kest::HapticKind::Success});
+    EXPECT_FALSE(shop.buyButton->GetSceneObject().ActiveSelf()) << "nothing left to unlock";
 }
 
 TEST_F(ShopMenuTest, FreeUnlockAfterEachIntervalSendsTheContentEvent) {
@@ -262,27 +312,50 @@ TEST_F(ShopMenuTest, BuyingNeedsEnoughCoinsAndReportsTheTransaction) {
     EXPECT_NE(std::find(after.begin(), after.end(), "shop:rewarded_ad_Hat:coin:hatA"), after.end());
 }
 
-TEST_F(ShopMenuTest, AdButtonsAreGreyedWithoutAnAdNetwork) {
-    ShopModule& shop = Install(Catalogue());
-    Open();
-    shop.OnShopItemClicked(Cell("hatA"));
-    rt->Step();
-    for (kest::Button* button : {shop.watchVideoAdButton.Get(), shop.watchVideoAdForCoinsButton.Get()}) {
-        ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(button->GetSceneObject().ActiveSelf());
-        EXPECT_FALSE(button->interactable);
-        EXPECT_EQ(button->CurrentTint(), button->disabledColor);
-    }
-    EXPECT_EQ(shop.watchVideoAdForCoinsButtonText->GetText(), "+500");
-    EXPECT_FALSE(ads->HasRewardedAdCallback());
-}
-
 // An ad network that always has a rewarded ad and pays when the test says so.
 class OfferingAds : public kest::test::CountingAds {
 public:
     bool AdsEnabled() const override { return true; }
     bool IsRewardedAdAvailable() override { return true; }
 };
+
+// Rewarded ads switched on, but no ad to show at the moment.
+class EmptyAds : public kest::test::CountingAds {
+public:
+    bool AdsEnabled() const override { return true; }
+};
+
+// Without rewarded ads (no ad network attached) both rewarded buttons are hidden, from the first
+// opening on; with rewarded ads but no ad to show they stay, greyed.
+TEST_F(ShopMenuTest, AdButtonsAreHiddenWithoutRewardedAdsAndGreyedWithoutAnAd) {
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled ? "rewarded ads, none available" : "no rewarded ads");
+        if (enabled) {
+            kest::SceneObject& adsObject = rt->CreateObject("Empty Ads");
+            rt->KeepAlive(adsObject);
+            auto& empty = adsObject.AddComponent<EmptyAds>();
+            empty.SetConfiguration(ads->Configuration());
+            KestTemplate::Ads = &empty;
+        }
+        ShopModule& shop = Install(Catalogue());
+        Open();
+        shop.OnShopItemClicked(Cell("hatA"));
+        rt->Step();
+        for (kest::Button* button : {shop.watchVideoAdButton.Get(), shop.watchVideoAdForCoinsButton.Get()}) {
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->GetSceneObject().ActiveSelf(), enabled);
+            EXPECT_FALSE(button->interactable);
+            if (enabled) {
+                EXPECT_EQ(button->CurrentTint(), button->disabledColor);
+            }
+        }
+        EXPECT_EQ(shop.watchVideoAdForCoinsButtonText->GetText(), "+500");
+        shop.SetActiveTab(1);  // a random-unlock tab shows its ad button the same way
+        EXPECT_EQ(shop.watchVideoAdButton->GetSceneObject().ActiveSelf(), enabled);
+        Close();
+        EXPECT_FALSE(ads->HasRewardedAdCallback());
+    }
+}
 
 TEST_F(ShopMenuTest, RewardedAdsBuyTheItemOrGrantCoinsOnceAnAdIsWatched) {
     kest::SceneObject& adsObject = rt->CreateObject("Offering Ads");
@@ -341,23 +414,71 @@ TEST_F(ShopMenuTest, AnItemWithoutItsLookIsLoggedShownLockedAndNotSold) {
     EXPECT_NE(shop.GetActiveCustomization("Hat")->ID(), "hatBroken");
 }
 
-TEST_F(ShopMenuTest, RecordNamingRetiredItemsKeepsTheRest) {
+// A catalogue that lacks items the record names (retired for a release): the record keeps them, in
+// every save, and no query answers for them; one warning names them.
+TEST_F(ShopMenuTest, RecordNamingRetiredItemsKeepsThemAndIgnoresThem) {
     ShopSaveData record;
     record.coins = 40;
     record.unlockedItems = {"hatA", "retiredHat", "trail0"};
     record.equippedItems = {"hatA", "retiredTrail"};
+    record.nextFreeUnlock = "retiredHat";
     ShopModule::SaveSettingsInternal(record);
     ShopModule& shop = *KestTemplate::Shop;
     shop.LoadSettings();
     kest::LogCapture cap;
     Install(Catalogue());
     EXPECT_EQ(shop.GetSaveData().unlockedItems,
-              (std::vector<std::string>{"hatA", "trail0", "hat0", "face0"}));
-    EXPECT_EQ(shop.GetSaveData().equippedItems, (std::vector<std::string>{"hatA"}));
+              (std::vector<std::string>{"hatA", "retiredHat", "trail0", "hat0", "face0"}));
+    EXPECT_EQ(shop.GetSaveData().equippedItems, (std::vector<std::string>{"hatA", "retiredTrail"}));
     EXPECT_EQ(shop.Coins(), 40);
     EXPECT_FALSE(shop.IsCustomizationUnlocked("retiredHat"));
+    EXPECT_TRUE(shop.IsCustomizationUnlocked("hatA"));
+    EXPECT_EQ(Ids(shop.GetActiveCustomizations()), (std::vector<std::string>{"hatA", "trail0", "face0"}));
+    EXPECT_EQ(shop.PurchasedItemCount(), 1);
     EXPECT_EQ(cap.Count(kest::LogLevel::Warning), 1u);
     EXPECT_TRUE(cap.ContainsFragment(kest::LogLevel::Warning, "\"retiredHat\", \"retiredTrail\""));
+
+    shop.IncrementCoins(5);  // a save
+    const ShopSaveData saved = ShopModule::LoadSettingsInternal();
+    EXPECT_EQ(saved.unlockedItems, shop.GetSaveData().unlockedItems);
+    EXPECT_EQ(saved.equippedItems, (std::vector<std::string>{"hatA", "retiredTrail"}));
+    // The promised free item is not in the catalogue: another one is promised in its place.
+    int current = 0, total = 0;
+    const CustomizationItem* promised = shop.GetNextFreeCustomizationItem(false, current, total);
+    ASSERT_NE(promised, nullptr);
+    EXPECT_NE(promised->ID(), "retiredHat");
+}
+
+// The free unlock never promises an item whose look cannot be found, as the random unlock never
+// draws one; a promise recorded before the item broke is replaced.
+TEST_F(ShopMenuTest, TheFreeUnlockSkipsItemsWithoutTheirLook) {
+    for (const bool promisedBefore : {false, true}) {
+        SCOPED_TRACE(promisedBefore ? "promised before it broke" : "a fresh promise");
+        ShopSaveData record;
+        if (promisedBefore) record.nextFreeUnlock = "hatBroken";
+        ShopModule::SaveSettingsInternal(record);
+        ShopModule& shop = *KestTemplate::Shop;
+        shop.LoadSettings();
+        // The cheapest locked item, the one the free unlock would pick, has no material.
+        auto broken = std::make_unique<CustomizationMaterial>();
+        broken->m_ID = "hatBroken";
+        broken->m_Price = 10;
+        broken->m_materials.push_back({{{}, "materials/does-not-exist"}, 0});
+        auto config = std::make_unique<ShopConfiguration>();
+        config->m_tabs.push_back(
+            {"Hat", 0, 1, {}, Item("hat0", 0), {kest::Ref<CustomizationItem>(broken.get()), Item("hatA", 100)}});
+        items.push_back(std::move(broken));
+        configs.push_back(std::move(config));
+        {
+            kest::LogCapture quiet;  // the broken item's own error
+            Install(*configs.back());
+        }
+        int current = 0, total = 0;
+        const CustomizationItem* promised = shop.GetNextFreeCustomizationItem(true, current, total);
+        ASSERT_NE(promised, nullptr);
+        EXPECT_EQ(promised->ID(), "hatA");
+        EXPECT_EQ(shop.GetSaveData().nextFreeUnlock, std::optional<std::string>("hatA"));
+    }
 }
 
 }  // namespace
