@@ -1,5 +1,6 @@
 #include "runner/RunnerGame.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/DelayManager.h"
@@ -177,7 +178,8 @@ void RunnerCrowd::Awake() {
 
 void RunnerCrowd::ApplyMultiplier(const Multiplier& multiplier) {
     lastGate = multiplier.Text();
-    SetSize(multiplier.GetValue(Size()));
+    // This game's crowd never counts below nobody, whatever a gate takes away.
+    SetSize(std::max(0, multiplier.GetValue(Size())));
 }
 
 void RunnerCrowd::OnCrowdUpdate() {

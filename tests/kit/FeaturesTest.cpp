@@ -1,5 +1,5 @@
 // Power-ups, multiplier gates and idle upgrades: re-adding an active effect, expiry after the whole
-// frame's ticking, gate arithmetic (division by 0 refused), a gate firing once for the player only,
+// frame's ticking, gate arithmetic (division by 0 gives 0), a gate firing once for the player only,
 // cost lists and the upgrade panel; object pools and gates authored in templates with their checks.
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ struct Carrier : Component, IMultipliable {
 
 class GateTest : public test::KitFixture {};
 
-TEST_F(GateTest, AGateFiresOnceForThePlayerAndADivisionByZeroIsRefusedAtLoad) {
+TEST_F(GateTest, AGateFiresOnceForThePlayerAndADivisionByZeroGivesZero) {
     Write("gates", R"({"type": "ObjectTemplate", "root": {"name": "Gates", "children": [
         {"name": "Times3", "components": [
             {"type": "Multiplier", "fields": {"operation": "Multiply", "value": 3}},
@@ -121,7 +121,7 @@ TEST_F(GateTest, AGateFiresOnceForThePlayerAndADivisionByZeroIsRefusedAtLoad) {
     EXPECT_TRUE(
         log.ContainsFragment(LogLevel::Warning,
                              "gates.json' at /root/children/1/components/0/fields/value: field value: a "
-                             "Divide gate by 0 is refused; the gate does nothing"));
+                             "Divide gate by 0 gives 0 for whatever the player carries"));
     auto& player = rt.CreateObject("Player");
     player.SetTag("Player");
     auto& body = player.AddComponent<SphereCollider>();
@@ -133,9 +133,12 @@ TEST_F(GateTest, AGateFiresOnceForThePlayerAndADivisionByZeroIsRefusedAtLoad) {
     EXPECT_FALSE(times3->executed) << "a non-player does not spend the gate";
     times3->OnTriggerEnter(body);
     times3->OnTriggerEnter(body);
-    byZero->OnTriggerEnter(body);
     EXPECT_EQ(carrier.applied, 1);
     EXPECT_EQ(carrier.value, 6);
+    byZero->OnTriggerEnter(body);  // warned about at load, and applied all the same
+    EXPECT_TRUE(byZero->executed);
+    EXPECT_EQ(carrier.applied, 2);
+    EXPECT_EQ(carrier.value, 0);
 }
 
 TEST_F(GateTest, PoolsAreAuthoredInTemplatesAndBadItemsReported) {

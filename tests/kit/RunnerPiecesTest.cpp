@@ -86,11 +86,27 @@ TEST_F(RunnerPiecesTest, DamageReachesDamageablesOnlyAndThePlayersDeathFailsTheL
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "Player: TakeDamage(damage, point) is not implemented"));
 }
 
-TEST_F(RunnerPiecesTest, CrowdNeverGoesBelowZero) {
+// Only Remove stops at 0; Add and the Size setter take the value as it is.
+TEST_F(RunnerPiecesTest, OnlyRemovingFromTheCrowdStopsAtZero) {
+    struct Case {
+        const char* name;
+        int32_t start;
+        void (*change)(CrowdController&);
+        int32_t size;
+    };
+    const Case cases[] = {
+        {"Remove(10) of 4", 4, [](CrowdController& c) { c.Remove(10); }, 0},
+        {"Remove(3) of 4", 4, [](CrowdController& c) { c.Remove(3); }, 1},
+        {"Add(-3) to 2", 2, [](CrowdController& c) { c.Add(-3); }, -1},
+        {"Size = -4", 0, [](CrowdController& c) { c.SetSize(-4); }, -4},
+        {"Remove(2) of -1", -1, [](CrowdController& c) { c.Remove(2); }, 0},
+    };
     auto& crowd = rt.CreateObject("Crowd").AddComponent<CrowdController>();
-    crowd.Add(4);
-    crowd.Remove(10);
-    EXPECT_EQ(crowd.Size(), 0);
+    for (const Case& c : cases) {
+        crowd.SetSize(c.start);
+        c.change(crowd);
+        EXPECT_EQ(crowd.Size(), c.size) << c.name;
+    }
 }
 
 TEST_F(RunnerPiecesTest, TheRunnerKeepsToItsRangeAndSwipesReplaceItsSidewaysDirection) {

@@ -122,9 +122,9 @@ std::string MultiplierHelpers::GetText(const Multiplier& m) {
 
 void Multiplier::Awake() {
     // Authored gates are reported when their template loads; this catches gates set up in code.
-    if (!Usable())
+    if (DividesByZero())
         kest::Log::Warning(kest::Str("Multiplier on '", GetSceneObject().Name(),
-                                     "': a Divide gate by 0 is refused; the gate does nothing"));
+                                     "': a Divide gate by 0 gives 0 for whatever the player carries"));
 }
 
 void ApplyMultiplier::Awake() {
@@ -136,7 +136,7 @@ void ApplyMultiplier::Awake() {
 
 void ApplyMultiplier::OnTriggerEnter(kest::Collider& other) {
     const Multiplier* m = multiplier.Get();
-    if (executed || !m || !m->Usable() || !other.CompareTag(Tags::PLAYER)) return;
+    if (executed || !m || !other.CompareTag(Tags::PLAYER)) return;
     IMultipliable* target = other.GetSceneObject().GetComponent<IMultipliable>();
     if (!target) target = other.GetComponentInParent<IMultipliable>();
     if (!target) return;  // a player object that carries nothing multipliable leaves the gate armed
@@ -172,7 +172,7 @@ void RegisterPowerUpTypes(kest::FieldRegistry& r) {
                 !f.contains("value") || (f["value"].is_number() && f["value"].get<double>() == 0);
             if (!divide || !zero) return;
             kest::PathScope at(ctx, "value");
-            ctx.Warn("field value: a Divide gate by 0 is refused; the gate does nothing");
+            ctx.Warn("field value: a Divide gate by 0 gives 0 for whatever the player carries");
         });
     r.AddComponentType<ApplyMultiplier>("ApplyMultiplier").Field("multiplier", &ApplyMultiplier::multiplier);
     r.AddComponentType<SetMultiplierText>("SetMultiplierText")

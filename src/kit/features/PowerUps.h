@@ -7,8 +7,8 @@
 // user keeps each one alive while it is active.
 // PowerUpUI shows a label (a copy of its effect template) for every added effect.
 // Multiplier gates (ApplyMultiplier) apply an arithmetic operation to whatever the player carries,
-// once, on the first contact of a collider tagged "Player"; a gate that would divide by 0 is refused
-// when the level loads (logged, the gate stays inert).
+// once, on the first contact of a collider tagged "Player"; a gate that divides by 0 gives 0, and is
+// reported with a warning when its template loads (most likely an authoring slip).
 #pragma once
 
 #include <cstdint>
@@ -103,8 +103,8 @@ public:
     int32_t GetValue(int32_t baseValue) const {
         return MultiplierHelpers::ApplyMultiplier(baseValue, value, operation);
     }
-    // False for a gate that divides by 0 (refused at load).
-    bool Usable() const { return !(operation == MathOperation::Divide && value == 0); }
+    // True for a gate that divides by 0: it works (the result is 0) and is warned about at load.
+    bool DividesByZero() const { return operation == MathOperation::Divide && value == 0; }
 };
 
 class ApplyMultiplier : public kest::Component {

@@ -1,5 +1,8 @@
 #include "kit/runner/RunnerPieces.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/KestTemplate.h"
 #include "kit/KitChecks.h"
 #include "kit/animation/AnimatorBehavior.h"
@@ -78,8 +81,18 @@ void DamageableUnit::TakeDamage(float) {
 }
 
 void CrowdController::SetSize(int32_t value) {
-    size = std::max(0, value);
+    size = value;
     OnCrowdUpdate();
+}
+
+void CrowdController::Add(int32_t amount) {
+    // Wraps like the kit's other 32-bit arithmetic instead of overflowing.
+    SetSize(static_cast<int32_t>(static_cast<uint32_t>(size) + static_cast<uint32_t>(amount)));
+}
+
+void CrowdController::Remove(int32_t amount) {
+    const int64_t left = static_cast<int64_t>(size) - amount;
+    SetSize(static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX)));
 }
 
 // ---- movement -------------------------------------------------------------------------------------

@@ -115,9 +115,10 @@ public:
     std::vector<ICrowdMember*> members;
 
     int32_t Size() const { return size; }
+    // Takes the value as it is; only Remove stops at 0. Each change calls OnCrowdUpdate.
     void SetSize(int32_t value);
-    void Add(int32_t amount) { SetSize(size + amount); }
-    void Remove(int32_t amount) { SetSize(std::max(0, size - amount)); }
+    void Add(int32_t amount);
+    void Remove(int32_t amount);
 
 protected:
     virtual void OnCrowdUpdate() {}
