@@ -65,6 +65,9 @@ void GalleryModule::OnGalleryOpening() {
     }
     if (!initialized) {
         initialized = true;
+        const kest::Vec2 cell(itemWidth, itemWidth * itemAspectRatio);
+        if (kest::GridLayout* grid = itemsHolder.Get()) grid->cellSize = cell;
+        if (kest::RectTransform* highlight = selectedItemHighlight.Get()) highlight->SetSize(cell);
         BuildMenuItems();
         if (kest::ScrollView* scroll = itemsScrollView.Get()) scroll->SetVerticalNormalizedPosition(1);
     }
@@ -163,7 +166,8 @@ void GalleryModule::RegisterFields(kest::FieldRegistry& r) {
         .Field("playButton", &GalleryModule::playButton)
         .Field("selectedItemHighlight", &GalleryModule::selectedItemHighlight)
         .Field("m_lockedItemColor", &GalleryModule::m_lockedItemColor)
-        .Field("activeItemBackgroundColor", &GalleryModule::activeItemBackgroundColor);
+        .Field("activeItemBackgroundColor", &GalleryModule::activeItemBackgroundColor)
+        .Field("itemWidth", &GalleryModule::itemWidth);
     GalleryItem::RegisterFields(r);
 }
 

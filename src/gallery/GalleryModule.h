@@ -113,12 +113,16 @@ public:
     kest::Ref<kest::RectTransform> selectedItemHighlight;
     kest::Color m_lockedItemColor{0.35f, 0.35f, 0.4f, 1};
     kest::Color activeItemBackgroundColor{1.0f, 0.8f, 0.25f, 1};
+    // Width of a level cell in UI units; its height follows the first level picture's proportions
+    // (itemAspectRatio), and the selection frame takes the same size. Set at the first opening.
+    float itemWidth = 100;
 
     // The GalleryMenu show hook: builds the cells once, refreshes them and selects the active level.
     void OnGalleryOpening();
     // Selects a cell; none clears the selection. The active level does not change.
     void OnGalleryItemClicked(GalleryItem* item);
     kest::Color LockedItemColor() const { return m_lockedItemColor; }
+    float ItemAspectRatio() const { return itemAspectRatio; }
     // The cell of level `index`, or none before the menu has been built.
     GalleryItem* Item(int index) const;
     GalleryItem* SelectedItem() const { return selectedItem.Get(); }

@@ -18,7 +18,9 @@
 #include "runtime/core/SceneObject.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
+#include "runtime/render/Texture.h"
 #include "runtime/ui/Button.h"
+#include "runtime/ui/GridLayout.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
@@ -145,6 +147,23 @@ TEST_F(GalleryMenuTest, OpeningWithoutAConfigurationReturnsToTheMainMenu) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Call SetConfiguration before displaying the Gallery!"));
     EXPECT_FALSE(ui().IsVisible(UIElementType::GalleryMenu));
     EXPECT_TRUE(ui().IsVisible(UIElementType::MainMenu));
+}
+
+// The grid's cells and the selection frame are the authored width wide and as tall as the first
+// level's picture is in proportion.
+TEST_F(GalleryMenuTest, CellsAndTheFrameTakeTheFirstPicturesProportions) {
+    Sprite tall(Ref<Texture>(), Rect{0, 0, 100, 150});
+    const std::vector<std::string> ids{"level-1", "level-2"};
+    const std::vector<Ref<Sprite>> icons{Ref<Sprite>(&tall), Ref<Sprite>(&tall)};
+    const auto config = GalleryConfiguration::CreateFrom(ids, icons);
+    gallery().SetConfiguration(config.get());
+    ASSERT_FLOAT_EQ(gallery().ItemAspectRatio(), 1.5f);
+    Tap(*ui().galleryButton);
+    ASSERT_TRUE(ui().IsVisible(UIElementType::GalleryMenu));
+    const Vec2 cell(gallery().itemWidth, gallery().itemWidth * 1.5f);
+    EXPECT_EQ(gallery().itemsHolder->cellSize, cell);
+    EXPECT_EQ(gallery().selectedItemHighlight->sizeDelta, cell);
+    EXPECT_EQ(RectTransform::Of(gallery().Item(1)->GetSceneObject())->Size(), cell);
 }
 
 TEST_F(GalleryMenuTest, CellsAreBuiltOnceAndRefreshedByANewScore) {
