@@ -107,6 +107,20 @@ TEST_F(GameManagerTest, FirstFinishCountsAndLaterReportsAreIgnored) {
     }
 }
 
+// A second controller while the first lives: its creation still hides every UI element, then it
+// removes itself; the first stays the instance and keeps the menu's callbacks.
+TEST_F(GameManagerTest, ADuplicateHidesTheUIAndRemovesItself) {
+    ASSERT_TRUE(UI().IsVisible(UIElementType::MainMenu));
+    const Ref<GameManager> second(&rt->CreateObject("Second").AddComponent<GameManager>());
+    EXPECT_FALSE(UI().IsVisible(UIElementType::MainMenu)) << "hidden at the duplicate's creation";
+    EXPECT_EQ(GameManager::Instance(), gm);
+    rt->Step();
+    EXPECT_FALSE(second);
+    ASSERT_TRUE(UI().StartLevelButtonClicked);
+    EXPECT_TRUE(UI().StartLevelButtonClicked());
+    EXPECT_TRUE(gm->IsGamePlaying());
+}
+
 TEST_F(GameManagerTest, FinishBeforeTheStartDoesNothing) {
     gm->CompleteLevel();
     gm->FailLevel();
