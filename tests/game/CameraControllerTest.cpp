@@ -2,6 +2,7 @@
 // and the shake.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/CameraController.h"
@@ -98,4 +99,58 @@ TEST(CameraController, ShakeJittersForItsDurationAndWaitsOutAPause) {
     last = r.cameraObject.GetTransform().Position();
     r.rt.Step();
     EXPECT_NE(r.cameraObject.GetTransform().Position(), last);  // still jittering while paused
+}
+
+// Turning toward the rotation target: around the vertical axis only unless rotateAllAxis, each frame
+// by the factor frame time x rotationSmooth of what is left, until it looks at the target.
+TEST(CameraController, TurnsTowardTheRotationTargetLevelUnlessOnAllAxes) {
+    for (const bool allAxes : {false, true}) {
+        SCOPED_TRACE(allAxes ? "all axes" : "yaw only");
+        Rig r;
+        Transform& looked = r.rt.CreateObject("Looked").GetTransform();
+        looked.SetPosition({10, 4, 0});
+        r.rig.SetTarget(&r.target, &looked);
+        r.rig.SetSpecs(false, true);
+        r.rig.rotateAllAxis = allAxes;
+        r.rig.SetSmooth(0.3f, 5);
+        const Vec3 wanted = allAxes ? glm::normalize(Vec3(10, 4, 0)) : Vec3(1, 0, 0);
+        auto forward = [&] { return r.cameraObject.GetTransform().Rotation() * Vec3(0, 0, 1); };
+        const float start = std::acos(std::clamp(glm::dot(forward(), wanted), -1.0f, 1.0f));
+        r.rt.Step();
+        const float left = std::acos(std::clamp(glm::dot(forward(), wanted), -1.0f, 1.0f));
+        EXPECT_NEAR(left / start, 1 - 5.0f / 60, 0.01f) << "one frame turns 5/60 of the way";
+        r.rt.RunFrames(240);
+        EXPECT_NEAR(glm::dot(forward(), wanted), 1, 1e-4f);
+        if (!allAxes) {
+            EXPECT_NEAR(forward().y, 0, 1e-4f);
+        }
+        EXPECT_EQ(r.cameraObject.GetTransform().Position(), Vec3(0)) << "turning only, no following";
+    }
+}
+
+// In the Fixed mode the rig moves in the physics steps (every 0.02 s of game time), so at 60 frames a
+// second about one frame in six passes without a move; in the per-frame modes every frame moves.
+TEST(CameraController, TheFixedModeFollowsInThePhysicsSteps) {
+    using T = CameraController::CameraUpdateType;
+    for (const T mode : {T::Fixed, T::Normal, T::Late}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Rig r;
+        r.rig.updateType = mode;
+        r.target.SetPosition({0, 0, 50});
+        r.rig.SetTarget(&r.target);
+        r.rig.SetSpecs(true, false);
+        r.rig.SetSmooth(2, 5);
+        int still = 0;
+        for (int i = 0; i < 60; ++i) {
+            const Vec3 before = r.cameraObject.GetTransform().Position();
+            r.rt.Step();
+            still += r.cameraObject.GetTransform().Position() == before;
+        }
+        if (mode == T::Fixed) {
+            EXPECT_GE(still, 8);
+            EXPECT_LE(still, 12);
+        } else {
+            EXPECT_EQ(still, 0);
+        }
+    }
 }

@@ -149,3 +149,43 @@ TEST_F(ThrowerInputTest, ComputerThrowsDiagonallyWithStrengthsTwoToFour) {
     EXPECT_EQ(ai.throwRoutine, rhythm);
     EXPECT_EQ(ai.throwEvent.Count(), 2u);
 }
+
+// The computer's rhythm: a beat every 2 or 3 s of game time, one rhythm however often the level
+// starts it, and a thrower that may not throw (fallen) keeps its beats and its random draws.
+TEST_F(ThrowerInputTest, TheComputersRhythmBeatsEveryTwoOrThreeSeconds) {
+    AIController& ai = *world.TheLevel().ai.As<AIController>().Get();
+    ai.forceDuplicator = 0;  // the beats without the throws' travel, so the blob stays on the floor
+    std::vector<double> beats;
+    ai.throwEvent.AddListener([&] { beats.push_back(world.rt->time.time); });
+    auto checkBeats = [&](const char* phase) {
+        ASSERT_GE(beats.size(), 5u) << phase;
+        for (size_t i = 1; i < beats.size(); ++i) {
+            const double gap = beats[i] - beats[i - 1];
+            EXPECT_TRUE(std::fabs(gap - 2) < 0.02 || std::fabs(gap - 3) < 0.02) << phase << ": " << gap << " s";
+        }
+        beats.clear();
+    };
+    ai.OnGameStarted();
+    world.rt->RunFrames(60 * 16);
+    checkBeats("one start");
+    ai.OnGameStarted();  // a second start: two throws a beat, still one rhythm
+    world.rt->RunFrames(60 * 16);
+    checkBeats("two starts");
+
+    ai.move = false;  // as after a fall into a hole
+    ai.softBody->SetVelocity(Vec3(0));
+    world.rt->RunFrames(60 * 16);
+    checkBeats("not moving");
+    // A throw that applies no force draws as one that does: two signs, two strengths, the next wait.
+    Random expected = world.rt->random;
+    expected.Range(0, 2);
+    expected.Range(0, 2);
+    expected.RangeInclusive(2, 4);
+    expected.RangeInclusive(2, 4);
+    expected.RangeInclusive(2, 3);
+    ai.softBody->SetVelocity(Vec3(0));
+    ai.forceDuplicator = 1;
+    ai.Throw();
+    EXPECT_EQ(world.rt->random.Value(), expected.Value());
+    EXPECT_NEAR(glm::length(ai.softBody->Velocity()), 0, 1e-4f) << "no impulse while not moving";
+}

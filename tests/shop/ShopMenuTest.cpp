@@ -192,6 +192,30 @@ TEST_F(ShopMenuTest, RandomUnlockOfTheLastLockedItemFinishesAtOnce) {
     EXPECT_FALSE(shop.buyButton->GetSceneObject().ActiveSelf()) << "nothing left to unlock";
 }
 
+// A cell shows an owned item plain; a locked one tinted with the padlock, and with its price and the
+// coin beside it only where the tab sells single items.
+TEST_F(ShopMenuTest, ACellShowsThePriceAndCoinOnlyForALockedItemOnSale) {
+    ShopModule& shop = Install(Catalogue());
+    Open();
+    ShopItem* cell = Cell("hatB");
+    ASSERT_NE(cell, nullptr);
+    CustomizationItem* item = shop.GetCustomizationByID("hatB");
+    const struct {
+        bool unlocked, showPrice;
+        const char* price;
+    } cases[] = {{true, true, ""}, {true, false, ""}, {false, true, "300"}, {false, false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.unlocked ? "unlocked" : "locked") + (c.showPrice ? ", priced tab" : ", random tab"));
+        cell->Initialize(item, c.unlocked, c.showPrice);
+        EXPECT_EQ(cell->CustomizationItem(), item);
+        EXPECT_EQ(cell->IsUnlocked(), c.unlocked);
+        EXPECT_EQ(cell->icon->color, c.unlocked ? kest::Color::White() : shop.LockedItemColor());
+        EXPECT_EQ(cell->lockIcon->ActiveSelf(), !c.unlocked);
+        EXPECT_EQ(cell->coinIcon->ActiveSelf(), !c.unlocked && c.showPrice);
+        EXPECT_EQ(cell->priceText->GetText(), c.price);
+    }
+}
+
 TEST_F(ShopMenuTest, FreeUnlockAfterEachIntervalSendsTheContentEvent) {
     ShopModule& shop = Install(Catalogue());
     int current = 0, total = 0;
