@@ -25,7 +25,7 @@ struct TrialOptions {
     double maxLevelSeconds = 600;       // game seconds of play before the run counts as undecided
     std::filesystem::path dataDir;      // the run's own data folder (never a player's)
     std::filesystem::path assetDir;     // empty: the build's default
-    std::string flow;                // the level flow (--flow); empty: the game scene's
+    std::string flow;                   // the level flow (--flow); empty: the game scene's
 };
 
 struct TrialResult {

@@ -4,13 +4,12 @@
 // Render stage, after every update of the frame); at the end it adds a last hash and writes the file.
 // F5 in the window keeps the run so far as a replay in the data folder's replays/ (KeepMoment).
 // ReplaySession (--replay FILE [--verify]): checks the version and the asset digest against the
-// recording, plays the recorded level flow, starts from the recorded save files in the data folder (a fresh
-// temporary one unless
+// recording, starts from the recorded save files in the data folder (a fresh temporary one unless
 // --data-dir names a folder without save files, so a replay never touches the player's saves), feeds the recorded events with
 // the recorded seed and fixed step, and runs the recorded number of frames. With verify it compares
 // every hash and stops at the first mismatch, naming the frame and the parts that differ.
 // The game's parts of the hash (the drawing texture, the pixel counts, the shop and gallery records)
-// are added here, on top of the runtime's (bodies, scene).
+// are added here, on top of the runtime's (bodies, scene). A replay plays the level flow it recorded.
 #pragma once
 
 #include <cstdint>

@@ -25,8 +25,8 @@
 #include <string_view>
 
 #include "core/SingletonBehaviour.h"
-#include "runtime/core/Math.h"
 #include "runtime/core/CallbackList.h"
+#include "runtime/core/Math.h"
 #include "runtime/core/Runtime.h"
 #include "ui/UIElement.h"
 

@@ -112,7 +112,8 @@ void ShopModule::ReportUnknownItems(const ShopConfiguration& config) {
     if (named.empty()) return;
     // A catalogue that lacks an item for one release must not cost the player what they bought: the
     // IDs stay in the record (and in every save) and no query answers for them.
-    kest::Log::Warning(kest::Str("The shop record names items that ShopConfiguration \"", config.DisplayName(),
+    kest::Log::Warning(kest::Str("The shop record names items that ShopConfiguration \"",
+                                 config.DisplayName(),
                                  "\" does not have; they stay in the record and are ignored: ", named));
 }
 

@@ -161,7 +161,8 @@ TEST_F(ThrowerInputTest, TheComputersRhythmBeatsEveryTwoOrThreeSeconds) {
         ASSERT_GE(beats.size(), 5u) << phase;
         for (size_t i = 1; i < beats.size(); ++i) {
             const double gap = beats[i] - beats[i - 1];
-            EXPECT_TRUE(std::fabs(gap - 2) < 0.02 || std::fabs(gap - 3) < 0.02) << phase << ": " << gap << " s";
+            EXPECT_TRUE(std::fabs(gap - 2) < 0.02 || std::fabs(gap - 3) < 0.02)
+                << phase << ": " << gap << " s";
         }
         beats.clear();
     };

@@ -205,7 +205,8 @@ TEST_F(ShopMenuTest, ACellShowsThePriceAndCoinOnlyForALockedItemOnSale) {
         const char* price;
     } cases[] = {{true, true, ""}, {true, false, ""}, {false, true, "300"}, {false, false, ""}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.unlocked ? "unlocked" : "locked") + (c.showPrice ? ", priced tab" : ", random tab"));
+        SCOPED_TRACE(std::string(c.unlocked ? "unlocked" : "locked") +
+                     (c.showPrice ? ", priced tab" : ", random tab"));
         cell->Initialize(item, c.unlocked, c.showPrice);
         EXPECT_EQ(cell->CustomizationItem(), item);
         EXPECT_EQ(cell->IsUnlocked(), c.unlocked);
@@ -489,8 +490,8 @@ TEST_F(ShopMenuTest, TheFreeUnlockSkipsItemsWithoutTheirLook) {
         broken->m_Price = 10;
         broken->m_materials.push_back({{{}, "materials/does-not-exist"}, 0});
         auto config = std::make_unique<ShopConfiguration>();
-        config->m_tabs.push_back(
-            {"Hat", 0, 1, {}, Item("hat0", 0), {kest::Ref<CustomizationItem>(broken.get()), Item("hatA", 100)}});
+        const kest::Ref<CustomizationItem> brokenRef(broken.get());
+        config->m_tabs.push_back({"Hat", 0, 1, {}, Item("hat0", 0), {brokenRef, Item("hatA", 100)}});
         items.push_back(std::move(broken));
         configs.push_back(std::move(config));
         {
