@@ -60,6 +60,7 @@ struct AppOptions {
     // Which game the run plays: "paint" (scene 0) or "runner" (the kit's runner, scene "Runner", with
     // its saves and preferences in the data folder's runner/ sub-folder).
     std::string game = "paint";
+    bool gameGiven = false;  // --game was on the command line (a replay otherwise plays its recorded game)
     // The ad provider behind the ads module: "none" (no ads), or "house[:fill=..,seconds=..,banner=on|off,
     // height=..]" for local full-screen test ads.
     std::string ads = "none";
@@ -83,6 +84,13 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& options);
 std::optional<uint64_t> ParseWholeNumber(std::string_view text, uint64_t minimum, uint64_t maximum);
 // The message for an option that needs such a number: `--frames needs a whole number of at least 0 (got "abc")`.
 std::string WholeNumberMessage(std::string_view option, std::string_view text, uint64_t minimum, uint64_t maximum);
+
+// The check of a decimal option between the limits: empty when `text` is a finite number in
+// minimum..maximum, else what is wrong ("nan is not a number in 0..1"). NaN and infinities never pass.
+std::string CheckNumberInRange(const std::string& text, double minimum, double maximum);
+// The check of a text or path option: empty when it has a value, else what is wrong. An empty value is
+// refused rather than read as the option left out (--data-dir "" would mean the player's own folder).
+std::string CheckNotEmpty(const std::string& text);
 
 // Reads "WIDTHxHEIGHT" (each 64..16384); false for anything else.
 bool ParseWindowSize(const std::string& text, int& width, int& height);

@@ -13,12 +13,14 @@
 #include "game/LevelManager.h"
 #include "game/LevelRunMonitor.h"
 #include "game/PaintBot.h"
+#include "persistence/SaveFile.h"
 #include "runner/RunnerBot.h"
 #include "runner/RunnerGame.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Boot.h"
 #include "runtime/storage/DataFolder.h"
+#include "runtime/storage/PreferenceStore.h"
 #include "services/HouseAdProvider.h"
 
 namespace kest {
@@ -152,6 +154,15 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     KestTemplateNamespace::InstallAdProvider(o.ads);
     exitCode = 0;
     return rt;
+}
+
+int ExitCodeAfterSaves(int hostExitCode) {
+    const uint64_t failed = KestTemplateNamespace::FailedSaveCount() + PreferenceStore::FailedSaveCount();
+    if (hostExitCode != kExitOk || failed == 0) return hostExitCode;
+    std::fprintf(stderr, "kest-paint: %llu save(s) of the progress or the preferences could not be written "
+                         "(the log says which and why); the files on disk are the ones from before\n",
+                 static_cast<unsigned long long>(failed));
+    return kExitFailed;
 }
 
 int RunHeadless(const AppOptions& o, RunSession* session) {

@@ -32,4 +32,8 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& options, HostBackends back
 int RunHeadless(const AppOptions& options, RunSession* session = nullptr);
 int RunWindowed(const AppOptions& options, RunSession* session = nullptr);
 
+// The exit code of a finished run given its host's: a run that ended well but could not write a save
+// file or the preferences (a full disk, a read-only folder) failed, exit code 1, with a line saying so.
+int ExitCodeAfterSaves(int hostExitCode);
+
 }  // namespace kest

@@ -1,5 +1,6 @@
 #include "app/Script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include "app/Host.h"
+#include "app/Printable.h"
 #include "app/Replay.h"
 #include "core/KestTemplate.h"
 #include "persistence/SaveCodec.h"
@@ -28,6 +30,10 @@ using KestTemplateNamespace::UI_ELEMENT_TYPE_NAMES;
 using KestTemplateNamespace::UIElementType;
 
 constexpr double kDefaultTimeout = 10;
+// The longest wait, wait-until timeout and drag a script may ask for: a mistyped or crafted number
+// must end the load, not keep the run going until it is killed.
+constexpr double kMaxWaitSeconds = 3600;
+constexpr double kMaxDragSeconds = 60;
 constexpr double kTapPatience = 1;  // real seconds a tap waits for its object to be on screen
 
 const char* const kShopFields[] = {"coins", "unlockedItems", "equippedItems"};
@@ -116,6 +122,7 @@ std::string ParseLine(const std::string& line, bool gl, ScriptCommand& c) {
         c.kind = Kind::Wait;
         if (!(e = arity(1, 1, "SECONDS")).empty() || !(e = numbers(1, 1)).empty()) return e;
         if (c.numbers[0] < 0) return "the seconds are negative";
+        if (c.numbers[0] > kMaxWaitSeconds) return Str("the seconds are more than ", Number(kMaxWaitSeconds));
         return {};
     }
     if (verb == "wait-until") {
@@ -125,6 +132,8 @@ std::string ParseLine(const std::string& line, bool gl, ScriptCommand& c) {
         if (args == 3) {
             if (!(e = numbers(3, 1)).empty()) return e;
             if (c.numbers[0] <= 0) return "the timeout must be above 0";
+            if (c.numbers[0] > kMaxWaitSeconds)
+                return Str("the timeout is more than ", Number(kMaxWaitSeconds), " seconds");
         } else {
             c.numbers.push_back(kDefaultTimeout);
         }
@@ -144,6 +153,8 @@ std::string ParseLine(const std::string& line, bool gl, ScriptCommand& c) {
         for (size_t i = 0; i < (drag ? 4u : 2u); ++i)
             if (c.numbers[i] < 0 || c.numbers[i] > 1) return Str(w[i + 1], " is outside the screen (0..1)");
         if (drag && c.numbers[4] <= 0) return "the seconds must be above 0";
+        if (drag && c.numbers[4] > kMaxDragSeconds)
+            return Str("the seconds are more than ", Number(kMaxDragSeconds));
         return {};
     }
     if (verb == "screenshot") {
@@ -288,6 +299,13 @@ ScriptParse ParseScript(std::string_view text, bool gl) {
         ScriptCommand c;
         c.line = lineNumber;
         c.source = RestAfter(line, 0);
+        // A script is text: a NUL or an escape byte is a damaged or foreign file, refused and shown escaped.
+        if (const auto bad = std::find_if(line.begin(), line.end(), [](char ch) { return ch != '\t' && IsControlByte(ch); });
+            bad != line.end()) {
+            out.errors.push_back(Str(lineNumber, ": ", Printable(c.source), ": the line holds the control byte ",
+                                     Printable(std::string_view(&*bad, 1)), "; a script is plain text"));
+            continue;
+        }
         const std::string error = ParseLine(line, gl, c);
         if (!error.empty()) {
             out.errors.push_back(Str(lineNumber, ": ", c.source, ": ", error));

@@ -22,8 +22,10 @@
 // Loading checks every line (the command, its arguments, the UI element types, that screenshots have a
 // GL host) and, once the game has booted and before the first frame runs, that every object path
 // exists in the scene; each problem is reported with its line number and the run does not start.
+// Every number is bounded at load: a wait and a wait-until's timeout at most an hour, a drag at most a
+// minute; a line holding a control byte (a NUL, an escape) is refused and shown escaped.
 // At run time a failed expect or a wait-until that times out prints the line, the command and what
-// was found, and the run ends with exit code 4. Taps and drags go through the input stage as pointer
+// was found, and the run ends with exit code 5. Taps and drags go through the input stage as pointer
 // events (a tap is a press and, one frame later, a release), merged after the bot's when --bot is on.
 #pragma once
 

@@ -74,7 +74,7 @@ TEST(ReplayFile, MessagesNameWhatIsWrong) {
     std::vector<uint8_t> bytes = EncodeReplay(Sample());
     bytes[11] = 9;  // the format byte
     EXPECT_EQ(DecodeReplay(bytes).error,
-              "byte 11: replay format 9 is not supported (this build reads format 1)");
+              "byte 11: replay format 9 is not supported (this build reads formats 1 to 2)");
 
     bytes = EncodeReplay(Sample());
     bytes.push_back(0);
