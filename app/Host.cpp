@@ -16,6 +16,7 @@
 #include "persistence/SaveFile.h"
 #include "runner/RunnerBot.h"
 #include "runner/RunnerGame.h"
+#include "runtime/assets/ContentRefusal.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Boot.h"
@@ -35,6 +36,43 @@ constexpr int kFramesAfterLastLevel = 60 * 14;
 
 bool IsRunner(const AppOptions& o) { return o.game == "runner"; }
 
+// Content refused at load (a file that does not decode, a configuration that cannot be installed, a
+// level that cannot be built) cannot play as authored: say what and where once, and answer the exit
+// code that ends the run, rather than play on without a player, a floor or a level list. 0 while
+// nothing was refused.
+int RefusedContentExit() {
+    const std::string& refusal = FirstContentRefusal();
+    if (refusal.empty()) return 0;
+    static std::string told;
+    if (told != refusal) {
+        std::fprintf(stderr, "kest-paint: the content cannot be played as authored: %s\n", refusal.c_str());
+        told = refusal;
+    }
+    return kExitCannotStart;
+}
+
+// A level whose content was refused (a template that cannot be loaded, a bad floor or spawn point)
+// cannot be played: print which, and answer the exit code that ends the run, rather than playing an
+// empty level until the cap. 0 while there is no refusal.
+int RefusedLevelExit(Engine& rt) {
+    const std::string& refusal = LevelContent::LastRefusal();
+    if (refusal.empty()) return RefusedContentExit();
+    const LevelManager* manager = rt.FindComponent<LevelManager>();
+    std::printf("level %d: cannot be played: %s; stopping\n", manager ? manager->currentLevel : 0, refusal.c_str());
+    std::fflush(stdout);
+    return kExitCannotStart;
+}
+
+// Runs `frames` frames, stopping early when content is refused; answers the exit code.
+int RunFramesChecked(Engine& rt, int64_t frames) {
+    if (const int code = RefusedContentExit()) return code;
+    for (int64_t i = 0; i < frames; ++i) {
+        rt.Step();
+        if (const int code = RefusedContentExit()) return code;
+    }
+    return 0;
+}
+
 // The runner's batch play: runs until `levels` levels have been decided (or a level stays undecided
 // for four minutes, or `frameCap` frames when given), printing one line per level.
 int PlayRunnerLevels(Engine& rt, int levels, int frameCap) {
@@ -43,10 +81,12 @@ int PlayRunnerLevels(Engine& rt, int levels, int frameCap) {
     int64_t framesSinceResult = 0;
     size_t reported = 0;
     int64_t frames = 0;
+    if (const int code = RefusedContentExit()) return code;
     while (reported < static_cast<size_t>(levels)) {
         if (frameCap >= 0 && frames >= frameCap) break;
         rt.Step();
         monitor.Poll();
+        if (const int code = RefusedContentExit()) return code;
         ++frames;
         ++framesSinceResult;
         for (; reported < monitor.Results().size() && reported < static_cast<size_t>(levels); ++reported) {
@@ -59,21 +99,9 @@ int PlayRunnerLevels(Engine& rt, int levels, int frameCap) {
             return 1;
         }
     }
-    rt.RunFrames(kFramesAfterLastLevel);
+    if (const int code = RunFramesChecked(rt, kFramesAfterLastLevel)) return code;
     Log::Info(Str("Played ", reported, " runner levels headless in ", rt.time.time, " s of game time"));
     return reported == static_cast<size_t>(levels) ? 0 : 1;
-}
-
-// A level whose content was refused (a template that cannot be loaded, a bad floor or spawn point)
-// cannot be played: print which, and answer the exit code that ends the run, rather than playing an
-// empty level until the cap. 0 while there is no refusal.
-int RefusedLevelExit(Engine& rt) {
-    const std::string& refusal = LevelContent::LastRefusal();
-    if (refusal.empty()) return 0;
-    const LevelManager* manager = rt.FindComponent<LevelManager>();
-    std::printf("level %d: cannot be played: %s; stopping\n", manager ? manager->currentLevel : 0, refusal.c_str());
-    std::fflush(stdout);
-    return 1;
 }
 
 // Starts the level that is on screen again, as the restart button would.
@@ -116,7 +144,7 @@ int PlayLevels(Engine& rt, int levels, int frameCap, double maxLevelSeconds) {
             return 1;
         }
     }
-    rt.RunFrames(kFramesAfterLastLevel);
+    if (const int code = RunFramesChecked(rt, kFramesAfterLastLevel)) return code;
     Log::Info(Str("Played ", reported, " levels headless in ", rt.time.time, " s of game time"));
     return reported == static_cast<size_t>(levels) && !undecided ? 0 : 1;
 }
@@ -185,11 +213,13 @@ int RunHeadless(const AppOptions& o, RunSession* session) {
     if (session && !session->Booted(*rt)) return session->Finish(*rt, kExitFailed);
     if (session && (session->Frames() >= 0 || session->RunsUntilDone())) {
         const int64_t frames = session->Frames() >= 0 ? session->Frames() : o.frames >= 0 ? o.frames : INT64_MAX;
-        for (int64_t i = 0; i < frames; ++i) {
+        int code = RefusedContentExit();
+        for (int64_t i = 0; i < frames && code == 0; ++i) {
             rt->Step();
+            if ((code = RefusedContentExit()) != 0) break;
             if (!session->AfterFrame(*rt, nullptr)) break;
         }
-        return session->Finish(*rt, 0);
+        return session->Finish(*rt, code);
     }
     if (o.levels > 0) {
         const int code = IsRunner(o) ? PlayRunnerLevels(*rt, o.levels, o.frames)
@@ -197,9 +227,9 @@ int RunHeadless(const AppOptions& o, RunSession* session) {
         return session ? session->Finish(*rt, code) : code;
     }
     const int frames = o.frames >= 0 ? o.frames : kDefaultHeadlessFrames;
-    rt->RunFrames(frames);
-    Log::Info(Str("Ran ", frames, " frames headless; game time ", rt->time.time, " s"));
-    return session ? session->Finish(*rt, 0) : 0;
+    const int code = RunFramesChecked(*rt, frames);
+    if (code == 0) Log::Info(Str("Ran ", frames, " frames headless; game time ", rt->time.time, " s"));
+    return session ? session->Finish(*rt, code) : code;
 }
 
 }  // namespace kest
