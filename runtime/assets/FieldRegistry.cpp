@@ -84,6 +84,21 @@ void DecodeContext::Warn(std::string_view what) {
     Log::Warning(Str("File '", file, "' at ", path.empty() ? "/" : path, ": ", what));
 }
 
+void RequireNumbersIn(const json& fields, DecodeContext& ctx, const char* field, double lo, double hi) {
+    if (!fields.is_object() || !fields.contains(field)) return;
+    const json& value = fields.at(field);
+    PathScope at(ctx, field);
+    auto check = [&](const json& n) {
+        if (n.is_number() && !(n.get<double>() >= lo && n.get<double>() <= hi))
+            ctx.Fail(Str("a number from ", lo, " to ", hi), n);
+    };
+    if (!value.is_array()) return check(value);
+    for (size_t i = 0; i < value.size(); ++i) {
+        PathScope item(ctx, i);
+        check(value[i]);
+    }
+}
+
 // ---- registry -------------------------------------------------------------------------------------
 
 FieldRegistry::FieldRegistry() {

@@ -16,24 +16,6 @@ namespace {
 // Canvas units: a menu a million units across is a damaged value, not a layout.
 constexpr double kMaxUiUnits = 1e6;
 
-// Fails the load when `field` (a number, or an array of numbers) holds a value outside lo..hi; the
-// field's own decoding reports values of the wrong kind.
-void RequireNumbersIn(const nlohmann::json& f, DecodeContext& ctx, const char* field, double lo, double hi) {
-    if (!f.is_object() || !f.contains(field)) return;
-    const nlohmann::json& v = f.at(field);
-    auto check = [&](const nlohmann::json& n) {
-        if (!n.is_number()) return true;
-        const double d = n.get<double>();
-        return d >= lo && d <= hi;
-    };
-    bool ok = check(v);
-    if (v.is_array())
-        for (const auto& n : v) ok = ok && check(n);
-    if (ok) return;
-    PathScope at(ctx, field);
-    ctx.Fail(Str("numbers from ", lo, " to ", hi), v);
-}
-
 void RegisterUI(FieldRegistry& r) {
     r.AddEnum<CanvasScaleMode>("CanvasScaleMode", {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
                                                    {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
