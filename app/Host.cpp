@@ -188,7 +188,7 @@ int ExitCodeAfterSaves(int hostExitCode) {
     const uint64_t failed = KestTemplateNamespace::FailedSaveCount() + PreferenceStore::FailedSaveCount();
     if (hostExitCode != kExitOk || failed == 0) return hostExitCode;
     std::fprintf(stderr, "kest-paint: %llu save(s) of the progress or the preferences could not be written "
-                         "(the log says which and why); the files on disk are the ones from before\n",
+                         "(the log says which and why); no file on disk was replaced by a partial one\n",
                  static_cast<unsigned long long>(failed));
     return kExitFailed;
 }

@@ -38,41 +38,9 @@
 
 #include "app/CommandLine.h"
 #include "app/RunSession.h"
+#include "app/ScriptParser.h"
 
 namespace kest {
-
-struct ScriptCommand {
-    enum class Kind {
-        Wait,
-        WaitUntilVisible,
-        Tap,
-        TapAt,
-        Drag,
-        ExpectVisible,
-        ExpectHidden,
-        ExpectText,
-        ExpectSave,
-        ExpectPref,
-        Screenshot,
-        Quit
-    };
-    Kind kind = Kind::Wait;
-    int line = 0;
-    std::string source;           // the line as written, without its comment
-    std::vector<double> numbers;  // seconds, positions, the compared number
-    std::string name;             // a UI element type, an object path, a field, a key, a file
-    std::string op;               // expect save / pref
-    std::string text;             // expect text's value, expect pref's text value
-    int32_t elementType = 0;
-};
-
-struct ScriptParse {
-    std::vector<ScriptCommand> commands;
-    std::vector<std::string> errors;  // "LINE: message", in line order
-};
-
-// `gl`: the host can take screenshots.
-ScriptParse ParseScript(std::string_view text, bool gl);
 
 // Exit codes of a scripted run.
 inline constexpr int kScriptLoadError = kExitUsage;
