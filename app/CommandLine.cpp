@@ -19,7 +19,7 @@ constexpr const char* kExitCodeHelp =
     "  0  done\n"
     "  1  the run or the save tool failed (a level stayed undecided, a file could not be read or written)\n"
     "  2  the command line is wrong\n"
-    "  3  the game could not start (assets or scenes unusable)\n"
+    "  3  the game could not start or play as authored (assets, scenes or content refused, no data folder lock)\n"
     "  4  another kest-paint is running with this data folder (pass --data-dir to use another)\n"
     "  5  a replay did not verify, or a script's check failed or timed out\n"
     "\n"

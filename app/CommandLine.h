@@ -15,11 +15,12 @@ namespace kest {
 // Exit codes of kest-paint; --help and the README list them.
 inline constexpr int kExitOk = 0;
 // The run or the tool did not do what was asked: a level stayed undecided, a screenshot or save
-// file could not be written or read.
+// file could not be written or read (a save during the run included).
 inline constexpr int kExitFailed = 1;
 // The command line was wrong (the message says which option and why).
 inline constexpr int kExitUsage = 2;
-// The game could not start: missing assets, a broken scene build list or scene 0.
+// The game could not start or cannot play as authored: missing assets, a broken scene build list or
+// scene 0, content refused at load, a data folder whose lock cannot be taken.
 inline constexpr int kExitCannotStart = 3;
 // Another instance is running with the same data folder.
 inline constexpr int kExitDataFolderInUse = 4;
