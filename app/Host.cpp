@@ -36,10 +36,8 @@ constexpr int kFramesAfterLastLevel = 60 * 14;
 
 bool IsRunner(const AppOptions& o) { return o.game == "runner"; }
 
-// Content refused at load (a file that does not decode, a configuration that cannot be installed, a
-// level that cannot be built) cannot play as authored: say what and where once, and answer the exit
-// code that ends the run, rather than play on without a player, a floor or a level list. 0 while
-// nothing was refused.
+}  // namespace
+
 int RefusedContentExit() {
     const std::string& refusal = FirstContentRefusal();
     if (refusal.empty()) return 0;
@@ -50,6 +48,8 @@ int RefusedContentExit() {
     }
     return kExitCannotStart;
 }
+
+namespace {
 
 // A level whose content was refused (a template that cannot be loaded, a bad floor or spawn point)
 // cannot be played: print which, and answer the exit code that ends the run, rather than playing an
