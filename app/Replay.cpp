@@ -126,6 +126,11 @@ std::unique_ptr<InputSource> RecordSession::Input(std::unique_ptr<InputSource> h
 }
 
 bool RecordSession::Booted(Engine& rt) {
+    if (rt.screen.width < ReplayData::kMinScreenSide || rt.screen.width > ReplayData::kMaxScreenSide ||
+        rt.screen.height < ReplayData::kMinScreenSide || rt.screen.height > ReplayData::kMaxScreenSide)
+        Log::Warning(Str("This run's screen is ", rt.screen.width, "x", rt.screen.height, " pixels; a replay holds ",
+                         ReplayData::kMinScreenSide, " to ", ReplayData::kMaxScreenSide,
+                         " a side, so this recording will not play back"));
     data.assetDigest = AssetDigest(rt.AssetDir());
     data.step = rt.Options().headlessStep;
     data.screenWidth = rt.screen.width;
