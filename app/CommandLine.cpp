@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include "app/Version.h"
@@ -19,7 +19,8 @@ constexpr const char* kExitCodeHelp =
     "  0  done\n"
     "  1  the run or the save tool failed (a level stayed undecided, a file could not be read or written)\n"
     "  2  the command line is wrong\n"
-    "  3  the game could not start or play as authored (assets, scenes or content refused, no data folder lock)\n"
+    "  3  the game could not start or play as authored (assets, scenes or content refused, no data folder "
+    "lock)\n"
     "  4  another kest-paint is running with this data folder (pass --data-dir to use another)\n"
     "  5  a replay did not verify, or a script's check failed or timed out\n"
     "\n"
@@ -48,7 +49,9 @@ std::string CheckNumberInRange(const std::string& text, double minimum, double m
     return {};
 }
 
-std::string CheckNotEmpty(const std::string& text) { return text.empty() ? "needs a value (got an empty one)" : ""; }
+std::string CheckNotEmpty(const std::string& text) {
+    return text.empty() ? "needs a value (got an empty one)" : "";
+}
 
 std::optional<uint64_t> ParseWholeNumber(std::string_view text, uint64_t minimum, uint64_t maximum) {
     if (text.empty() || text.size() > 20) return std::nullopt;
@@ -115,7 +118,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
         app.add_option("--seed", seed.text, "Seed of the run's random source (0 to 18446744073709551615)");
 
     app.add_flag("--bot", o.bot, "Let the bot play the player's side (headless, offscreen or in the window)");
-    app.add_option("--bot-skill", o.botSkill, "With --bot: how well the bot plays, 0 (careless) to 1 (careful); default 0.5")
+    app.add_option("--bot-skill", o.botSkill,
+                   "With --bot: how well the bot plays, 0 (careless) to 1 (careful); default 0.5")
         ->check([](const std::string& text) { return CheckNumberInRange(text, 0, 1); });
     CLI::Option* levelsOption = app.add_option(
         "--levels", levels.text, "With --headless --bot: play this many levels (1 or more), print one line each, then exit");
@@ -125,7 +129,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
         ->check([](const std::string& text) { return CheckNumberInRange(text, 1, 86400); });
     CLI::Option* framesOption = app.get_option("--frames");
 
-    app.add_option("--record", o.recordFile, "Record the run (inputs, seed, state hashes) into this replay file")
+    app.add_option("--record", o.recordFile,
+                   "Record the run (inputs, seed, state hashes) into this replay file")
         ->check(CheckNotEmpty);
     app.add_option("--replay", o.replayFile, "Play a recorded run back with the fixed time step")
         ->check(CheckNotEmpty)
@@ -141,8 +146,9 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
                    "Run a script of waits, taps, drags and checks (combines with --bot and --record)")
         ->check(CheckNotEmpty)
         ->excludes("--replay");
-    CLI::Option* gameOption = app.add_option("--game", o.game, "Which game to play: paint (default) or runner")
-                                  ->check(CLI::IsMember({"paint", "runner"}));
+    CLI::Option* gameOption =
+        app.add_option("--game", o.game, "Which game to play: paint (default) or runner")
+            ->check(CLI::IsMember({"paint", "runner"}));
 
     CLI::App* save =
         app.add_subcommand("save", "Inspect or write save files (configuration.dat, levels.dat)");
@@ -195,7 +201,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
             return {false, kExitUsage};
         }
         if (screenshotEvery[1].empty()) {
-            std::fprintf(stderr, "kest-paint: --screenshot-every: the folder needs a value (got an empty one)\n");
+            std::fprintf(stderr,
+                         "kest-paint: --screenshot-every: the folder needs a value (got an empty one)\n");
             return {false, kExitUsage};
         }
         o.screenshotEvery = static_cast<int>(every);

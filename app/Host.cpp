@@ -58,7 +58,8 @@ int RefusedLevelExit(Engine& rt) {
     const std::string& refusal = LevelContent::LastRefusal();
     if (refusal.empty()) return RefusedContentExit();
     const LevelManager* manager = rt.FindComponent<LevelManager>();
-    std::printf("level %d: cannot be played: %s; stopping\n", manager ? manager->currentLevel : 0, refusal.c_str());
+    std::printf("level %d: cannot be played: %s; stopping\n", manager ? manager->currentLevel : 0,
+                refusal.c_str());
     std::fflush(stdout);
     return kExitCannotStart;
 }
@@ -187,8 +188,9 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
 int ExitCodeAfterSaves(int hostExitCode) {
     const uint64_t failed = KestTemplateNamespace::FailedSaveCount() + PreferenceStore::FailedSaveCount();
     if (hostExitCode != kExitOk || failed == 0) return hostExitCode;
-    std::fprintf(stderr, "kest-paint: %llu save(s) of the progress or the preferences could not be written "
-                         "(the log says which and why); no file on disk was replaced by a partial one\n",
+    std::fprintf(stderr,
+                 "kest-paint: %llu save(s) of the progress or the preferences could not be written "
+                 "(the log says which and why); no file on disk was replaced by a partial one\n",
                  static_cast<unsigned long long>(failed));
     return kExitFailed;
 }

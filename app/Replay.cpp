@@ -128,9 +128,9 @@ std::unique_ptr<InputSource> RecordSession::Input(std::unique_ptr<InputSource> h
 bool RecordSession::Booted(Engine& rt) {
     if (rt.screen.width < ReplayData::kMinScreenSide || rt.screen.width > ReplayData::kMaxScreenSide ||
         rt.screen.height < ReplayData::kMinScreenSide || rt.screen.height > ReplayData::kMaxScreenSide)
-        Log::Warning(Str("This run's screen is ", rt.screen.width, "x", rt.screen.height, " pixels; a replay holds ",
-                         ReplayData::kMinScreenSide, " to ", ReplayData::kMaxScreenSide,
-                         " a side, so this recording will not play back"));
+        Log::Warning(Str("This run's screen is ", rt.screen.width, "x", rt.screen.height,
+                         " pixels; a replay holds ", ReplayData::kMinScreenSide, " to ",
+                         ReplayData::kMaxScreenSide, " a side, so this recording will not play back"));
     data.assetDigest = AssetDigest(rt.AssetDir());
     data.step = rt.Options().headlessStep;
     data.screenWidth = rt.screen.width;
@@ -343,7 +343,8 @@ int ReplaySession::Finish(Engine& rt, int hostExitCode) {
         }
         // A replay without hashes proves nothing: a verification that compared none has failed.
         if (checked == 0) {
-            std::printf("replay not verified: %" PRId64 " frames ran, but the replay holds no state hash to check\n",
+            std::printf("replay not verified: %" PRId64
+                        " frames ran, but the replay holds no state hash to check\n",
                         data.frames);
             std::fflush(stdout);
             Log::Error("The replay holds no state hash for its frames, so it cannot be verified");

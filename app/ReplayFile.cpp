@@ -274,8 +274,8 @@ ReplayParse DecodeReplay(std::span<const uint8_t> bytes) {
     const uint64_t width = r.Varint("the screen width"), height = r.Varint("the screen height");
     constexpr uint64_t kMinSide = ReplayData::kMinScreenSide, kMaxSide = ReplayData::kMaxScreenSide;
     if (r.Ok() && (width < kMinSide || width > kMaxSide || height < kMinSide || height > kMaxSide))
-        r.Fail(screenAt, Str("screen size ", width, "x", height, " is out of range (each side ", kMinSide, "..",
-                             kMaxSide, ")"));
+        r.Fail(screenAt, Str("screen size ", width, "x", height, " is out of range (each side ", kMinSide,
+                             "..", kMaxSide, ")"));
     d.screenWidth = static_cast<int32_t>(width);
     d.screenHeight = static_cast<int32_t>(height);
     const size_t framesAt = r.Offset();
@@ -293,7 +293,8 @@ ReplayParse DecodeReplay(std::span<const uint8_t> bytes) {
             r.Fail(nameAt, Str("start file name \"", Printable(f.name),
                                "\" is not one of configuration.dat, levels.dat, preferences.json"));
         for (const ReplayStartFile& earlier : d.startFiles)
-            if (r.Ok() && earlier.name == f.name) r.Fail(nameAt, Str("start file ", f.name, " is there twice"));
+            if (r.Ok() && earlier.name == f.name)
+                r.Fail(nameAt, Str("start file ", f.name, " is there twice"));
         f.bytes = r.Blob("a start file's size");
         d.startFiles.push_back(std::move(f));
     }

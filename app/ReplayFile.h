@@ -5,10 +5,10 @@
 // (one 64-bit value per named part).
 //
 // Layout (little-endian; "varint" is LEB128, unsigned): the magic "KESTREPLAY\n", a format byte, the
-// header (version text, the game's name, digest, seed, step, screen size, frames), the start files, the hash part names, the
-// events (frame as a delta from the previous event, a tag byte with the kind and whether the position repeats
-// the previous one, the finger for touches, the position as two floats), the hashes (frame delta and
-// the values), and an FNV-1a checksum of everything before it. A pointer that does not move between
+// header (version text, the game's name, digest, seed, step, screen size, frames), the start files, the hash
+// part names, the events (frame as a delta from the previous event, a tag byte with the kind and whether the
+// position repeats the previous one, the finger for touches, the position as two floats), the hashes (frame
+// delta and the values), and an FNV-1a checksum of everything before it. A pointer that does not move between
 // events costs two or three bytes an event.
 // Format 1 (before the game was recorded) has no game name and reads as a paint replay.
 // Parsing treats the bytes as untrusted: it never throws or reads past the end, and a damaged or

@@ -22,7 +22,8 @@ constexpr uint64_t kMaxJsonInputBytes = 4 * KestTemplateNamespace::kMaxSaveFileB
 bool RefusedLink(const char* tool, const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) return false;
-    std::fprintf(stderr, "kest-paint save %s: Cannot read \"%s\": it is a symbolic link, not a regular file\n", tool,
+    std::fprintf(stderr,
+                 "kest-paint save %s: Cannot read \"%s\": it is a symbolic link, not a regular file\n", tool,
                  file.string().c_str());
     return true;
 }

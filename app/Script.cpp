@@ -128,7 +128,6 @@ std::optional<double> SaveField(const std::filesystem::path& dataDir, const std:
 
 }  // namespace
 
-
 // The script's pointer: the host's source (the bot, the window) polled first, then the script's own
 // events, one batch a frame.
 class ScriptSession::Pointer : public InputSource {

@@ -29,7 +29,6 @@ bool Contains(const List& list, std::string_view s) {
     return false;
 }
 
-
 std::string Number(double v) {
     std::ostringstream s;
     s << v;
@@ -166,7 +165,8 @@ std::string ParseLine(const std::string& line, bool gl, ScriptCommand& c) {
             c.op = w[3];
             if (!Contains(kOperators, c.op))
                 return Str("\"", c.op, "\" is not a comparison (== != < <= > >=)");
-            if (what == "save" && !Contains(kScriptShopFields, c.name) && !Contains(kScriptGalleryFields, c.name))
+            if (what == "save" && !Contains(kScriptShopFields, c.name) &&
+                !Contains(kScriptGalleryFields, c.name))
                 return Str("\"", c.name, "\" is not a field of configuration.dat or levels.dat");
             c.text = RestAfter(line, 4);
             double v = 0;
@@ -198,9 +198,11 @@ ScriptParse ParseScript(std::string_view text, bool gl) {
         c.line = lineNumber;
         c.source = RestAfter(line, 0);
         // A script is text: a NUL or an escape byte is a damaged or foreign file, refused and shown escaped.
-        if (const auto bad = std::find_if(line.begin(), line.end(), [](char ch) { return ch != '\t' && IsControlByte(ch); });
+        if (const auto bad = std::find_if(line.begin(), line.end(),
+                                          [](char ch) { return ch != '\t' && IsControlByte(ch); });
             bad != line.end()) {
-            out.errors.push_back(Str(lineNumber, ": ", Printable(c.source), ": the line holds the control byte ",
+            out.errors.push_back(Str(lineNumber, ": ", Printable(c.source),
+                                     ": the line holds the control byte ",
                                      Printable(std::string_view(&*bad, 1)), "; a script is plain text"));
             continue;
         }

@@ -263,7 +263,8 @@ int Coordinate(const SimulateOptions& s) {
         return 2;
     }
     if (const int missing = MissingLevel(levels, s.assetDir)) {
-        std::fprintf(stderr, "simulate: --levels: there is no level %d (no resources/level-%d.json in the assets)\n",
+        std::fprintf(stderr,
+                     "simulate: --levels: there is no level %d (no resources/level-%d.json in the assets)\n",
                      missing, missing);
         return 2;
     }
@@ -275,8 +276,8 @@ int Coordinate(const SimulateOptions& s) {
     // Runs are dealt out over all levels; a shard beyond the number of runs would get none.
     const uint64_t allRuns = static_cast<uint64_t>(levels.size()) * static_cast<uint64_t>(s.runs);
     if (static_cast<uint64_t>(shardK) > allRuns) {
-        std::fprintf(stderr, "simulate: --shard %d/%d selects no run: there are only %llu runs in all\n", shardK,
-                     shardN, static_cast<unsigned long long>(allRuns));
+        std::fprintf(stderr, "simulate: --shard %d/%d selects no run: there are only %llu runs in all\n",
+                     shardK, shardN, static_cast<unsigned long long>(allRuns));
         return 2;
     }
     if (s.seed > std::numeric_limits<uint64_t>::max() - static_cast<uint64_t>(s.runs - 1)) {
@@ -428,7 +429,8 @@ int Merge(const std::vector<fs::path>& dirs, fs::path out) {
             std::string a = settings, b = these;
             std::replace(a.begin(), a.end(), '\n', ' ');
             std::replace(b.begin(), b.end(), '\n', ' ');
-            std::fprintf(stderr, "simulate merge: %s and %s were made with other settings (%s/ %s); refused\n",
+            std::fprintf(stderr,
+                         "simulate merge: %s and %s were made with other settings (%s/ %s); refused\n",
                          settingsFrom->string().c_str(), dir.string().c_str(), a.c_str(), b.c_str());
             return 2;
         }
@@ -485,14 +487,17 @@ int RunSimulate(int argc, char** argv) {
     app.add_option("--jobs", s.jobs, "Worker processes at once (default: the number of cores)")
         ->check(CLI::Range(1, 4096));
     CLI::Option* seedOption = app.add_option("--seed", seedText, "The first run's seed (default 1)");
-    app.add_option("--out", s.out, "Folder for the results (default simulation-<date-time>)")->check(CheckNotEmpty);
+    app.add_option("--out", s.out, "Folder for the results (default simulation-<date-time>)")
+        ->check(CheckNotEmpty);
     app.add_option("--shard", s.shard, "Run only the K-th of N slices of the runs, as K/N");
     app.add_option("--max-level-seconds", s.maxLevelSeconds,
                    "Game seconds of play after which a run counts as undecided (default 600)")
         ->check([](const std::string& text) { return CheckNumberInRange(text, 1, 86400); });
-    app.add_option("--bot-skill", s.botSkill, "With --player bot: its skill, 0 (careless) to 1 (careful); default 0.5")
+    app.add_option("--bot-skill", s.botSkill,
+                   "With --player bot: its skill, 0 (careless) to 1 (careful); default 0.5")
         ->check([](const std::string& text) { return CheckNumberInRange(text, 0, 1); });
-    app.add_option("--asset-dir", s.assetDir, "Folder holding scenes/ and resources/ (default: the built-in one)")
+    app.add_option("--asset-dir", s.assetDir,
+                   "Folder holding scenes/ and resources/ (default: the built-in one)")
         ->check(CheckNotEmpty);
 
     // The program the workers run; tests that call the simulator from their own binary name kest-paint.
@@ -502,7 +507,9 @@ int RunSimulate(int argc, char** argv) {
     std::vector<fs::path> dirs;
     fs::path mergeOut;
     merge->add_option("DIR", dirs, "Folders written by kest-paint simulate")->required();
-    merge->add_option("--out", mergeOut, "Folder for the joined results (default simulation-merged-<date-time>)")
+    merge
+        ->add_option("--out", mergeOut,
+                     "Folder for the joined results (default simulation-merged-<date-time>)")
         ->check(CheckNotEmpty);
     try {
         app.parse(argc, argv);
@@ -513,8 +520,9 @@ int RunSimulate(int argc, char** argv) {
     if (seedOption->count() > 0) {
         const auto seed = ParseWholeNumber(seedText, 0, std::numeric_limits<uint64_t>::max());
         if (!seed) {
-            std::fprintf(stderr, "simulate: %s\n",
-                         WholeNumberMessage("--seed", seedText, 0, std::numeric_limits<uint64_t>::max()).c_str());
+            std::fprintf(
+                stderr, "simulate: %s\n",
+                WholeNumberMessage("--seed", seedText, 0, std::numeric_limits<uint64_t>::max()).c_str());
             return kExitUsage;
         }
         s.seed = *seed;

@@ -25,5 +25,6 @@ int main(int argc, char** argv) {
         return kest::ExitCodeAfterSaves(options.headless ? kest::RunHeadless(options, &session)
                                                          : kest::RunWindowed(options, &session));
     }
-    return kest::ExitCodeAfterSaves(options.headless ? kest::RunHeadless(options) : kest::RunWindowed(options));
+    return kest::ExitCodeAfterSaves(options.headless ? kest::RunHeadless(options)
+                                                     : kest::RunWindowed(options));
 }

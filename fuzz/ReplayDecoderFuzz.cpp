@@ -89,8 +89,10 @@ void MakeSeeds(const std::string& dir) {
     d.startFiles = {{"levels.dat", {1, 2, 3}}, {"preferences.json", {'{', '}'}}};
     d.partNames = {"texture", "bodies"};
     using K = InputEvent::Kind;
-    d.events = {{3, {K::PointerDown, {10.5f, 20.25f}, 0}}, {4, {K::PointerMove, {10.5f, 20.25f}, 0}},
-                {150, {K::PointerUp, {-3.0f, 1e6f}, 0}}, {151, {K::TouchDown, {1, 2}, 7}}};
+    d.events = {{3, {K::PointerDown, {10.5f, 20.25f}, 0}},
+                {4, {K::PointerMove, {10.5f, 20.25f}, 0}},
+                {150, {K::PointerUp, {-3.0f, 1e6f}, 0}},
+                {151, {K::TouchDown, {1, 2}, 7}}};
     d.hashes = {{59, {1, 2}}, {119, {3, 4}}, {200, {5, 6}}};
     WriteSeed(dir, "runner", EncodeReplay(d));
 }

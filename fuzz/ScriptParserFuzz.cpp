@@ -35,10 +35,12 @@ void Check(const ScriptParse& p) {
             if (!std::isfinite(v)) Fault("a number that is not finite", c.source);
         if (c.kind == Kind::Wait && !(c.numbers.size() == 1 && c.numbers[0] >= 0 && c.numbers[0] <= 3600))
             Fault("wait out of bounds", c.source);
-        if (c.kind == Kind::WaitUntilVisible && !(c.numbers.size() == 1 && c.numbers[0] > 0 && c.numbers[0] <= 3600))
+        if (c.kind == Kind::WaitUntilVisible &&
+            !(c.numbers.size() == 1 && c.numbers[0] > 0 && c.numbers[0] <= 3600))
             Fault("wait-until timeout out of bounds", c.source);
         if (c.kind == Kind::Drag) {
-            if (c.numbers.size() != 5 || !(c.numbers[4] > 0 && c.numbers[4] <= 60)) Fault("drag out of bounds", c.source);
+            if (c.numbers.size() != 5 || !(c.numbers[4] > 0 && c.numbers[4] <= 60))
+                Fault("drag out of bounds", c.source);
             for (int i = 0; i < 4; ++i)
                 if (c.numbers[i] < 0 || c.numbers[i] > 1) Fault("drag off the screen", c.source);
         }
@@ -53,10 +55,12 @@ void WriteSeed(const std::string& dir, const char* name, const char* text) {
 }
 
 void MakeSeeds(const std::string& dir) {
-    WriteSeed(dir, "menus", "# start a level\nwait-until visible MainMenu 5\ntap MainMenu/StartButton\nwait 1.5\n"
-                            "expect hidden MainMenu\nexpect save coins >= 0\nexpect pref AudioEnabled == 1\n");
-    WriteSeed(dir, "gestures", "tap-at 0.5 0.2\ndrag 0.5 0.3 0.5 0.1 0.4\nexpect text HUD/Level Level 1\n"
-                               "screenshot out.png\nquit\n");
+    WriteSeed(dir, "menus",
+              "# start a level\nwait-until visible MainMenu 5\ntap MainMenu/StartButton\nwait 1.5\n"
+              "expect hidden MainMenu\nexpect save coins >= 0\nexpect pref AudioEnabled == 1\n");
+    WriteSeed(dir, "gestures",
+              "tap-at 0.5 0.2\ndrag 0.5 0.3 0.5 0.1 0.4\nexpect text HUD/Level Level 1\n"
+              "screenshot out.png\nquit\n");
     WriteSeed(dir, "bad", "wait 1e308\nwait-until visible Nope\ndrag 0 0 1 1 100000\nexpect save x > y\n");
 }
 

@@ -11,11 +11,16 @@ std::string& First() {
 }  // namespace
 
 void RecordContentRefusal(std::string_view message) {
-    if (First().empty()) First() = message.empty() ? std::string("content was refused") : std::string(message);
+    if (First().empty())
+        First() = message.empty() ? std::string("content was refused") : std::string(message);
 }
 
-const std::string& FirstContentRefusal() { return First(); }
+const std::string& FirstContentRefusal() {
+    return First();
+}
 
-void ClearContentRefusals() { First().clear(); }
+void ClearContentRefusals() {
+    First().clear();
+}
 
 }  // namespace kest

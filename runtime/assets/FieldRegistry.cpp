@@ -74,7 +74,8 @@ void DecodeContext::Fail(std::string_view expected, const json& found) {
 void DecodeContext::Fail(std::string_view expected) {
     ++errorCount;
     const std::string path = Path();
-    const std::string message = Str("Malformed file '", file, "' at ", path.empty() ? "/" : path, ": expected ", expected);
+    const std::string message =
+        Str("Malformed file '", file, "' at ", path.empty() ? "/" : path, ": expected ", expected);
     Log::Error(message);
     RecordContentRefusal(message);
 }

@@ -40,7 +40,8 @@ std::optional<DataFolderLock> ClaimDataFolder(const std::filesystem::path& folde
     if (inUse)
         Log::Error(Str("Cannot start: ", error, "; close it, or pass --data-dir with another folder"));
     else
-        Log::Error(Str("Cannot start: ", error, "; without the lock another instance could use the data folder "
+        Log::Error(Str("Cannot start: ", error,
+                       "; without the lock another instance could use the data folder "
                        "too: free some space or make it writable, or pass --data-dir with another folder"));
     return std::nullopt;
 }

@@ -32,8 +32,9 @@ void WriteHolder(int fd) {
 
 }  // namespace
 
-std::optional<DataFolderLock> DataFolderLock::TryAcquire(const std::filesystem::path& folder, std::string* error,
-                                                         pid_t* holder, bool* heldByOther) {
+std::optional<DataFolderLock> DataFolderLock::TryAcquire(const std::filesystem::path& folder,
+                                                         std::string* error, pid_t* holder,
+                                                         bool* heldByOther) {
     if (holder) *holder = 0;
     if (heldByOther) *heldByOther = false;
     const std::filesystem::path path = folder / kFileName;

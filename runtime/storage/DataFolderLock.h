@@ -24,8 +24,9 @@ public:
     // true, `holder` naming that process's pid when it wrote one, else 0) or when the lock file cannot
     // be made (`error` says which). An existing lock file in a folder that cannot be written to (full or
     // read-only) is still locked, opened for reading.
-    static std::optional<DataFolderLock> TryAcquire(const std::filesystem::path& folder, std::string* error = nullptr,
-                                                    pid_t* holder = nullptr, bool* heldByOther = nullptr);
+    static std::optional<DataFolderLock> TryAcquire(const std::filesystem::path& folder,
+                                                    std::string* error = nullptr, pid_t* holder = nullptr,
+                                                    bool* heldByOther = nullptr);
 
     DataFolderLock(DataFolderLock&& other) noexcept;
     DataFolderLock& operator=(DataFolderLock&& other) noexcept;

@@ -287,7 +287,9 @@ namespace {
 uint64_t failedSaves = 0;
 }  // namespace
 
-uint64_t PreferenceStore::FailedSaveCount() { return failedSaves; }
+uint64_t PreferenceStore::FailedSaveCount() {
+    return failedSaves;
+}
 
 bool PreferenceStore::Save() {
     const std::string text = Serialize(values);

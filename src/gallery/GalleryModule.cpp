@@ -5,13 +5,13 @@
 #include "persistence/SaveCodec.h"
 #include "persistence/SaveFile.h"
 #include "persistence/SaveRecordLimits.h"
-#include "runtime/assets/ResourceStore.h"
 #include "runtime/assets/ContentRefusal.h"
+#include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/core/Transform.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/GridLayout.h"
 #include "runtime/ui/Image.h"
@@ -131,8 +131,9 @@ std::optional<std::string> GalleryModule::MissingLevelResource(const GalleryConf
     for (size_t i = 0; i < config.m_levels.size(); ++i) {
         const std::string resource = LevelResourceName(static_cast<int>(i));
         if (!store.Exists(resource))
-            return kest::Str("m_levels holds ", config.m_levels.size(), " entries, but there is no level template \"",
-                             resource, "\" for the entry at position ", i,
+            return kest::Str("m_levels holds ", config.m_levels.size(),
+                             " entries, but there is no level template \"", resource,
+                             "\" for the entry at position ", i,
                              " (level templates are taken by position, not by the entry's ID \"",
                              config.m_levels[i].ID, "\")");
     }

@@ -35,13 +35,16 @@ void Level::Awake() {
     const std::string aiResource = "ai/" + std::to_string(AIIndex);
     if (kest::SceneObject* copy = SpawnThrower(aiResource, aiSpawnPosition)) {
         ai = ThrowerIn(copy);
-        if (!ai) LevelContent::Refuse(source, {"", "the thrower template \"" + aiResource + "\" holds no Thrower"});
+        if (!ai)
+            LevelContent::Refuse(source,
+                                 {"", "the thrower template \"" + aiResource + "\" holds no Thrower"});
     }
     const std::string playerResource = "player/" + std::to_string(playerIndex);
     if (kest::SceneObject* copy = SpawnThrower(playerResource, playerSpawnPosition)) {
         player = ThrowerIn(copy);
         if (!player)
-            LevelContent::Refuse(source, {"", "the thrower template \"" + playerResource + "\" holds no Thrower"});
+            LevelContent::Refuse(source,
+                                 {"", "the thrower template \"" + playerResource + "\" holds no Thrower"});
     }
 
     if (kest::Camera* cam = kest::Camera::Main()) cam->fieldOfView = static_cast<float>(cameraFOV);
@@ -65,14 +68,15 @@ void Level::Update() { UpdateFills(); }
 kest::SceneObject* Level::SpawnThrower(const std::string& resource, const kest::Ref<kest::Transform>& spawn) {
     kest::Transform& root = GetTransform();
     if (root.ChildCount() == 0) {
-        LevelContent::Refuse(source, {"", kest::Str("the level has no child to hold its throwers; \"", resource,
-                                                    "\" is not spawned")});
+        LevelContent::Refuse(source, {"", kest::Str("the level has no child to hold its throwers; \"",
+                                                    resource, "\" is not spawned")});
         return nullptr;
     }
     const kest::Transform* at = spawn.Get();
     if (!at) {
-        LevelContent::Refuse(source, {&spawn == &playerSpawnPosition ? "Level.playerSpawnPosition" : "Level.aiSpawnPosition",
-                                      kest::Str("is not set; \"", resource, "\" is not spawned")});
+        LevelContent::Refuse(
+            source, {&spawn == &playerSpawnPosition ? "Level.playerSpawnPosition" : "Level.aiSpawnPosition",
+                     kest::Str("is not set; \"", resource, "\" is not spawned")});
         return nullptr;
     }
     const char* field = &spawn == &playerSpawnPosition ? "Level.playerSpawnPosition" : "Level.aiSpawnPosition";
@@ -83,8 +87,9 @@ kest::SceneObject* Level::SpawnThrower(const std::string& resource, const kest::
     auto* thrower = kest::Engine::Current().Resources().Load<kest::ObjectTemplate>(resource);
     if (!thrower) {
         const bool there = kest::Engine::Current().Resources().Exists(resource);
-        LevelContent::Refuse(source, {"", kest::Str("the thrower template \"", resource, "\" ",
-                                                    there ? "could not be loaded (the log above says where)" : "is missing")});
+        LevelContent::Refuse(
+            source, {"", kest::Str("the thrower template \"", resource, "\" ",
+                                   there ? "could not be loaded (the log above says where)" : "is missing")});
         return nullptr;
     }
     return thrower->Instantiate(at->Position(), at->Rotation(), root.GetChild(0));

@@ -24,8 +24,8 @@ bool Finite(kest::Vec3 v) {
 
 std::optional<Problem> CheckGridFloor(const std::vector<std::string>& layout, float cellSize) {
     if (!std::isfinite(cellSize) || !(cellSize >= MIN_CELL_SIZE && cellSize <= MAX_CELL_SIZE))
-        return Problem{"GridFloor.cellSize", kest::Str("must be a number from ", MIN_CELL_SIZE, " to ", MAX_CELL_SIZE,
-                                                       " (found ", cellSize, ")")};
+        return Problem{"GridFloor.cellSize", kest::Str("must be a number from ", MIN_CELL_SIZE, " to ",
+                                                       MAX_CELL_SIZE, " (found ", cellSize, ")")};
     if (std::all_of(layout.begin(), layout.end(), [](const std::string& row) { return row.empty(); }))
         return Problem{"GridFloor.layout", "is empty: a floor needs at least one row of cells"};
     const size_t columns = layout.front().size();

@@ -98,7 +98,9 @@ bool StoreSaveFile(const std::filesystem::path& path, std::string_view what, std
     return false;
 }
 
-uint64_t FailedSaveCount() { return failedSaves; }
+uint64_t FailedSaveCount() {
+    return failedSaves;
+}
 
 bool DeleteSaveFile(const std::filesystem::path& path, std::string_view what) {
     std::error_code code;

@@ -187,7 +187,8 @@ std::optional<std::vector<uint8_t>> EncodeSaveFromJson(std::string_view kind, co
                                                        std::string& error) {
     // A file the game would refuse when it loads it (more objects or bytes than the reader takes) is
     // not written: the player would lose the progress it was meant to carry.
-    auto readable = [&](std::vector<uint8_t> bytes, const auto& decoded) -> std::optional<std::vector<uint8_t>> {
+    auto readable = [&](std::vector<uint8_t> bytes,
+                        const auto& decoded) -> std::optional<std::vector<uint8_t>> {
         if (bytes.size() > kMaxSaveFileBytes) {
             error = kest::Str("the record takes ", bytes.size(), " bytes, more than the ", kMaxSaveFileBytes,
                               " the game reads back from a save file");

@@ -155,7 +155,8 @@ struct ProgramRun {
     int code = -1;
     std::string output;
 };
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::filesystem::path& dir, const std::string& limit = {}) {
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                      const std::string& limit = {}) {
     std::string program = "'" + std::string(KEST_PAINT_EXE) + "'";
     for (const std::string& a : args) {
         std::string quoted;
@@ -188,7 +189,9 @@ TEST(CommandLine, HostileCommandLinesEndWithTheirExitCodeAndAMessage) {
                  "totalPlayedLevelCount": 0})";
     }
     ASSERT_EQ(std::system(("'" + std::string(KEST_PAINT_EXE) + "' --headless --frames 1 --data-dir '" +
-                           (dir.path / "fresh").string() + "' >/dev/null 2>&1").c_str()), 0);
+                           (dir.path / "fresh").string() + "' >/dev/null 2>&1")
+                              .c_str()),
+              0);
     std::filesystem::create_symlink(dir.path / "fresh" / "levels.dat", dir.path / "link.dat");
     struct Case {
         std::vector<std::string> args;
@@ -203,24 +206,33 @@ TEST(CommandLine, HostileCommandLinesEndWithTheirExitCodeAndAMessage) {
         {{"--headless", "--script", ""}, kExitUsage, "--script: needs a value (got an empty one)"},
         {{"--headless", "--record", ""}, kExitUsage, "--record: needs a value (got an empty one)"},
         {{"--offscreen", "--screenshot", ""}, kExitUsage, "--screenshot: needs a value (got an empty one)"},
-        {{"--headless", "--bot", "--bot-skill", "nan"}, kExitUsage, "--bot-skill: \"nan\" is not a number in 0..1"},
-        {{"--headless", "--bot", "--levels", "1", "--max-level-seconds", "nan"}, kExitUsage,
+        {{"--headless", "--bot", "--bot-skill", "nan"},
+         kExitUsage,
+         "--bot-skill: \"nan\" is not a number in 0..1"},
+        {{"--headless", "--bot", "--levels", "1", "--max-level-seconds", "nan"},
+         kExitUsage,
          "--max-level-seconds: \"nan\" is not a number in 1..86400"},
         {{"simulate", "--runs", "abc"}, kExitUsage, "--runs"},
         {{"simulate", "--seed", "-1"}, kExitUsage, "--seed needs a whole number of at least 0 (got \"-1\")"},
         {{"simulate", "--levels", "11"}, kExitUsage, "there is no level 11"},
-        {{"simulate", "--levels", "1", "--runs", "2", "--shard", "3/3"}, kExitUsage,
+        {{"simulate", "--levels", "1", "--runs", "2", "--shard", "3/3"},
+         kExitUsage,
          "--shard 3/3 selects no run: there are only 2 runs in all"},
         {{"simulate", "--bot-skill", "nan"}, kExitUsage, "--bot-skill: \"nan\" is not a number in 0..1"},
         {{"simulate", "--out", ""}, kExitUsage, "--out: needs a value"},
-        {{"save", "write", "gallery", "big.json", "big.dat"}, kExitFailed,
+        {{"save", "write", "gallery", "big.json", "big.dat"},
+         kExitFailed,
          "the record is more than the game reads back from a save file"},
         {{"save", "dump", "link.dat"}, kExitFailed, "it is a symbolic link, not a regular file"},
         // A data folder where no lock can be taken: refused, not run unguarded.
-        {{"--headless", "--frames", "1", "--data-dir", "a-file"}, kExitCannotStart, "Cannot start: cannot open the lock file"},
+        {{"--headless", "--frames", "1", "--data-dir", "a-file"},
+         kExitCannotStart,
+         "Cannot start: cannot open the lock file"},
         // A run whose saves all fail has failed, though the previous files are kept.
-        {{"--headless", "--frames", "60", "--data-dir", "limited"}, kExitFailed,
-         "save(s) of the progress or the preferences could not be written", "ulimit -f 0; "},
+        {{"--headless", "--frames", "60", "--data-dir", "limited"},
+         kExitFailed,
+         "save(s) of the progress or the preferences could not be written",
+         "ulimit -f 0; "},
     };
     for (const Case& c : cases) {
         std::string shown;

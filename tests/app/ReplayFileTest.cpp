@@ -113,10 +113,12 @@ struct Crafted {
         out.insert(out.end(), t.begin(), t.end());
     }
     // One pointer event: frame delta, a PointerMove tag, a position given as float bits.
-    Crafted& Event(uint64_t delta, uint32_t xBits = 0, uint32_t yBits = 0, std::optional<uint64_t> finger = {}) {
+    Crafted& Event(uint64_t delta, uint32_t xBits = 0, uint32_t yBits = 0,
+                   std::optional<uint64_t> finger = {}) {
         ++eventCount;
         Varint(events, delta);
-        events.push_back(static_cast<uint8_t>(static_cast<int>(InputEvent::Kind::PointerMove) | (finger ? 0x10 : 0)));
+        events.push_back(
+            static_cast<uint8_t>(static_cast<int>(InputEvent::Kind::PointerMove) | (finger ? 0x10 : 0)));
         if (finger) Varint(events, *finger);
         Fixed(events, xBits, 4);
         Fixed(events, yBits, 4);
@@ -171,33 +173,54 @@ TEST(ReplayFile, CraftedCountsFramesNamesAndSizesAreRefused) {
         edit(c);
         return c;
     };
-    auto file = [&](std::string name) {
-        return with([name](Crafted& c) { c.files = {{name, {1, 2}}}; });
-    };
+    auto file = [&](std::string name) { return with([name](Crafted& c) { c.files = {{name, {1, 2}}}; }); };
     const struct {
         const char* name;
         Crafted replay;
         std::string message;
     } cases[] = {
-        {"event count 2^63", with([](Crafted& c) { c.eventCount = 1ull << 63; }), "the event count: 9223372036854775808 is more than the"},
-        {"event count 2^64-1", with([&](Crafted& c) { c.eventCount = kTop; }), "the event count: 18446744073709551615 is more than the"},
-        {"frame count 2^62", with([](Crafted& c) { c.frames = 1ull << 62; }), "frame count 4611686018427387904 is more than the limit of 5184000"},
-        {"frame count 2^64-1", with([&](Crafted& c) { c.frames = kTop; }), "frame count 18446744073709551615 is more than the limit"},
-        {"event after the run", with([](Crafted& c) { c.frames = 10; c.Event(4).Event(7); }), "event 1 is after the last of the 10 frames"},
-        {"event frame wraps", with([](Crafted& c) { c.Event(1ull << 63).Event(1ull << 63); }), "event 0 is after the last of the 200 frames"},
-        {"hash frame wraps", with([&](Crafted& c) { c.Hash(kTop); }), "hash 0 is after the last of the 200 frames"},
-        {"more hashes than frames", with([](Crafted& c) { c.frames = 10; c.Hash(1).Hash(1); }), "the hash count: 2 is more than the limit of 1"},
-        {"NaN position", with([&](Crafted& c) { c.Event(1, nan, 0); }), "event 0: the position is not a finite number"},
-        {"finger id past 32 bits", with([](Crafted& c) { c.Event(1, 0, 0, 1ull << 40); }), "event 0: finger id 1099511627776 is out of range"},
-        {"another file", file("notes.txt"), "start file name \"notes.txt\" is not one of configuration.dat, levels.dat, preferences.json"},
+        {"event count 2^63", with([](Crafted& c) { c.eventCount = 1ull << 63; }),
+         "the event count: 9223372036854775808 is more than the"},
+        {"event count 2^64-1", with([&](Crafted& c) { c.eventCount = kTop; }),
+         "the event count: 18446744073709551615 is more than the"},
+        {"frame count 2^62", with([](Crafted& c) { c.frames = 1ull << 62; }),
+         "frame count 4611686018427387904 is more than the limit of 5184000"},
+        {"frame count 2^64-1", with([&](Crafted& c) { c.frames = kTop; }),
+         "frame count 18446744073709551615 is more than the limit"},
+        {"event after the run", with([](Crafted& c) {
+             c.frames = 10;
+             c.Event(4).Event(7);
+         }),
+         "event 1 is after the last of the 10 frames"},
+        {"event frame wraps", with([](Crafted& c) { c.Event(1ull << 63).Event(1ull << 63); }),
+         "event 0 is after the last of the 200 frames"},
+        {"hash frame wraps", with([&](Crafted& c) { c.Hash(kTop); }),
+         "hash 0 is after the last of the 200 frames"},
+        {"more hashes than frames", with([](Crafted& c) {
+             c.frames = 10;
+             c.Hash(1).Hash(1);
+         }),
+         "the hash count: 2 is more than the limit of 1"},
+        {"NaN position", with([&](Crafted& c) { c.Event(1, nan, 0); }),
+         "event 0: the position is not a finite number"},
+        {"finger id past 32 bits", with([](Crafted& c) { c.Event(1, 0, 0, 1ull << 40); }),
+         "event 0: finger id 1099511627776 is out of range"},
+        {"another file", file("notes.txt"),
+         "start file name \"notes.txt\" is not one of configuration.dat, levels.dat, preferences.json"},
         {"a hidden file", file(".profile"), "start file name \".profile\" is not one of"},
         {"the lock", file(".lock"), "start file name \".lock\" is not one of"},
-        {"a name with a NUL", file(std::string("configuration.dat\0junk", 22)), "start file name \"configuration.dat\\x00junk\" is not one of"},
+        {"a name with a NUL", file(std::string("configuration.dat\0junk", 22)),
+         "start file name \"configuration.dat\\x00junk\" is not one of"},
         {"a path", file("../levels.dat"), "start file name \"../levels.dat\" is not one of"},
-        {"a file twice", with([](Crafted& c) { c.files = {{"levels.dat", {1}}, {"levels.dat", {2}}}; }), "start file levels.dat is there twice"},
-        {"a huge screen", with([](Crafted& c) { c.width = c.height = 16384; }), "screen size 16384x16384 is out of range (each side 64..8192)"},
+        {"a file twice", with([](Crafted& c) {
+             c.files = {{"levels.dat", {1}}, {"levels.dat", {2}}};
+         }),
+         "start file levels.dat is there twice"},
+        {"a huge screen", with([](Crafted& c) { c.width = c.height = 16384; }),
+         "screen size 16384x16384 is out of range (each side 64..8192)"},
         {"a tiny screen", with([](Crafted& c) { c.width = 1; }), "screen size 1x1280 is out of range"},
-        {"another game", with([](Crafted& c) { c.game = "chess"; }), "game \"chess\" is not one of paint, runner"},
+        {"another game", with([](Crafted& c) { c.game = "chess"; }),
+         "game \"chess\" is not one of paint, runner"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,7 +230,10 @@ TEST(ReplayFile, CraftedCountsFramesNamesAndSizesAreRefused) {
         EXPECT_NE(p.error.find(c.message), std::string::npos) << p.error;
     }
     // The crafted writer itself makes readable replays: the refusals above are the values' doing.
-    const ReplayParse good = DecodeReplay(with([](Crafted& c) { c.files = {{"levels.dat", {1}}}; c.Event(3).Hash(59); }).Bytes());
+    const ReplayParse good = DecodeReplay(with([](Crafted& c) {
+                                              c.files = {{"levels.dat", {1}}};
+                                              c.Event(3).Hash(59);
+                                          }).Bytes());
     ASSERT_TRUE(good.data) << good.error;
     EXPECT_EQ(good.data->events.size(), 1u);
 }

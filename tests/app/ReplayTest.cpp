@@ -256,7 +256,8 @@ TEST(Replay, ARunnerRecordingReplaysAsTheRunnerFromItsOwnStartFiles) {
 
     const ReplayRun run = Replay(t.path / "runner.rpl", t.path / "replayed");
     EXPECT_EQ(run.code, 0) << run.out;
-    EXPECT_NE(run.out.find("replay verified: 240 frames, 5 state hashes match"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("replay verified: 240 frames, 5 state hashes match"), std::string::npos)
+        << run.out;
     {
         LogCapture cap;
         AppOptions paint;
@@ -266,7 +267,8 @@ TEST(Replay, ARunnerRecordingReplaysAsTheRunnerFromItsOwnStartFiles) {
         paint.gameGiven = true;
         paint.dataDir = t.path / "as-paint";
         EXPECT_EQ(RunReplay(paint), kExitFailed);
-        EXPECT_TRUE(cap.ContainsFragment(LogLevel::Error, "The replay was recorded with --game runner; this run asks for --game paint"));
+        EXPECT_TRUE(cap.ContainsFragment(
+            LogLevel::Error, "The replay was recorded with --game runner; this run asks for --game paint"));
     }
     {
         LogCapture cap;

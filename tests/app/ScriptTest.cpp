@@ -80,7 +80,8 @@ TEST(ScriptLoad, EveryBadLineIsReportedWithItsNumberBeforeAnythingRuns) {
         ASSERT_EQ(p.errors.size(), 1u) << c.line;
         EXPECT_EQ(p.errors[0], std::string("4: ") + c.line + ": " + c.message);
     }
-    // A NUL cuts nothing short and an escape byte never reaches the terminal: both are refused, shown escaped.
+    // A NUL cuts nothing short and an escape byte never reaches the terminal: both are refused, shown
+    // escaped.
     const struct {
         std::string line, shown, byte;
     } binary[] = {
@@ -90,7 +91,8 @@ TEST(ScriptLoad, EveryBadLineIsReportedWithItsNumberBeforeAnythingRuns) {
     for (const auto& c : binary) {
         const ScriptParse p = ParseScript("# a comment\n\nwait 1\n" + c.line + "\n", false);
         ASSERT_EQ(p.errors.size(), 1u) << c.shown;
-        EXPECT_EQ(p.errors[0], "4: " + c.shown + ": the line holds the control byte " + c.byte + "; a script is plain text");
+        EXPECT_EQ(p.errors[0], "4: " + c.shown + ": the line holds the control byte " + c.byte +
+                                   "; a script is plain text");
     }
     // Whole runs: a missing object path is found once the scene exists, before the first frame.
     TempDir dir;

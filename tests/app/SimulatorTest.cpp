@@ -159,13 +159,15 @@ TEST(Simulator, MergeRefusesStudiesOfOtherSettingsAndImpossibleRows) {
     EXPECT_EQ(Simulate({"merge", negative, "--out", (dir.path / "m2").string()}), 2);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("were made with other settings"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("negative/results.csv:2: a row that does not read as a simulated run"), std::string::npos)
+    EXPECT_NE(errors.find("negative/results.csv:2: a row that does not read as a simulated run"),
+              std::string::npos)
         << errors;
     EXPECT_FALSE(std::filesystem::exists(dir.path / "m1" / "results.csv"));
     testing::internal::CaptureStdout();
     EXPECT_EQ(Simulate({"merge", careful, alsoCareful, "--out", (dir.path / "m3").string()}), 0);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Lines(dir.path / "m3" / "settings.txt"), (std::vector<std::string>{"bot-skill 1", "max-level-seconds 600"}));
+    EXPECT_EQ(Lines(dir.path / "m3" / "settings.txt"),
+              (std::vector<std::string>{"bot-skill 1", "max-level-seconds 600"}));
 }
 
 }  // namespace

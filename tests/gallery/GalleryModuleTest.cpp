@@ -315,10 +315,11 @@ TEST_F(GalleryModuleTest, LevelWithoutItsTemplateIsRefusedNamingTheID) {
 
     kest::LogCapture cap;
     gallery.SetConfiguration(&MakeConfig(12));
-    EXPECT_TRUE(cap.Contains(kest::LogLevel::Error, "GalleryConfiguration \"(made in code)\" was not installed: "
-                                                    "m_levels holds 12 entries, but there is no level template \"level-11\" "
-                                                    "for the entry at position 10 (level templates are taken by "
-                                                    "position, not by the entry's ID \"L10\")"));
+    EXPECT_TRUE(cap.Contains(kest::LogLevel::Error,
+                             "GalleryConfiguration \"(made in code)\" was not installed: "
+                             "m_levels holds 12 entries, but there is no level template \"level-11\" "
+                             "for the entry at position 10 (level templates are taken by "
+                             "position, not by the entry's ID \"L10\")"));
     // The host ends a run whose configuration cannot be installed.
     EXPECT_NE(kest::FirstContentRefusal().find("level-11"), std::string::npos);
     EXPECT_EQ(cap.Count(kest::LogLevel::Error), 1u);

@@ -95,8 +95,8 @@ std::vector<Case> Cases() {
          "resources/ai/0.json",
          R"({"type": "ObjectTemplate", "root": {"name": "AI", "children": [{"name": "Blob", "components": [
              {"type": "SoftBody", "fields": {"nodeCount": 64, "radii": [0.4, 0.4, -1e308]}}]}]}})"},
-        {"NoThrowerInTemplate", kTestLevel, in + "the thrower template \"player/0\" holds no Thrower", true, 2,
-         "resources/player/0.json", R"({"type": "ObjectTemplate", "root": {"name": "Player"}})"},
+        {"NoThrowerInTemplate", kTestLevel, in + "the thrower template \"player/0\" holds no Thrower", true,
+         2, "resources/player/0.json", R"({"type": "ObjectTemplate", "root": {"name": "Player"}})"},
         {"FarSpawn", Edited("\"position\": [0, 0.6, -2]", "\"position\": [0, 0.6, -20000]"),
          in + "Level.playerSpawnPosition is at (0, 0.6, -20000), beyond 10000 units from the origin; "
               "\"player/0\" is not spawned",
