@@ -1,9 +1,10 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
-#include <limits>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include "app/Version.h"
@@ -18,9 +19,16 @@ constexpr const char* kExitCodeHelp =
     "  0  done\n"
     "  1  the run or the save tool failed (a level stayed undecided, a file could not be read or written)\n"
     "  2  the command line is wrong\n"
-    "  3  the game could not start (assets or scenes unusable)\n"
+    "  3  the game could not start or play as authored (assets, scenes or content refused, no data folder "
+    "lock)\n"
     "  4  another kest-paint is running with this data folder (pass --data-dir to use another)\n"
-    "  5  a replay did not verify, or a script's check failed or timed out";
+    "  5  a replay did not verify, or a script's check failed or timed out\n"
+    "\n"
+    "The balance simulator has a command line of its own:\n"
+    "  kest-paint simulate [--levels 1-10] [--runs N] [--player bot|idle] [--jobs J] [--seed S] [--out DIR]\n"
+    "                      [--shard K/N] [--bot-skill S] [--max-level-seconds T]\n"
+    "  kest-paint simulate merge DIR... [--out DIR]\n"
+    "  kest-paint simulate --help";
 
 // A whole number option given as text, checked here rather than by CLI11 so the message can say
 // what the option needs in words (CLI11 prints the limits of a double and calls "abc" out of range).
@@ -32,6 +40,18 @@ struct WholeNumberOption {
 };
 
 }  // namespace
+
+std::string CheckNumberInRange(const std::string& text, double minimum, double maximum) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value) || value < minimum || value > maximum)
+        return Str("\"", text, "\" is not a number in ", minimum, "..", maximum);
+    return {};
+}
+
+std::string CheckNotEmpty(const std::string& text) {
+    return text.empty() ? "needs a value (got an empty one)" : "";
+}
 
 std::optional<uint64_t> ParseWholeNumber(std::string_view text, uint64_t minimum, uint64_t maximum) {
     if (text.empty() || text.size() > 20) return std::nullopt;
@@ -69,9 +89,11 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     app.add_option("--frames", frames.text, "Number of frames to run, then exit (0 or more)");
     app.add_option("--data-dir", o.dataDir,
                    "Folder for preferences and save files (default: KEST_DATA_DIR, "
-                   "then $XDG_DATA_HOME/kest-paint or ~/.local/share/kest-paint)");
+                   "then $XDG_DATA_HOME/kest-paint or ~/.local/share/kest-paint)")
+        ->check(CheckNotEmpty);
     app.add_option("--asset-dir", o.assetDir,
-                   "Folder holding scenes/ and resources/ (default: the built-in one)");
+                   "Folder holding scenes/ and resources/ (default: the built-in one)")
+        ->check(CheckNotEmpty);
     app.add_option("--window", windowSize, "Window size in window units, WIDTHxHEIGHT (default 540x960)")
         ->check([](const std::string& text) {
             int w = 0, h = 0;
@@ -80,7 +102,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     app.add_flag("--fullscreen", o.fullscreen, "Start in desktop fullscreen (F11 toggles)");
     app.add_flag("--offscreen", o.offscreen,
                  "Render with OpenGL but without a window (for screenshots in CI)");
-    app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG to this file (needs OpenGL)");
+    app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG to this file (needs OpenGL)")
+        ->check(CheckNotEmpty);
     app.add_flag("--mute", o.mute, "Start without sound");
     app.add_option("--ads", o.ads,
                    "Ad provider: none (default) or house[:fill=0.8,seconds=3,banner=on,height=150] (local test ads)")
@@ -94,23 +117,28 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
            "Level flow: plain (the scene's default: the next level follows a win by itself) or rewards "
            "(coins, scores, the next-unlock and bonus panels)")
         ->check(CLI::IsMember({"plain", "rewards"}));
-    app.add_option("--font", o.fontFile, "TrueType font for the UI (default: DejaVu Sans Bold)");
+    app.add_option("--font", o.fontFile, "TrueType font for the UI (default: DejaVu Sans Bold)")
+        ->check(CheckNotEmpty);
     CLI::Option* seedOption =
         app.add_option("--seed", seed.text, "Seed of the run's random source (0 to 18446744073709551615)");
 
     app.add_flag("--bot", o.bot, "Let the bot play the player's side (headless, offscreen or in the window)");
-    app.add_option("--bot-skill", o.botSkill, "With --bot: how well the bot plays, 0 (careless) to 1 (careful); default 0.5")
-        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--bot-skill", o.botSkill,
+                   "With --bot: how well the bot plays, 0 (careless) to 1 (careful); default 0.5")
+        ->check([](const std::string& text) { return CheckNumberInRange(text, 0, 1); });
     CLI::Option* levelsOption = app.add_option(
         "--levels", levels.text, "With --headless --bot: play this many levels (1 or more), print one line each, then exit");
     app.add_option("--max-level-seconds", o.maxLevelSeconds,
                    "With --levels: game seconds of play after which a level is reported undecided and "
                    "restarted (default 600)")
-        ->check(CLI::Range(1.0, 86400.0));
+        ->check([](const std::string& text) { return CheckNumberInRange(text, 1, 86400); });
     CLI::Option* framesOption = app.get_option("--frames");
 
-    app.add_option("--record", o.recordFile, "Record the run (inputs, seed, state hashes) into this replay file");
+    app.add_option("--record", o.recordFile,
+                   "Record the run (inputs, seed, state hashes) into this replay file")
+        ->check(CheckNotEmpty);
     app.add_option("--replay", o.replayFile, "Play a recorded run back with the fixed time step")
+        ->check(CheckNotEmpty)
         ->excludes("--record");
     app.add_flag("--verify", o.verify, "With --replay: check the state hashes, stop at the first mismatch");
     std::vector<std::string> screenshotEvery;
@@ -121,21 +149,23 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
 
     app.add_option("--script", o.scriptFile,
                    "Run a script of waits, taps, drags and checks (combines with --bot and --record)")
+        ->check(CheckNotEmpty)
         ->excludes("--replay");
-    app.add_option("--game", o.game, "Which game to play: paint (default) or runner")
-        ->check(CLI::IsMember({"paint", "runner"}));
+    CLI::Option* gameOption =
+        app.add_option("--game", o.game, "Which game to play: paint (default) or runner")
+            ->check(CLI::IsMember({"paint", "runner"}));
 
     CLI::App* save =
         app.add_subcommand("save", "Inspect or write save files (configuration.dat, levels.dat)");
     save->require_subcommand(1);
     CLI::App* dump = save->add_subcommand("dump", "Print a save file as JSON");
-    dump->add_option("FILE", o.saveInput, "The save file")->required();
+    dump->add_option("FILE", o.saveInput, "The save file")->required()->check(CheckNotEmpty);
     CLI::App* write = save->add_subcommand("write", "Write a save file from JSON");
     write->add_option("KIND", o.saveKind, "shop or gallery")
         ->required()
         ->check(CLI::IsMember({"shop", "gallery"}));
-    write->add_option("JSON", o.saveInput, "The JSON file to read")->required();
-    write->add_option("OUT", o.saveOutput, "The save file to write")->required();
+    write->add_option("JSON", o.saveInput, "The JSON file to read")->required()->check(CheckNotEmpty);
+    write->add_option("OUT", o.saveOutput, "The save file to write")->required()->check(CheckNotEmpty);
 
     try {
         app.parse(argc, argv);
@@ -181,10 +211,16 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
                          screenshotEvery[0].c_str());
             return {false, kExitUsage};
         }
+        if (screenshotEvery[1].empty()) {
+            std::fprintf(stderr,
+                         "kest-paint: --screenshot-every: the folder needs a value (got an empty one)\n");
+            return {false, kExitUsage};
+        }
         o.screenshotEvery = static_cast<int>(every);
         o.screenshotDir = screenshotEvery[1];
     }
     o.seedGiven = seedOption->count() > 0;
+    o.gameGiven = gameOption->count() > 0;
     if (!windowSize.empty()) ParseWindowSize(windowSize, o.windowWidth, o.windowHeight);
     o.saveDump = dump->parsed();
     o.saveWrite = write->parsed();

@@ -15,11 +15,12 @@ namespace kest {
 // Exit codes of kest-paint; --help and the README list them.
 inline constexpr int kExitOk = 0;
 // The run or the tool did not do what was asked: a level stayed undecided, a screenshot or save
-// file could not be written or read.
+// file could not be written or read (a save during the run included).
 inline constexpr int kExitFailed = 1;
 // The command line was wrong (the message says which option and why).
 inline constexpr int kExitUsage = 2;
-// The game could not start: missing assets, a broken scene build list or scene 0.
+// The game could not start or cannot play as authored: missing assets, a broken scene build list or
+// scene 0, content refused at load, a data folder whose lock cannot be taken.
 inline constexpr int kExitCannotStart = 3;
 // Another instance is running with the same data folder.
 inline constexpr int kExitDataFolderInUse = 4;
@@ -63,6 +64,7 @@ struct AppOptions {
     // The paint game's level flow: "plain" or "rewards" over the game scene's own setting; empty keeps
     // the scene's (GameManager.levelFlow).
     std::string flow;
+    bool gameGiven = false;  // --game was on the command line (a replay otherwise plays its recorded game)
     // The ad provider behind the ads module: "none" (no ads), or "house[:fill=..,seconds=..,banner=on|off,
     // height=..]" for local full-screen test ads.
     std::string ads = "none";
@@ -86,6 +88,13 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& options);
 std::optional<uint64_t> ParseWholeNumber(std::string_view text, uint64_t minimum, uint64_t maximum);
 // The message for an option that needs such a number: `--frames needs a whole number of at least 0 (got "abc")`.
 std::string WholeNumberMessage(std::string_view option, std::string_view text, uint64_t minimum, uint64_t maximum);
+
+// The check of a decimal option between the limits: empty when `text` is a finite number in
+// minimum..maximum, else what is wrong ("nan is not a number in 0..1"). NaN and infinities never pass.
+std::string CheckNumberInRange(const std::string& text, double minimum, double maximum);
+// The check of a text or path option: empty when it has a value, else what is wrong. An empty value is
+// refused rather than read as the option left out (--data-dir "" would mean the player's own folder).
+std::string CheckNotEmpty(const std::string& text);
 
 // Reads "WIDTHxHEIGHT" (each 64..16384); false for anything else.
 bool ParseWindowSize(const std::string& text, int& width, int& height);

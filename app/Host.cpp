@@ -13,12 +13,15 @@
 #include "game/LevelManager.h"
 #include "game/LevelRunMonitor.h"
 #include "game/PaintBot.h"
+#include "persistence/SaveFile.h"
 #include "runner/RunnerBot.h"
 #include "runner/RunnerGame.h"
+#include "runtime/assets/ContentRefusal.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Boot.h"
 #include "runtime/storage/DataFolder.h"
+#include "runtime/storage/PreferenceStore.h"
 #include "services/HouseAdProvider.h"
 
 namespace kest {
@@ -33,6 +36,44 @@ constexpr int kFramesAfterLastLevel = 60 * 14;
 
 bool IsRunner(const AppOptions& o) { return o.game == "runner"; }
 
+}  // namespace
+
+int RefusedContentExit() {
+    const std::string& refusal = FirstContentRefusal();
+    if (refusal.empty()) return 0;
+    static std::string told;
+    if (told != refusal) {
+        std::fprintf(stderr, "kest-paint: the content cannot be played as authored: %s\n", refusal.c_str());
+        told = refusal;
+    }
+    return kExitCannotStart;
+}
+
+namespace {
+
+// A level whose content was refused (a template that cannot be loaded, a bad floor or spawn point)
+// cannot be played: print which, and answer the exit code that ends the run, rather than playing an
+// empty level until the cap. 0 while there is no refusal.
+int RefusedLevelExit(Engine& rt) {
+    const std::string& refusal = LevelContent::LastRefusal();
+    if (refusal.empty()) return RefusedContentExit();
+    const LevelManager* manager = rt.FindComponent<LevelManager>();
+    std::printf("level %d: cannot be played: %s; stopping\n", manager ? manager->currentLevel : 0,
+                refusal.c_str());
+    std::fflush(stdout);
+    return kExitCannotStart;
+}
+
+// Runs `frames` frames, stopping early when content is refused; answers the exit code.
+int RunFramesChecked(Engine& rt, int64_t frames) {
+    if (const int code = RefusedContentExit()) return code;
+    for (int64_t i = 0; i < frames; ++i) {
+        rt.Step();
+        if (const int code = RefusedContentExit()) return code;
+    }
+    return 0;
+}
+
 // The runner's batch play: runs until `levels` levels have been decided (or a level stays undecided
 // for four minutes, or `frameCap` frames when given), printing one line per level.
 int PlayRunnerLevels(Engine& rt, int levels, int frameCap) {
@@ -41,10 +82,12 @@ int PlayRunnerLevels(Engine& rt, int levels, int frameCap) {
     int64_t framesSinceResult = 0;
     size_t reported = 0;
     int64_t frames = 0;
+    if (const int code = RefusedContentExit()) return code;
     while (reported < static_cast<size_t>(levels)) {
         if (frameCap >= 0 && frames >= frameCap) break;
         rt.Step();
         monitor.Poll();
+        if (const int code = RefusedContentExit()) return code;
         ++frames;
         ++framesSinceResult;
         for (; reported < monitor.Results().size() && reported < static_cast<size_t>(levels); ++reported) {
@@ -57,21 +100,9 @@ int PlayRunnerLevels(Engine& rt, int levels, int frameCap) {
             return 1;
         }
     }
-    rt.RunFrames(kFramesAfterLastLevel);
+    if (const int code = RunFramesChecked(rt, kFramesAfterLastLevel)) return code;
     Log::Info(Str("Played ", reported, " runner levels headless in ", rt.time.time, " s of game time"));
     return reported == static_cast<size_t>(levels) ? 0 : 1;
-}
-
-// A level whose content was refused (a template that cannot be loaded, a bad floor or spawn point)
-// cannot be played: print which, and answer the exit code that ends the run, rather than playing an
-// empty level until the cap. 0 while there is no refusal.
-int RefusedLevelExit(Engine& rt) {
-    const std::string& refusal = LevelContent::LastRefusal();
-    if (refusal.empty()) return 0;
-    const LevelManager* manager = rt.FindComponent<LevelManager>();
-    std::printf("level %d: cannot be played: %s; stopping\n", manager ? manager->currentLevel : 0, refusal.c_str());
-    std::fflush(stdout);
-    return 1;
 }
 
 // Starts the level that is on screen again, as the restart button would.
@@ -114,7 +145,7 @@ int PlayLevels(Engine& rt, int levels, int frameCap, double maxLevelSeconds) {
             return 1;
         }
     }
-    rt.RunFrames(kFramesAfterLastLevel);
+    if (const int code = RunFramesChecked(rt, kFramesAfterLastLevel)) return code;
     Log::Info(Str("Played ", reported, " levels headless in ", rt.time.time, " s of game time"));
     return reported == static_cast<size_t>(levels) && !undecided ? 0 : 1;
 }
@@ -162,6 +193,16 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     return rt;
 }
 
+int ExitCodeAfterSaves(int hostExitCode) {
+    const uint64_t failed = KestTemplateNamespace::FailedSaveCount() + PreferenceStore::FailedSaveCount();
+    if (hostExitCode != kExitOk || failed == 0) return hostExitCode;
+    std::fprintf(stderr,
+                 "kest-paint: %llu save(s) of the progress or the preferences could not be written "
+                 "(the log says which and why); no file on disk was replaced by a partial one\n",
+                 static_cast<unsigned long long>(failed));
+    return kExitFailed;
+}
+
 int RunHeadless(const AppOptions& o, RunSession* session) {
     if (!o.screenshot.empty()) {
         // Asked-for output that cannot be made is a failure, not a silent success.
@@ -182,11 +223,13 @@ int RunHeadless(const AppOptions& o, RunSession* session) {
     if (session && !session->Booted(*rt)) return session->Finish(*rt, kExitFailed);
     if (session && (session->Frames() >= 0 || session->RunsUntilDone())) {
         const int64_t frames = session->Frames() >= 0 ? session->Frames() : o.frames >= 0 ? o.frames : INT64_MAX;
-        for (int64_t i = 0; i < frames; ++i) {
+        int code = RefusedContentExit();
+        for (int64_t i = 0; i < frames && code == 0; ++i) {
             rt->Step();
+            if ((code = RefusedContentExit()) != 0) break;
             if (!session->AfterFrame(*rt, nullptr)) break;
         }
-        return session->Finish(*rt, 0);
+        return session->Finish(*rt, code);
     }
     if (o.levels > 0) {
         const int code = IsRunner(o) ? PlayRunnerLevels(*rt, o.levels, o.frames)
@@ -194,9 +237,9 @@ int RunHeadless(const AppOptions& o, RunSession* session) {
         return session ? session->Finish(*rt, code) : code;
     }
     const int frames = o.frames >= 0 ? o.frames : kDefaultHeadlessFrames;
-    rt->RunFrames(frames);
-    Log::Info(Str("Ran ", frames, " frames headless; game time ", rt->time.time, " s"));
-    return session ? session->Finish(*rt, 0) : 0;
+    const int code = RunFramesChecked(*rt, frames);
+    if (code == 0) Log::Info(Str("Ran ", frames, " frames headless; game time ", rt->time.time, " s"));
+    return session ? session->Finish(*rt, code) : code;
 }
 
 }  // namespace kest

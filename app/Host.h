@@ -32,4 +32,14 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& options, HostBackends back
 int RunHeadless(const AppOptions& options, RunSession* session = nullptr);
 int RunWindowed(const AppOptions& options, RunSession* session = nullptr);
 
+// Content refused at load (a file that does not decode, a configuration that cannot be installed, a
+// level that cannot be built) cannot play as authored: says what and where once, and answers the exit
+// code that ends the run (3), rather than play on without a player, a floor or a level list. 0 while
+// nothing was refused.
+int RefusedContentExit();
+
+// The exit code of a finished run given its host's: a run that ended well but could not write a save
+// file or the preferences (a full disk, a read-only folder) failed, exit code 1, with a line saying so.
+int ExitCodeAfterSaves(int hostExitCode);
+
 }  // namespace kest

@@ -94,10 +94,17 @@ private:
     RecordSession& session;
 };
 
+// Where a game keeps its save files within a data folder: the runner in its runner/ sub-folder.
+static std::filesystem::path GameDataFolder(const std::filesystem::path& dataDir, const std::string& game) {
+    return game == "runner" ? dataDir / "runner" : dataDir;
+}
+
 RecordSession::RecordSession(const AppOptions& options, std::filesystem::path file) : file(std::move(file)) {
     data.version = AppVersion();
+    data.game = options.game;
     data.seed = options.seed;
-    const std::filesystem::path dataDir = ResolveDataFolder(options.dataDir);
+    const std::filesystem::path base = ResolveDataFolder(options.dataDir);
+    const std::filesystem::path dataDir = base.empty() ? base : GameDataFolder(base, options.game);
     for (const char* name : kReplayStartFiles) {
         std::error_code ec;
         if (dataDir.empty() || !std::filesystem::exists(dataDir / name, ec)) continue;
@@ -120,6 +127,11 @@ std::unique_ptr<InputSource> RecordSession::Input(std::unique_ptr<InputSource> h
 }
 
 bool RecordSession::Booted(Engine& rt) {
+    if (rt.screen.width < ReplayData::kMinScreenSide || rt.screen.width > ReplayData::kMaxScreenSide ||
+        rt.screen.height < ReplayData::kMinScreenSide || rt.screen.height > ReplayData::kMaxScreenSide)
+        Log::Warning(Str("This run's screen is ", rt.screen.width, "x", rt.screen.height,
+                         " pixels; a replay holds ", ReplayData::kMinScreenSide, " to ",
+                         ReplayData::kMaxScreenSide, " a side, so this recording will not play back"));
     data.assetDigest = AssetDigest(rt.AssetDir());
     data.step = rt.Options().headlessStep;
     data.screenWidth = rt.screen.width;
@@ -205,6 +217,13 @@ bool ReplaySession::Prepare(AppOptions& options) {
                        ", so it would not play the same; refused"));
         return false;
     }
+    // A replay plays the game it was recorded with; asking for the other one is refused by name.
+    if (options.gameGiven && options.game != data.game) {
+        Log::Error(Str("The replay was recorded with --game ", data.game, "; this run asks for --game ",
+                       options.game, "; refused (leave --game out, or give --game ", data.game, ")"));
+        return false;
+    }
+    options.game = data.game;
     namespace fs = std::filesystem;
     if (options.dataDir.empty()) {
         std::random_device rd;
@@ -212,19 +231,30 @@ bool ReplaySession::Prepare(AppOptions& options) {
         options.dataDir = tempDataDir;
     }
     std::error_code ec;
-    // The run starts from the recorded files; a folder that holds save files already (the player's own)
-    // is refused rather than overwritten.
-    for (const char* name : kReplayStartFiles)
-        if (fs::exists(options.dataDir / name, ec)) {
-            Log::Error(Str("--data-dir ", options.dataDir.string(), " already holds ", name,
-                           "; a replay starts from the recorded save files and would replace it: give an "
-                           "empty folder, or none"));
+    // The run starts from the recorded files; a folder that holds save files already (the player's own,
+    // of either game) is refused rather than overwritten.
+    for (const char* game : kReplayGames)
+        for (const char* name : kReplayStartFiles) {
+            const fs::path held = GameDataFolder(options.dataDir, game) / name;
+            if (fs::exists(fs::symlink_status(held, ec))) {
+                Log::Error(Str("--data-dir ", options.dataDir.string(), " already holds ",
+                               held.lexically_relative(options.dataDir).generic_string(),
+                               "; a replay starts from the recorded save files and would replace it: give an "
+                               "empty folder, or none"));
+                return false;
+            }
+        }
+    const fs::path gameDir = GameDataFolder(options.dataDir, data.game);
+    fs::create_directories(gameDir, ec);
+    for (const ReplayStartFile& f : data.startFiles) {
+        // The decoder accepts only the known names; checked again here, since a path comes from them.
+        if (std::find_if(std::begin(kReplayStartFiles), std::end(kReplayStartFiles),
+                         [&](const char* n) { return f.name == n; }) == std::end(kReplayStartFiles)) {
+            Log::Error(Str("The replay's start file \"", f.name, "\" is not a save file; refused"));
             return false;
         }
-    fs::create_directories(options.dataDir, ec);
-    for (const ReplayStartFile& f : data.startFiles) {
         std::string error;
-        if (!WriteFileAtomic(options.dataDir / f.name, f.bytes, &error)) {
+        if (!WriteFileAtomic(gameDir / f.name, f.bytes, &error)) {
             Log::Error(Str("The replay's start file could not be written: ", error));
             return false;
         }
@@ -314,6 +344,15 @@ int ReplaySession::Finish(Engine& rt, int hostExitCode) {
     if (verify) {
         if (rt.time.frameCount != data.frames) {
             Log::Error(Str("Replay stopped after ", rt.time.frameCount, " of ", data.frames, " frames"));
+            return kExitCheckFailed;
+        }
+        // A replay without hashes proves nothing: a verification that compared none has failed.
+        if (checked == 0) {
+            std::printf("replay not verified: %" PRId64
+                        " frames ran, but the replay holds no state hash to check\n",
+                        data.frames);
+            std::fflush(stdout);
+            Log::Error("The replay holds no state hash for its frames, so it cannot be verified");
             return kExitCheckFailed;
         }
         std::printf("replay verified: %" PRId64 " frames, %zu state hashes match\n", data.frames, checked);

@@ -24,9 +24,6 @@
 
 namespace kest {
 
-// The save files a replay starts from: the shop and gallery records and the preferences.
-inline constexpr const char* kReplayStartFiles[] = {"configuration.dat", "levels.dat", "preferences.json"};
-
 // The runtime's and the game's parts: texture, counts, records, bodies, scene.
 void AddGameHashParts(StateHasher& hasher, Engine& rt);
 // FNV-1a over every file under the asset folder (relative path and content, in path order).

@@ -1,8 +1,10 @@
 #include "app/ReplayFile.h"
 
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
+#include "app/Printable.h"
 #include "runtime/core/Log.h"
 #include "runtime/storage/FileIo.h"
 
@@ -18,6 +20,13 @@ constexpr uint8_t kTagHasFinger = 0x10;
 constexpr uint64_t kMaxText = 4096;
 constexpr uint64_t kMaxParts = 64;
 constexpr uint64_t kMaxStartFiles = 64;
+
+template <typename List>
+bool IsKnown(const List& list, std::string_view name) {
+    for (const char* known : list)
+        if (name == known) return true;
+    return false;
+}
 
 uint64_t Fnv(std::span<const uint8_t> bytes) {
     uint64_t h = 0xcbf29ce484222325ull;
@@ -101,7 +110,9 @@ public:
     uint64_t Count(const char* what, uint64_t limit, uint64_t minBytes) {
         const size_t start = at;
         const uint64_t n = Varint(what);
-        if (Ok() && (n > limit || n * minBytes > Left()))
+        // Divided rather than multiplied: a count near 2^64 must not wrap into a small product.
+        if (Ok() && n > limit) Fail(start, Str(what, ": ", n, " is more than the limit of ", limit));
+        if (Ok() && minBytes > 0 && n > Left() / minBytes)
             Fail(start, Str(what, ": ", n, " is more than the ", Left(), " byte(s) left can hold"));
         return Ok() ? n : 0;
     }
@@ -156,26 +167,43 @@ void WriteEvents(Writer& w, const std::vector<RecordedEvent>& events) {
     }
 }
 
-void ReadEvents(Reader& r, std::vector<RecordedEvent>& events) {
+// A frame given as a delta from `frame`, which must stay within the run's `frames`.
+uint64_t NextFrame(Reader& r, uint64_t frame, uint64_t frames, const char* what, const char* whose) {
+    const size_t at = r.Offset();
+    const uint64_t delta = r.Varint(what);
+    if (r.Ok() && delta > frames - frame)
+        r.Fail(at, Str(whose, " is after the last of the ", frames, " frames"));
+    return r.Ok() ? frame + delta : frame;
+}
+
+void ReadEvents(Reader& r, std::vector<RecordedEvent>& events, uint64_t frames) {
     const uint64_t n = r.Count("the event count", UINT64_MAX, 2);
     events.reserve(n);
-    int64_t frame = 0;
+    uint64_t frame = 0;
     Vec2 last{0};
     for (uint64_t i = 0; i < n && r.Ok(); ++i) {
         RecordedEvent e;
-        frame += static_cast<int64_t>(r.Varint("an event's frame"));
-        e.frame = frame;
+        frame = NextFrame(r, frame, frames, "an event's frame", Str("event ", i).c_str());
+        e.frame = static_cast<int64_t>(frame);
         const size_t tagAt = r.Offset();
         const uint8_t tag = r.Byte("an event's kind");
         if (r.Ok() && ((tag & kTagKindMask) >= kKindCount ||
                        (tag & ~(kTagKindMask | kTagSamePosition | kTagHasFinger))))
             r.Fail(tagAt, Str("event ", i, ": unknown kind tag ", int(tag)));
         e.event.kind = static_cast<InputEvent::Kind>(tag & kTagKindMask);
-        if (tag & kTagHasFinger)
-            e.event.fingerId = static_cast<int>(static_cast<uint32_t>(r.Varint("a finger id")));
+        if (tag & kTagHasFinger) {
+            const size_t fingerAt = r.Offset();
+            const uint64_t finger = r.Varint("a finger id");
+            if (r.Ok() && finger > static_cast<uint64_t>(INT32_MAX))
+                r.Fail(fingerAt, Str("event ", i, ": finger id ", finger, " is out of range"));
+            e.event.fingerId = static_cast<int>(finger);
+        }
         if (!(tag & kTagSamePosition)) {
+            const size_t positionAt = r.Offset();
             last.x = r.F32("an event's position");
             last.y = r.F32("an event's position");
+            if (r.Ok() && !(std::isfinite(last.x) && std::isfinite(last.y)))
+                r.Fail(positionAt, Str("event ", i, ": the position is not a finite number"));
         }
         e.event.position = last;
         if (r.Ok()) events.push_back(e);
@@ -189,6 +217,7 @@ std::vector<uint8_t> EncodeReplay(const ReplayData& d) {
     w.Raw({reinterpret_cast<const uint8_t*>(kMagic.data()), kMagic.size()});
     w.Byte(ReplayData::kFormat);
     w.Text(d.version);
+    w.Text(d.game);
     w.U64(d.assetDigest);
     w.U64(d.seed);
     w.F32(d.step);
@@ -226,11 +255,17 @@ ReplayParse DecodeReplay(std::span<const uint8_t> bytes) {
     for (size_t i = 0; i < kMagic.size(); ++i) r.Byte("the header");
     const size_t formatAt = r.Offset();
     const uint8_t format = r.Byte("the format number");
-    if (r.Ok() && format != ReplayData::kFormat)
-        r.Fail(formatAt, Str("replay format ", int(format), " is not supported (this build reads format ",
-                             int(ReplayData::kFormat), ")"));
+    if (r.Ok() && (format < ReplayData::kOldestFormat || format > ReplayData::kFormat))
+        r.Fail(formatAt, Str("replay format ", int(format), " is not supported (this build reads formats ",
+                             int(ReplayData::kOldestFormat), " to ", int(ReplayData::kFormat), ")"));
     ReplayData d;
     d.version = r.Text("the version");
+    if (format >= 2) {
+        const size_t gameAt = r.Offset();
+        d.game = r.Text("the game's name");
+        if (r.Ok() && !IsKnown(kReplayGames, d.game))
+            r.Fail(gameAt, Str("game \"", Printable(d.game), "\" is not one of paint, runner"));
+    }
     d.assetDigest = r.U64("the asset digest");
     d.seed = r.U64("the seed");
     const size_t stepAt = r.Offset();
@@ -238,35 +273,51 @@ ReplayParse DecodeReplay(std::span<const uint8_t> bytes) {
     if (r.Ok() && !(d.step > 0 && d.step <= 1)) r.Fail(stepAt, Str("time step ", d.step, " is out of range"));
     const size_t screenAt = r.Offset();
     const uint64_t width = r.Varint("the screen width"), height = r.Varint("the screen height");
-    if (r.Ok() && (width < 1 || width > 16384 || height < 1 || height > 16384))
-        r.Fail(screenAt, Str("screen size ", width, "x", height, " is out of range (1..16384)"));
+    constexpr uint64_t kMinSide = ReplayData::kMinScreenSide, kMaxSide = ReplayData::kMaxScreenSide;
+    if (r.Ok() && (width < kMinSide || width > kMaxSide || height < kMinSide || height > kMaxSide))
+        r.Fail(screenAt, Str("screen size ", width, "x", height, " is out of range (each side ", kMinSide,
+                             "..", kMaxSide, ")"));
     d.screenWidth = static_cast<int32_t>(width);
     d.screenHeight = static_cast<int32_t>(height);
-    d.frames = static_cast<int64_t>(r.Varint("the frame count"));
-    const size_t flowAt = r.Offset();
-    d.flow = r.Text("the level flow");
-    if (r.Ok() && !d.flow.empty() && d.flow != "plain" && d.flow != "rewards")
-        r.Fail(flowAt, Str("level flow \"", d.flow, "\" is not plain or rewards"));
+    const size_t framesAt = r.Offset();
+    const uint64_t frames = r.Varint("the frame count");
+    if (r.Ok() && frames > static_cast<uint64_t>(ReplayData::kMaxFrames))
+        r.Fail(framesAt, Str("frame count ", frames, " is more than the limit of ", ReplayData::kMaxFrames,
+                             " (a day at 60 frames a second)"));
+    d.frames = static_cast<int64_t>(frames);
+    if (format >= 2) {
+        const size_t flowAt = r.Offset();
+        d.flow = r.Text("the level flow");
+        if (r.Ok() && !d.flow.empty() && d.flow != "plain" && d.flow != "rewards")
+            r.Fail(flowAt, Str("level flow \"", Printable(d.flow), "\" is not plain or rewards"));
+    } else {
+        d.flow = "rewards";  // format 1 was written when the rewarding flow was the only one
+    }
     const uint64_t files = r.Count("the start file count", kMaxStartFiles, 2);
     for (uint64_t i = 0; i < files && r.Ok(); ++i) {
         ReplayStartFile f;
         const size_t nameAt = r.Offset();
         f.name = r.Text("a start file's name");
-        if (r.Ok() &&
-            (f.name.empty() || f.name.find('/') != std::string::npos || f.name == "." || f.name == ".."))
-            r.Fail(nameAt, Str("start file name \"", f.name, "\" is not a plain file name"));
+        if (r.Ok() && !IsKnown(kReplayStartFiles, f.name))
+            r.Fail(nameAt, Str("start file name \"", Printable(f.name),
+                               "\" is not one of configuration.dat, levels.dat, preferences.json"));
+        for (const ReplayStartFile& earlier : d.startFiles)
+            if (r.Ok() && earlier.name == f.name)
+                r.Fail(nameAt, Str("start file ", f.name, " is there twice"));
         f.bytes = r.Blob("a start file's size");
         d.startFiles.push_back(std::move(f));
     }
     const uint64_t parts = r.Count("the hash part count", kMaxParts, 1);
     for (uint64_t i = 0; i < parts && r.Ok(); ++i) d.partNames.push_back(r.Text("a hash part's name"));
-    ReadEvents(r, d.events);
-    const uint64_t hashes = r.Count("the hash count", UINT64_MAX, 1 + 8 * parts);
-    int64_t frame = 0;
+    ReadEvents(r, d.events, frames);
+    // One hash every kHashInterval frames and one after the last frame.
+    const uint64_t hashLimit = frames / ReplayData::kHashInterval + 1;
+    const uint64_t hashes = r.Count("the hash count", hashLimit, 1 + 8 * parts);
+    uint64_t frame = 0;
     for (uint64_t i = 0; i < hashes && r.Ok(); ++i) {
         ReplayHash h;
-        frame += static_cast<int64_t>(r.Varint("a hash's frame"));
-        h.frame = frame;
+        frame = NextFrame(r, frame, frames, "a hash's frame", Str("hash ", i).c_str());
+        h.frame = static_cast<int64_t>(frame);
         for (uint64_t p = 0; p < parts; ++p) h.values.push_back(r.U64("a hash value"));
         d.hashes.push_back(std::move(h));
     }

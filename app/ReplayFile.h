@@ -5,13 +5,18 @@
 // (one 64-bit value per named part).
 //
 // Layout (little-endian; "varint" is LEB128, unsigned): the magic "KESTREPLAY\n", a format byte, the
-// header (version text, digest, seed, step, screen size, frames), the start files, the hash part names, the
-// events (frame as a delta from the previous event, a tag byte with the kind and whether the position repeats
-// the previous one, the finger for touches, the position as two floats), the hashes (frame delta and
-// the values), and an FNV-1a checksum of everything before it. A pointer that does not move between
-// events costs two or three bytes an event. The header ends with the level flow's name (format 2).
+// header (version text, the game's name, digest, seed, step, screen size, frames), the start files, the hash
+// part names, the events (frame as a delta from the previous event, a tag byte with the kind and whether the
+// position repeats the previous one, the finger for touches, the position as two floats), the hashes (frame
+// delta and the values), and an FNV-1a checksum of everything before it. A pointer that does not move between
+// events costs two or three bytes an event. The header ends with the level flow's name after the frames.
+// Format 1 (before the game and the flow were recorded) has neither and reads as a paint replay of the
+// rewarding flow, the only flow there was then.
 // Parsing treats the bytes as untrusted: it never throws or reads past the end, and a damaged or
-// truncated file yields an error naming the byte offset and what was expected there.
+// truncated file yields an error naming the byte offset and what was expected there. Every count is
+// bounded: the frames by kMaxFrames, the screen by kMinScreenSide..kMaxScreenSide, every event and
+// hash frame by the frame count, and the start files are the known ones only (kReplayStartFiles), so a
+// crafted file can neither run for ever nor write any other file into the data folder.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,12 @@
 
 namespace kest {
 
+// The files a replay starts from, in the game's data folder (the runner's is its runner/ sub-folder):
+// the shop and gallery records and the preferences. No other name is read from a replay.
+inline constexpr const char* kReplayStartFiles[] = {"configuration.dat", "levels.dat", "preferences.json"};
+// The games a replay can be recorded with (--game).
+inline constexpr const char* kReplayGames[] = {"paint", "runner"};
+
 struct ReplayHash {
     int64_t frame = 0;
     std::vector<uint64_t> values;  // one per part name
@@ -37,9 +48,16 @@ struct ReplayStartFile {
 
 struct ReplayData {
     static constexpr uint8_t kFormat = 2;
+    static constexpr uint8_t kOldestFormat = 1;   // still read: format 1 had no game name (paint)
     static constexpr int64_t kHashInterval = 60;  // frames between state hashes
+    // A day of play at 60 frames a second; a longer run is a damaged or crafted count.
+    static constexpr int64_t kMaxFrames = 60LL * 60 * 60 * 24;
+    // Each side of the recorded screen in pixels: what a window or an offscreen run can be given.
+    static constexpr int32_t kMinScreenSide = 64;
+    static constexpr int32_t kMaxScreenSide = 8192;
 
     std::string version;
+    std::string game = "paint";  // one of kReplayGames
     uint64_t assetDigest = 0;
     uint64_t seed = 0;
     float step = 1.0f / 60.0f;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -16,7 +17,19 @@ namespace {
 // limit leaves room for indentation without reading a runaway file.
 constexpr uint64_t kMaxJsonInputBytes = 4 * KestTemplateNamespace::kMaxSaveFileBytes;
 
+// The tool reads regular files only: a symbolic link is refused rather than followed (ReadFile itself
+// refuses folders, FIFOs and devices).
+bool RefusedLink(const char* tool, const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) return false;
+    std::fprintf(stderr,
+                 "kest-paint save %s: Cannot read \"%s\": it is a symbolic link, not a regular file\n", tool,
+                 file.string().c_str());
+    return true;
+}
+
 int Dump(const AppOptions& o) {
+    if (RefusedLink("dump", o.saveInput)) return kExitFailed;
     std::string error;
     const auto bytes = ReadFile(o.saveInput, &error, nullptr, KestTemplateNamespace::kMaxSaveFileBytes);
     if (!bytes) {
@@ -34,6 +47,7 @@ int Dump(const AppOptions& o) {
 }
 
 int Write(const AppOptions& o) {
+    if (RefusedLink("write", o.saveInput)) return kExitFailed;
     std::string error;
     const auto text = ReadFile(o.saveInput, &error, nullptr, kMaxJsonInputBytes);
     if (!text) {

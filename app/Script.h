@@ -22,8 +22,10 @@
 // Loading checks every line (the command, its arguments, the UI element types, that screenshots have a
 // GL host) and, once the game has booted and before the first frame runs, that every object path
 // exists in the scene; each problem is reported with its line number and the run does not start.
+// Every number is bounded at load: a wait and a wait-until's timeout at most an hour, a drag at most a
+// minute; a line holding a control byte (a NUL, an escape) is refused and shown escaped.
 // At run time a failed expect or a wait-until that times out prints the line, the command and what
-// was found, and the run ends with exit code 4. Taps and drags go through the input stage as pointer
+// was found, and the run ends with exit code 5. Taps and drags go through the input stage as pointer
 // events (a tap is a press and, one frame later, a release), merged after the bot's when --bot is on.
 #pragma once
 
@@ -36,41 +38,9 @@
 
 #include "app/CommandLine.h"
 #include "app/RunSession.h"
+#include "app/ScriptParser.h"
 
 namespace kest {
-
-struct ScriptCommand {
-    enum class Kind {
-        Wait,
-        WaitUntilVisible,
-        Tap,
-        TapAt,
-        Drag,
-        ExpectVisible,
-        ExpectHidden,
-        ExpectText,
-        ExpectSave,
-        ExpectPref,
-        Screenshot,
-        Quit
-    };
-    Kind kind = Kind::Wait;
-    int line = 0;
-    std::string source;           // the line as written, without its comment
-    std::vector<double> numbers;  // seconds, positions, the compared number
-    std::string name;             // a UI element type, an object path, a field, a key, a file
-    std::string op;               // expect save / pref
-    std::string text;             // expect text's value, expect pref's text value
-    int32_t elementType = 0;
-};
-
-struct ScriptParse {
-    std::vector<ScriptCommand> commands;
-    std::vector<std::string> errors;  // "LINE: message", in line order
-};
-
-// `gl`: the host can take screenshots.
-ScriptParse ParseScript(std::string_view text, bool gl);
 
 // Exit codes of a scripted run.
 inline constexpr int kScriptLoadError = kExitUsage;

@@ -80,7 +80,7 @@ bool ParseRow(const std::string& line, RunRow& r) {
     r.player = f[2];
     r.winner = f[3];
     r.note = f[12];
-    return Number(f[0], r.level) && Number(f[1], r.seed) && Number(f[4], r.gameSeconds) &&
+    return Number(f[0], r.level) && r.level >= 1 && Number(f[1], r.seed) && Number(f[4], r.gameSeconds) &&
            Number(f[5], r.playerFill) && Number(f[6], r.aiFill) && Number(f[7], r.playerThrows) &&
            Number(f[8], r.playerFalls) && Number(f[9], r.aiFalls) && ParseHex(f[10], r.playerColor) &&
            ParseHex(f[11], r.aiColor);

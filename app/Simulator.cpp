@@ -16,12 +16,14 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/LevelTrial.h"
 #include "app/SimulationReport.h"
 #include "runtime/core/Log.h"
@@ -244,6 +246,21 @@ void PrintProgress(size_t done, size_t total, double elapsed) {
     std::fflush(stderr);
 }
 
+// The settings that change how runs come out beyond their level, seed and player; a study keeps them in
+// DIR/settings.txt so that `merge` joins only studies made alike.
+std::string SettingsText(const SimulateOptions& s) {
+    return Str("bot-skill ", s.botSkill, "\nmax-level-seconds ", s.maxLevelSeconds, "\n");
+}
+
+// The first listed level whose template is not in the asset folder, or 0 when all are there.
+int MissingLevel(const std::vector<int>& levels, const fs::path& assetDir) {
+    const fs::path resources = (assetDir.empty() ? fs::path(KEST_DEFAULT_ASSET_DIR) : assetDir) / "resources";
+    std::error_code ec;
+    for (int level : levels)
+        if (!fs::is_regular_file(resources / Str("level-", level, ".json"), ec)) return level;
+    return 0;
+}
+
 int Coordinate(const SimulateOptions& s) {
     std::vector<int> levels;
     if (!ParseLevelList(s.levels, levels)) {
@@ -251,9 +268,27 @@ int Coordinate(const SimulateOptions& s) {
                      s.levels.c_str());
         return 2;
     }
+    if (const int missing = MissingLevel(levels, s.assetDir)) {
+        std::fprintf(stderr,
+                     "simulate: --levels: there is no level %d (no resources/level-%d.json in the assets)\n",
+                     missing, missing);
+        return 2;
+    }
     int shardK = 1, shardN = 1;
     if (!s.shard.empty() && !ParseShard(s.shard, shardK, shardN)) {
         std::fprintf(stderr, "simulate: --shard needs K/N with 1 <= K <= N (got \"%s\")\n", s.shard.c_str());
+        return 2;
+    }
+    // Runs are dealt out over all levels; a shard beyond the number of runs would get none.
+    const uint64_t allRuns = static_cast<uint64_t>(levels.size()) * static_cast<uint64_t>(s.runs);
+    if (static_cast<uint64_t>(shardK) > allRuns) {
+        std::fprintf(stderr, "simulate: --shard %d/%d selects no run: there are only %llu runs in all\n",
+                     shardK, shardN, static_cast<unsigned long long>(allRuns));
+        return 2;
+    }
+    if (s.seed > std::numeric_limits<uint64_t>::max() - static_cast<uint64_t>(s.runs - 1)) {
+        std::fprintf(stderr, "simulate: --seed %llu leaves no room for %d runs' seeds below 2^64\n",
+                     static_cast<unsigned long long>(s.seed), s.runs);
         return 2;
     }
     const int jobsAtOnce =
@@ -266,6 +301,14 @@ int Coordinate(const SimulateOptions& s) {
         std::fprintf(stderr, "simulate: cannot make the folder %s: %s\n", outDir.string().c_str(),
                      ec.message().c_str());
         return 2;
+    }
+    {
+        std::ofstream settings(outDir / "settings.txt");
+        settings << SettingsText(s);
+        if (!settings) {
+            std::fprintf(stderr, "simulate: cannot write %s\n", (outDir / "settings.txt").string().c_str());
+            return 1;
+        }
     }
 
     std::vector<Job> pending;
@@ -369,7 +412,35 @@ int Coordinate(const SimulateOptions& s) {
     return failures ? 1 : 0;
 }
 
+// DIR/settings.txt as written by the study, or empty for a study made before it was kept.
+std::string ReadSettings(const fs::path& dir) {
+    std::ifstream in(dir / "settings.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return in ? text.str() : std::string();
+}
+
 int Merge(const std::vector<fs::path>& dirs, fs::path out) {
+    // Studies made with other settings are other experiments: their runs of the same seed are not
+    // duplicates, and one summary of both would mean nothing.
+    std::string settings;
+    const fs::path* settingsFrom = nullptr;
+    for (const fs::path& dir : dirs) {
+        const std::string these = ReadSettings(dir);
+        if (these.empty()) continue;
+        if (!settingsFrom) {
+            settings = these;
+            settingsFrom = &dir;
+        } else if (these != settings) {
+            std::string a = settings, b = these;
+            std::replace(a.begin(), a.end(), '\n', ' ');
+            std::replace(b.begin(), b.end(), '\n', ' ');
+            std::fprintf(stderr,
+                         "simulate merge: %s and %s were made with other settings (%s/ %s); refused\n",
+                         settingsFrom->string().c_str(), dir.string().c_str(), a.c_str(), b.c_str());
+            return 2;
+        }
+    }
     std::vector<SourcedRow> all;
     for (const fs::path& dir : dirs) {
         std::vector<RunRow> rows;
@@ -395,6 +466,7 @@ int Merge(const std::vector<fs::path>& dirs, fs::path out) {
     if (out.empty()) out = "simulation-merged-" + Stamp();
     std::error_code ec;
     fs::create_directories(out, ec);
+    if (!settings.empty()) std::ofstream(out / "settings.txt") << settings;
     std::string error;
     if (!WriteReport(out, all, error)) {
         std::fprintf(stderr, "simulate merge: %s\n", error.c_str());
@@ -415,19 +487,24 @@ int RunSimulate(int argc, char** argv) {
     app.add_option("--levels", s.levels, "Levels to play, such as 1-10 or 2,5,7-9 (default 1-10)");
     app.add_option("--runs", s.runs, "Runs of each level, seeds S, S+1, ... (default 20)")
         ->check(CLI::Range(1, 1000000));
+    std::string seedText;
     app.add_option("--player", s.player, "Who plays the player's side: bot or idle (default bot)")
         ->check(CLI::IsMember({"bot", "idle"}));
     app.add_option("--jobs", s.jobs, "Worker processes at once (default: the number of cores)")
         ->check(CLI::Range(1, 4096));
-    app.add_option("--seed", s.seed, "The first run's seed (default 1)");
-    app.add_option("--out", s.out, "Folder for the results (default simulation-<date-time>)");
+    CLI::Option* seedOption = app.add_option("--seed", seedText, "The first run's seed (default 1)");
+    app.add_option("--out", s.out, "Folder for the results (default simulation-<date-time>)")
+        ->check(CheckNotEmpty);
     app.add_option("--shard", s.shard, "Run only the K-th of N slices of the runs, as K/N");
     app.add_option("--max-level-seconds", s.maxLevelSeconds,
                    "Game seconds of play after which a run counts as undecided (default 600)")
-        ->check(CLI::Range(1.0, 86400.0));
-    app.add_option("--bot-skill", s.botSkill, "With --player bot: its skill, 0 (careless) to 1 (careful); default 0.5")
-        ->check(CLI::Range(0.0, 1.0));
-    app.add_option("--asset-dir", s.assetDir, "Folder holding scenes/ and resources/ (default: the built-in one)");
+        ->check([](const std::string& text) { return CheckNumberInRange(text, 1, 86400); });
+    app.add_option("--bot-skill", s.botSkill,
+                   "With --player bot: its skill, 0 (careless) to 1 (careful); default 0.5")
+        ->check([](const std::string& text) { return CheckNumberInRange(text, 0, 1); });
+    app.add_option("--asset-dir", s.assetDir,
+                   "Folder holding scenes/ and resources/ (default: the built-in one)")
+        ->check(CheckNotEmpty);
     app.add_option("--flow", s.flow,
                    "Level flow of the runs: plain or rewards (default: the game scene's); a run ends at the "
                    "decision, so both play the same")
@@ -440,11 +517,25 @@ int RunSimulate(int argc, char** argv) {
     std::vector<fs::path> dirs;
     fs::path mergeOut;
     merge->add_option("DIR", dirs, "Folders written by kest-paint simulate")->required();
-    merge->add_option("--out", mergeOut, "Folder for the joined results (default simulation-merged-<date-time>)");
+    merge
+        ->add_option("--out", mergeOut,
+                     "Folder for the joined results (default simulation-merged-<date-time>)")
+        ->check(CheckNotEmpty);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // --help ends with 0; every parse error is a usage error, with the program's one exit code for it.
+        return app.exit(e) == 0 ? kExitOk : kExitUsage;
+    }
+    if (seedOption->count() > 0) {
+        const auto seed = ParseWholeNumber(seedText, 0, std::numeric_limits<uint64_t>::max());
+        if (!seed) {
+            std::fprintf(
+                stderr, "simulate: %s\n",
+                WholeNumberMessage("--seed", seedText, 0, std::numeric_limits<uint64_t>::max()).c_str());
+            return kExitUsage;
+        }
+        s.seed = *seed;
     }
     if (merge->parsed()) return Merge(dirs, mergeOut);
     return Coordinate(s);

@@ -284,7 +284,16 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* s
 #else
     FrameLoop loop(run, *context, *rt, session, o.screenshot, offscreen, fixedStep, frames);
     FrameLoop::Step step = FrameLoop::Step::Next;
-    while (step == FrameLoop::Step::Next) step = loop.Tick();
+    int refused = RefusedContentExit();
+    while (step == FrameLoop::Step::Next && refused == 0) {
+        step = loop.Tick();
+        refused = RefusedContentExit();
+    }
+    if (refused != 0) {
+        const int code = session ? session->Finish(*rt, refused) : refused;
+        rt.reset();
+        return code;
+    }
     if (step == FrameLoop::Step::Failed) return 1;
     Log::Info(Str("Ran ", loop.ran, offscreen ? " frames offscreen" : " frames in a window", "; game time ",
                   rt->time.time, " s"));
@@ -307,7 +316,7 @@ int RunWindowed(const AppOptions& o, RunSession* session) {
     if (!context) {
         if (o.offscreen) {
             Log::Error(Str("Cannot render offscreen: ", error));
-            return 4;
+            return kExitCannotStart;
         }
         Log::Warning(Str("No display (", error, "); running headless"));
         return RunHeadless(o, session);

@@ -18,11 +18,13 @@ int main(int argc, char** argv) {
     const kest::ParseOutcome parsed = kest::ParseCommandLine(argc, argv, options);
     if (!parsed.run) return parsed.exitCode;
     if (options.saveDump || options.saveWrite) return kest::RunSaveTool(options);
-    if (!options.replayFile.empty()) return kest::RunReplay(options);
-    if (!options.scriptFile.empty()) return kest::RunScript(options);
+    if (!options.replayFile.empty()) return kest::ExitCodeAfterSaves(kest::RunReplay(options));
+    if (!options.scriptFile.empty()) return kest::ExitCodeAfterSaves(kest::RunScript(options));
     if (!options.recordFile.empty()) {
         kest::RecordSession session(options, options.recordFile);
-        return options.headless ? kest::RunHeadless(options, &session) : kest::RunWindowed(options, &session);
+        return kest::ExitCodeAfterSaves(options.headless ? kest::RunHeadless(options, &session)
+                                                         : kest::RunWindowed(options, &session));
     }
-    return options.headless ? kest::RunHeadless(options) : kest::RunWindowed(options);
+    return kest::ExitCodeAfterSaves(options.headless ? kest::RunHeadless(options)
+                                                     : kest::RunWindowed(options));
 }

@@ -2,8 +2,10 @@
 
 #include <cxxabi.h>
 
+#include <cmath>
 #include <cstdlib>
 
+#include "runtime/assets/ContentRefusal.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ObjectTree.h"
 #include "runtime/assets/ResourceStore.h"
@@ -72,12 +74,30 @@ void DecodeContext::Fail(std::string_view expected, const json& found) {
 void DecodeContext::Fail(std::string_view expected) {
     ++errorCount;
     const std::string path = Path();
-    Log::Error(Str("Malformed file '", file, "' at ", path.empty() ? "/" : path, ": expected ", expected));
+    const std::string message =
+        Str("Malformed file '", file, "' at ", path.empty() ? "/" : path, ": expected ", expected);
+    Log::Error(message);
+    RecordContentRefusal(message);
 }
 
 void DecodeContext::Warn(std::string_view what) {
     const std::string path = Path();
     Log::Warning(Str("File '", file, "' at ", path.empty() ? "/" : path, ": ", what));
+}
+
+void RequireNumbersIn(const json& fields, DecodeContext& ctx, const char* field, double lo, double hi) {
+    if (!fields.is_object() || !fields.contains(field)) return;
+    const json& value = fields.at(field);
+    PathScope at(ctx, field);
+    auto check = [&](const json& n) {
+        if (n.is_number() && !(n.get<double>() >= lo && n.get<double>() <= hi))
+            ctx.Fail(Str("a number from ", lo, " to ", hi), n);
+    };
+    if (!value.is_array()) return check(value);
+    for (size_t i = 0; i < value.size(); ++i) {
+        PathScope item(ctx, i);
+        check(value[i]);
+    }
 }
 
 // ---- registry -------------------------------------------------------------------------------------
@@ -200,6 +220,11 @@ bool ReadPlain(const json& j, DecodeContext& ctx, double& out) {
 bool ReadPlain(const json& j, DecodeContext& ctx, float& out) {
     double d = 0;
     if (!ReadPlain(j, ctx, d)) return false;
+    // A value beyond a float's range would become an infinity that every later sum and stamp spreads.
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        ctx.Fail("a number within a float's range (at most 3.4e38 either way)", j);
+        return false;
+    }
     out = static_cast<float>(d);
     return true;
 }
@@ -251,9 +276,9 @@ bool ReadFloats(const json& j, DecodeContext& ctx, std::initializer_list<const c
         bool ok = true;
         for (size_t i = 0; i < j.size(); ++i) {
             PathScope at(ctx, i);
-            double d = 0;
-            if (ReadPlain(j[i], ctx, d))
-                out[i] = static_cast<float>(d);
+            float f = 0;
+            if (ReadPlain(j[i], ctx, f))
+                out[i] = f;
             else
                 ok = false;
         }
@@ -276,9 +301,9 @@ bool ReadFloats(const json& j, DecodeContext& ctx, std::initializer_list<const c
             ok = false;
             continue;
         }
-        double d = 0;
-        if (ReadPlain(value, ctx, d))
-            out[i] = static_cast<float>(d);
+        float f = 0;
+        if (ReadPlain(value, ctx, f))
+            out[i] = f;
         else
             ok = false;
     }

@@ -282,6 +282,12 @@ private:
     bool accepting;
 };
 
+// For a type's Check: fails the load when `field` of the authored `fields` (a number, or an array of
+// numbers) holds a value outside lo..hi, naming the value's path. Values of the wrong kind are left to
+// the field's own decoding.
+void RequireNumbersIn(const nlohmann::json& fields, DecodeContext& ctx, const char* field, double lo,
+                      double hi);
+
 class FieldRegistry {
 public:
     FieldRegistry();

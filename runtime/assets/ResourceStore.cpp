@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "runtime/assets/ContentRefusal.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/core/Log.h"
 
@@ -17,6 +18,7 @@ JsonFileStatus ReadJsonFile(const fs::path& file, json& out) {
         std::ifstream in(file, std::ios::binary);
         if (!in) {
             Log::Error(Str("File '", file.string(), "' cannot be opened"));
+            RecordContentRefusal(Str("File '", file.string(), "' cannot be opened"));
             return JsonFileStatus::Failed;
         }
         out = json::parse(in);
@@ -28,8 +30,10 @@ JsonFileStatus ReadJsonFile(const fs::path& file, json& out) {
         if (const size_t close = message.find("] "); message.starts_with("[json.") && close != std::string::npos)
             message = message.substr(close + 2);
         Log::Error(Str("Malformed file '", file.string(), "': invalid JSON: ", message));
+        RecordContentRefusal(Str("Malformed file '", file.string(), "': invalid JSON: ", message));
     } catch (const std::exception& e) {
         Log::Error(Str("File '", file.string(), "' cannot be read: ", e.what()));
+        RecordContentRefusal(Str("File '", file.string(), "' cannot be read: ", e.what()));
     }
     return JsonFileStatus::Failed;
 }

@@ -25,18 +25,24 @@ bool CheckAssetFolder(const std::filesystem::path& dir) {
     return true;
 }
 
-// The data folder for this process. nullopt (logged) when another instance holds it.
-std::optional<DataFolderLock> ClaimDataFolder(const std::filesystem::path& folder) {
+// The data folder for this process. nullopt (logged, `inUse` set when another instance holds it) when
+// the lock cannot be taken: without it a second game could save over this one's progress.
+std::optional<DataFolderLock> ClaimDataFolder(const std::filesystem::path& folder, bool& inUse) {
     std::string error;
     pid_t holder = 0;
-    std::optional<DataFolderLock> lock = DataFolderLock::TryAcquire(folder, &error, &holder);
+    std::optional<DataFolderLock> lock = DataFolderLock::TryAcquire(folder, &error, &holder, &inUse);
     if (lock) {
         // Only now is no other instance writing here, so a temporary file is a killed save's leftover.
         RemoveStaleTemporaryFiles(folder);
         return lock;
     }
     if (holder > 0) error += Str(" (process ", holder, ")");
-    Log::Error(Str("Cannot start: ", error, "; close it, or pass --data-dir with another folder"));
+    if (inUse)
+        Log::Error(Str("Cannot start: ", error, "; close it, or pass --data-dir with another folder"));
+    else
+        Log::Error(Str("Cannot start: ", error,
+                       "; without the lock another instance could use the data folder "
+                       "too: free some space or make it writable, or pass --data-dir with another folder"));
     return std::nullopt;
 }
 
@@ -55,13 +61,20 @@ std::unique_ptr<Engine> BootEngine(const EngineBoot& boot, SystemBackends backen
     ro.dataDir = ResolveDataFolder(boot.dataDir);
     std::string error;
     std::optional<DataFolderLock> lock;
-    if (ro.dataDir.empty() || !EnsureDataFolder(ro.dataDir, &error)) {
+    const bool usable = !ro.dataDir.empty() && EnsureDataFolder(ro.dataDir, &error);
+    if (!usable) {
         // Unwritable data folder: logged by EnsureDataFolder; the run goes on with what is in memory.
         Log::Warning("Running without a usable data folder; progress will not be saved");
-    } else if (boot.lockDataFolder) {
-        lock = ClaimDataFolder(ro.dataDir);
+    }
+    // A folder that exists is locked even when it cannot be written to (a full disk, a read-only
+    // mount): its saves may come back, and another instance must not share it meanwhile.
+    std::error_code folderCheck;
+    if (boot.lockDataFolder && !ro.dataDir.empty() &&
+        (usable || std::filesystem::exists(std::filesystem::symlink_status(ro.dataDir, folderCheck)))) {
+        bool inUse = false;
+        lock = ClaimDataFolder(ro.dataDir, inUse);
         if (!lock) {
-            if (failure) *failure = BootFailure::DataFolderInUse;
+            if (failure) *failure = inUse ? BootFailure::DataFolderInUse : BootFailure::CannotStart;
             return nullptr;
         }
     }

@@ -27,8 +27,10 @@ struct EngineBoot {
 enum class BootFailure { None, CannotStart, DataFolderInUse };
 
 // nullptr (the reason logged, and `failure` set when given) when the asset folder is unusable, the
-// build list is missing, malformed or empty, or another process holds the data folder's lock. An
-// unusable data folder is only a warning: the run keeps its state in memory. With the lock taken,
+// build list is missing, malformed or empty, or the data folder's lock cannot be taken (another process
+// holds it: DataFolderInUse; a folder where no lock file can be made, or a file in the folder's place:
+// CannotStart). A folder that exists but cannot be written is locked and only a warning: the run keeps
+// its state in memory, and every save it tries fails (logged). With the lock taken,
 // temporary files that a killed save left in the folder are removed. Headless (fixed time step) when
 // no render backend is given.
 std::unique_ptr<Engine> BootEngine(const EngineBoot& boot, SystemBackends backends,

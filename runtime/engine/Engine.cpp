@@ -6,6 +6,7 @@
 
 #include "runtime/anim/AnimTypes.h"
 #include "runtime/assets/AssetTypes.h"
+#include "runtime/assets/ContentRefusal.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/assets/SceneBuilder.h"
 #include "runtime/audio/AudioTypes.h"
@@ -29,6 +30,8 @@ void RegisterRuntimeTypes(ResourceStore& store) {
 
 Engine::Engine(RuntimeOptions opts) : Runtime(std::move(opts)) {
     currentEngine = this;
+    // Refused content is per run: a new engine starts from none.
+    ClearContentRefusals();
     preferences = std::make_unique<PreferenceStore>(DataDir());
     // First system: tweens step before the effects and sound systems in the AfterLateUpdate stage.
     tweens = &AddSystem(std::make_unique<TweenService>());

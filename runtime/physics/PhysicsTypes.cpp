@@ -43,7 +43,15 @@ void RegisterPhysics(FieldRegistry& r) {
         .Field("damping", &SoftBody::damping)
         .Field("stiffness", &SoftBody::stiffness)
         .Field("friction", &SoftBody::friction)
-        .Field("iterations", &SoftBody::iterations);
+        .Field("iterations", &SoftBody::iterations)
+        .Check([](const nlohmann::json& f, DecodeContext& ctx) {
+            // Shares of a step are 0..1; a blob's mass and pressure stay within what the solver can step.
+            for (const char* share : {"poseMatching", "damping", "stiffness", "friction"})
+                RequireNumbersIn(f, ctx, share, 0, 1);
+            RequireNumbersIn(f, ctx, "totalMass", 0.001, 1e6);
+            RequireNumbersIn(f, ctx, "pressure", 0, 1e6);
+            RequireNumbersIn(f, ctx, "radii", 0.001, 1000);
+        });
 }
 
 }  // namespace

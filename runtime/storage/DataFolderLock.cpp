@@ -32,11 +32,20 @@ void WriteHolder(int fd) {
 
 }  // namespace
 
-std::optional<DataFolderLock> DataFolderLock::TryAcquire(const std::filesystem::path& folder, std::string* error,
-                                                         pid_t* holder) {
+std::optional<DataFolderLock> DataFolderLock::TryAcquire(const std::filesystem::path& folder,
+                                                         std::string* error, pid_t* holder,
+                                                         bool* heldByOther) {
     if (holder) *holder = 0;
+    if (heldByOther) *heldByOther = false;
     const std::filesystem::path path = folder / kFileName;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // A full disk or a read-only folder cannot take a new lock file, but flock needs no write access
+    // to one that is there already, so a second instance is still kept off the folder.
+    if (fd < 0 && errno != ENOENT) {
+        const int reason = errno;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) errno = reason;
+    }
     if (fd < 0) {
         if (error) {
             *error = Str("cannot open the lock file \"", path.string(), "\": ",
@@ -51,6 +60,7 @@ std::optional<DataFolderLock> DataFolderLock::TryAcquire(const std::filesystem::
     if (result != 0) {
         const int reason = errno;
         if (holder && reason == EWOULDBLOCK) *holder = ReadHolder(fd);
+        if (heldByOther) *heldByOther = reason == EWOULDBLOCK;
         if (error) {
             *error = reason == EWOULDBLOCK
                          ? Str("another instance is running with the data folder \"", folder.string(), "\"")

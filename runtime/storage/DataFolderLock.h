@@ -20,11 +20,13 @@ class DataFolderLock {
 public:
     static constexpr const char* kFileName = ".lock";
 
-    // Takes the lock on `folder` without waiting. nullopt when another open lock holds it (`holder`
-    // then names that process's pid when it wrote one, else 0) or when the lock file cannot be made
-    // (`error` says which).
-    static std::optional<DataFolderLock> TryAcquire(const std::filesystem::path& folder, std::string* error = nullptr,
-                                                    pid_t* holder = nullptr);
+    // Takes the lock on `folder` without waiting. nullopt when another open lock holds it (`heldByOther`
+    // true, `holder` naming that process's pid when it wrote one, else 0) or when the lock file cannot
+    // be made (`error` says which). An existing lock file in a folder that cannot be written to (full or
+    // read-only) is still locked, opened for reading.
+    static std::optional<DataFolderLock> TryAcquire(const std::filesystem::path& folder,
+                                                    std::string* error = nullptr, pid_t* holder = nullptr,
+                                                    bool* heldByOther = nullptr);
 
     DataFolderLock(DataFolderLock&& other) noexcept;
     DataFolderLock& operator=(DataFolderLock&& other) noexcept;

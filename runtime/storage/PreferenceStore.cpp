@@ -283,6 +283,14 @@ void PreferenceStore::Load() {
     values = std::move(*parsed);
 }
 
+namespace {
+uint64_t failedSaves = 0;
+}  // namespace
+
+uint64_t PreferenceStore::FailedSaveCount() {
+    return failedSaves;
+}
+
 bool PreferenceStore::Save() {
     const std::string text = Serialize(values);
     // The folder may have been removed while running, or never made when the host could not; make it
@@ -294,6 +302,7 @@ bool PreferenceStore::Save() {
     const auto* data = reinterpret_cast<const uint8_t*>(text.data());
     if (!WriteFileAtomic(FilePath(), std::span<const uint8_t>(data, text.size()), &error, &notice)) {
         Log::Error(Str("Could not save preferences: ", error, "; the values stay in memory"));
+        ++failedSaves;
         return false;
     }
     if (!notice.empty()) Log::Warning(Str("Saved preferences, but: ", notice));

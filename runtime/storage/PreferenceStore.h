@@ -50,6 +50,8 @@ public:
     // Writes the whole store to the file, replacing it atomically. Returns false (after logging the
     // file and the reason) when it could not; the values in memory are untouched either way.
     bool Save();
+    // How many Save calls of this process have failed, so a run can end with the failure exit code.
+    static uint64_t FailedSaveCount();
 
     const std::filesystem::path& Folder() const { return folder; }
     std::filesystem::path FilePath() const { return folder / kFileName; }

@@ -13,6 +13,9 @@
 namespace kest {
 namespace {
 
+// Canvas units: a menu a million units across is a damaged value, not a layout.
+constexpr double kMaxUiUnits = 1e6;
+
 void RegisterUI(FieldRegistry& r) {
     r.AddEnum<CanvasScaleMode>("CanvasScaleMode", {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
                                                    {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
@@ -45,14 +48,25 @@ void RegisterUI(FieldRegistry& r) {
         .Field("anchorMax", &RectTransform::anchorMax)
         .Field("pivot", &RectTransform::pivot)
         .Field("anchoredPosition", &RectTransform::anchoredPosition)
-        .Field("sizeDelta", &RectTransform::sizeDelta);
+        .Field("sizeDelta", &RectTransform::sizeDelta)
+        .Check([](const nlohmann::json& f, DecodeContext& ctx) {
+            // A rectangle a million units off or across is no layout: it ends up off every screen.
+            for (const char* field : {"anchoredPosition", "sizeDelta"})
+                RequireNumbersIn(f, ctx, field, -kMaxUiUnits, kMaxUiUnits);
+        });
     r.AddComponentType<Canvas>("Canvas")
         .Field("sortingOrder", &Canvas::sortingOrder)
         .Field("overrideSorting", &Canvas::overrideSorting)
         .Field("scaleMode", &Canvas::scaleMode)
         .Field("referenceResolution", &Canvas::referenceResolution)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .Field("scaleFactor", &Canvas::scaleFactor);
+        .Field("scaleFactor", &Canvas::scaleFactor)
+        .Check([](const nlohmann::json& f, DecodeContext& ctx) {
+            // The canvas's units are what its menus are laid out in: a screen-like size, a sane scale.
+            RequireNumbersIn(f, ctx, "referenceResolution", 1, 16384);
+            RequireNumbersIn(f, ctx, "matchWidthOrHeight", 0, 1);
+            RequireNumbersIn(f, ctx, "scaleFactor", 0.01, 100);
+        });
     r.AddComponentType<CanvasGroup>("CanvasGroup")
         .Field("alpha", &CanvasGroup::alpha)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)

@@ -5,12 +5,13 @@
 #include "persistence/SaveCodec.h"
 #include "persistence/SaveFile.h"
 #include "persistence/SaveRecordLimits.h"
+#include "runtime/assets/ContentRefusal.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
-#include "runtime/engine/Engine.h"
 #include "runtime/core/Transform.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/GridLayout.h"
 #include "runtime/ui/Image.h"
@@ -88,14 +89,15 @@ std::filesystem::path GalleryModule::SavePath() { return kest::Runtime::Current(
 void GalleryModule::SetConfiguration(kest::Ref<GalleryConfiguration> newConfiguration) {
     GalleryConfiguration* config = newConfiguration.Get();
     if (!config || config == configuration.Get()) return;
-    if (auto problem = config->Validate()) {
-        kest::Log::Error(kest::Str("GalleryConfiguration \"", config->DisplayName(), "\" was not installed: ",
-                                   *problem));
-        return;
-    }
-    if (auto missing = MissingLevelResource(*config)) {
-        kest::Log::Error(kest::Str("GalleryConfiguration \"", config->DisplayName(), "\" was not installed: ",
-                                   *missing));
+    // A configuration that cannot be installed is content that cannot play as authored: logged, and
+    // recorded so the host can end the run (the previous configuration stays meanwhile).
+    std::optional<std::string> problem = config->Validate();
+    if (!problem) problem = MissingLevelResource(*config);
+    if (problem) {
+        const std::string message =
+            kest::Str("GalleryConfiguration \"", config->DisplayName(), "\" was not installed: ", *problem);
+        kest::Log::Error(message);
+        kest::RecordContentRefusal(message);
         return;
     }
 
@@ -129,8 +131,11 @@ std::optional<std::string> GalleryModule::MissingLevelResource(const GalleryConf
     for (size_t i = 0; i < config.m_levels.size(); ++i) {
         const std::string resource = LevelResourceName(static_cast<int>(i));
         if (!store.Exists(resource))
-            return kest::Str("m_levels[", i, "] (ID \"", config.m_levels[i].ID, "\") has no level template \"",
-                             resource, "\"");
+            return kest::Str("m_levels holds ", config.m_levels.size(),
+                             " entries, but there is no level template \"", resource,
+                             "\" for the entry at position ", i,
+                             " (level templates are taken by position, not by the entry's ID \"",
+                             config.m_levels[i].ID, "\")");
     }
     return std::nullopt;
 }

@@ -27,11 +27,25 @@ void Level::Awake() {
     if (!instance) instance = kest::Ref<Level>(this);
     // Inside the level's own activation its children do not read as active yet.
     area = kest::Ref<PaintArea>(GetComponentInChildren<PaintArea>(true));
+    // Without a surface to paint no side can ever win: the level cannot play as authored.
+    if (!area) LevelContent::Refuse(source, {"", "has no PaintArea (the floor's surface) to paint on"});
 
-    if (kest::SceneObject* copy = SpawnThrower("ai/" + std::to_string(AIIndex), aiSpawnPosition))
+    // A thrower that cannot be spawned (refused in SpawnThrower), or a template that holds no Thrower,
+    // leaves a side that never plays.
+    const std::string aiResource = "ai/" + std::to_string(AIIndex);
+    if (kest::SceneObject* copy = SpawnThrower(aiResource, aiSpawnPosition)) {
         ai = ThrowerIn(copy);
-    if (kest::SceneObject* copy = SpawnThrower("player/" + std::to_string(playerIndex), playerSpawnPosition))
+        if (!ai)
+            LevelContent::Refuse(source,
+                                 {"", "the thrower template \"" + aiResource + "\" holds no Thrower"});
+    }
+    const std::string playerResource = "player/" + std::to_string(playerIndex);
+    if (kest::SceneObject* copy = SpawnThrower(playerResource, playerSpawnPosition)) {
         player = ThrowerIn(copy);
+        if (!player)
+            LevelContent::Refuse(source,
+                                 {"", "the thrower template \"" + playerResource + "\" holds no Thrower"});
+    }
 
     if (kest::Camera* cam = kest::Camera::Main()) cam->fieldOfView = static_cast<float>(cameraFOV);
     if (CameraController* rig = CameraController::instance.Get()) rig->SetOffset(cameraXDistance, 0, -1);
@@ -54,13 +68,15 @@ void Level::Update() { UpdateFills(); }
 kest::SceneObject* Level::SpawnThrower(const std::string& resource, const kest::Ref<kest::Transform>& spawn) {
     kest::Transform& root = GetTransform();
     if (root.ChildCount() == 0) {
-        kest::Log::Error(kest::Str("Level \"", Name(), "\" has no child to hold its throwers; \"", resource,
-                                   "\" is not spawned"));
+        LevelContent::Refuse(source, {"", kest::Str("the level has no child to hold its throwers; \"",
+                                                    resource, "\" is not spawned")});
         return nullptr;
     }
     const kest::Transform* at = spawn.Get();
     if (!at) {
-        kest::Log::Error(kest::Str("Level \"", Name(), "\" has no spawn point for \"", resource, "\""));
+        LevelContent::Refuse(
+            source, {&spawn == &playerSpawnPosition ? "Level.playerSpawnPosition" : "Level.aiSpawnPosition",
+                     kest::Str("is not set; \"", resource, "\" is not spawned")});
         return nullptr;
     }
     const char* field = &spawn == &playerSpawnPosition ? "Level.playerSpawnPosition" : "Level.aiSpawnPosition";
@@ -70,7 +86,10 @@ kest::SceneObject* Level::SpawnThrower(const std::string& resource, const kest::
     }
     auto* thrower = kest::Engine::Current().Resources().Load<kest::ObjectTemplate>(resource);
     if (!thrower) {
-        kest::Log::Error(kest::Str("Level \"", Name(), "\": the thrower template \"", resource, "\" is missing"));
+        const bool there = kest::Engine::Current().Resources().Exists(resource);
+        LevelContent::Refuse(
+            source, {"", kest::Str("the thrower template \"", resource, "\" ",
+                                   there ? "could not be loaded (the log above says where)" : "is missing")});
         return nullptr;
     }
     return thrower->Instantiate(at->Position(), at->Rotation(), root.GetChild(0));

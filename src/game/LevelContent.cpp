@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/assets/ContentRefusal.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/core/Component.h"
 #include "runtime/core/Log.h"
@@ -22,9 +23,9 @@ bool Finite(kest::Vec3 v) {
 }  // namespace
 
 std::optional<Problem> CheckGridFloor(const std::vector<std::string>& layout, float cellSize) {
-    if (!std::isfinite(cellSize) || !(cellSize > 0))
-        return Problem{"GridFloor.cellSize",
-                       kest::Str("must be a finite number above 0 (found ", cellSize, ")")};
+    if (!std::isfinite(cellSize) || !(cellSize >= MIN_CELL_SIZE && cellSize <= MAX_CELL_SIZE))
+        return Problem{"GridFloor.cellSize", kest::Str("must be a number from ", MIN_CELL_SIZE, " to ",
+                                                       MAX_CELL_SIZE, " (found ", cellSize, ")")};
     if (std::all_of(layout.begin(), layout.end(), [](const std::string& row) { return row.empty(); }))
         return Problem{"GridFloor.layout", "is empty: a floor needs at least one row of cells"};
     const size_t columns = layout.front().size();
@@ -61,6 +62,7 @@ void Refuse(std::string_view source, const Problem& problem) {
     if (!problem.field.empty()) message += problem.field + " ";
     message += problem.message;
     kest::Log::Error(message);
+    kest::RecordContentRefusal(message);
     Record() = std::move(message);
 }
 

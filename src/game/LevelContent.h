@@ -23,6 +23,10 @@ namespace LevelContent {
 // A floor of more cells a side is refused: it is beyond what a level needs, and far larger layouts
 // build meshes the physics cannot index.
 constexpr int MAX_GRID_SIDE = 512;
+// A cell is a hundredth of a unit at least (a smaller floor is too small for a blob to land on, and
+// the surface's pixels would be finer than a float can place) and a hundred units at most.
+constexpr float MIN_CELL_SIZE = 0.01f;
+constexpr float MAX_CELL_SIZE = 100.0f;
 // Spawn points farther than this from the origin are refused: no level is that large, and physics
 // loses precision out there.
 constexpr float MAX_SPAWN_DISTANCE = 10000.0f;
@@ -33,8 +37,8 @@ struct Problem {
 };
 
 // A grid floor layout and cell size that cannot build a floor: an empty layout, more than
-// MAX_GRID_SIDE rows or columns, rows of different lengths, a cell size that is not finite or not
-// above 0.
+// MAX_GRID_SIDE rows or columns, rows of different lengths, a cell size outside
+// MIN_CELL_SIZE..MAX_CELL_SIZE.
 std::optional<Problem> CheckGridFloor(const std::vector<std::string>& layout, float cellSize);
 // A spawn point position that is not finite or beyond MAX_SPAWN_DISTANCE; `field` names it.
 std::optional<Problem> CheckSpawnPoint(std::string_view field, kest::Vec3 position);

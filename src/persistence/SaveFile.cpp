@@ -19,6 +19,8 @@ std::set<std::filesystem::path>& UnreplaceableFiles() {
 
 void ProtectFromSaves(const std::filesystem::path& path) { UnreplaceableFiles().insert(path); }
 
+uint64_t failedSaves = 0;
+
 }  // namespace
 
 void ReportDamagedSaveFile(const std::filesystem::path& path, std::string_view what, std::string_view reason) {
@@ -62,6 +64,7 @@ bool StoreSaveFile(const std::filesystem::path& path, std::string_view what, std
     if (UnreplaceableFiles().contains(path)) {
         kest::Log::Error(kest::Str("Not saving the ", what, " over \"", path.string(),
                                    "\": the file there could not be loaded or kept, so it is left as it was"));
+        ++failedSaves;
         return false;
     }
     std::string error;
@@ -80,13 +83,23 @@ bool StoreSaveFile(const std::filesystem::path& path, std::string_view what, std
         if (kind == kest::PathKind::Missing &&
             (folderKind == kest::PathKind::Folder || folderKind == kest::PathKind::Missing)) {
             outcome = "; there was no earlier save file, so none is on disk";
-        } else if (kind != kest::PathKind::Other) {
-            // Whatever was there (also in a folder that was moved or replaced) is left untouched.
+        } else if (kind == kest::PathKind::RegularFile ||
+                   (kind == kest::PathKind::Missing && folderKind == kest::PathKind::RegularFile)) {
+            // Whatever was there (also in a folder that was moved or replaced by a file) is left untouched.
             outcome = "; the previous file is kept";
+        } else if (kind == kest::PathKind::Folder) {
+            outcome = "; a folder is in the save file's place and is left as it is";
+        } else if (kind == kest::PathKind::Unknown) {
+            outcome = "; whether an earlier save file is there cannot be seen, and nothing was changed";
         }
     }
     kest::Log::Error(kest::Str("Could not save the ", what, ": ", error, outcome));
+    ++failedSaves;
     return false;
+}
+
+uint64_t FailedSaveCount() {
+    return failedSaves;
 }
 
 bool DeleteSaveFile(const std::filesystem::path& path, std::string_view what) {

@@ -44,6 +44,8 @@ Record LoadSaveRecord(const std::filesystem::path& path, std::string_view what,
 // Writes `bytes` over `path` atomically. False (logged, naming the record and the reason) on failure,
 // and also when this run could not keep a damaged original at `path` (it is then left alone).
 bool StoreSaveFile(const std::filesystem::path& path, std::string_view what, std::span<const uint8_t> bytes);
+// How many StoreSaveFile calls of this process have failed, so a run can end with the failure exit code.
+uint64_t FailedSaveCount();
 
 // Removes the file (an explicit reset); a missing file is not an error. False (logged) when it could
 // not be removed.

@@ -4,6 +4,7 @@
 
 #include "runtime/core/Log.h"
 #include "src/persistence/SaveCodec.h"
+#include "src/persistence/SaveFile.h"
 
 namespace KestTemplateNamespace {
 
@@ -184,15 +185,32 @@ std::optional<std::string> DumpSaveFileAsJson(std::span<const uint8_t> data, std
 
 std::optional<std::vector<uint8_t>> EncodeSaveFromJson(std::string_view kind, const json& input,
                                                        std::string& error) {
+    // A file the game would refuse when it loads it (more objects or bytes than the reader takes) is
+    // not written: the player would lose the progress it was meant to carry.
+    auto readable = [&](std::vector<uint8_t> bytes,
+                        const auto& decoded) -> std::optional<std::vector<uint8_t>> {
+        if (bytes.size() > kMaxSaveFileBytes) {
+            error = kest::Str("the record takes ", bytes.size(), " bytes, more than the ", kMaxSaveFileBytes,
+                              " the game reads back from a save file");
+            return std::nullopt;
+        }
+        if (decoded.Ok()) return bytes;
+        error = kest::Str("the record is more than the game reads back from a save file: ", decoded.error);
+        return std::nullopt;
+    };
     if (kind == "shop") {
         std::optional<ShopSaveData> record = ShopFromJson(input, error);
         if (!record) return std::nullopt;
-        return EncodeShop(*record);
+        std::vector<uint8_t> bytes = EncodeShop(*record);
+        const auto decoded = DecodeShop(bytes);
+        return readable(std::move(bytes), decoded);
     }
     if (kind == "gallery") {
         std::optional<GallerySaveData> record = GalleryFromJson(input, error);
         if (!record) return std::nullopt;
-        return EncodeGallery(*record);
+        std::vector<uint8_t> bytes = EncodeGallery(*record);
+        const auto decoded = DecodeGallery(bytes);
+        return readable(std::move(bytes), decoded);
     }
     error = kest::Str("unknown record kind '", kind, "' (expected shop or gallery)");
     return std::nullopt;

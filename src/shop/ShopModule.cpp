@@ -6,6 +6,7 @@
 #include "persistence/SaveCodec.h"
 #include "persistence/SaveFile.h"
 #include "persistence/SaveRecordLimits.h"
+#include "runtime/assets/ContentRefusal.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 
@@ -41,8 +42,11 @@ void ShopModule::SetConfiguration(kest::Ref<ShopConfiguration> newConfiguration)
     ShopConfiguration* config = newConfiguration.Get();
     if (!config || config == configuration.Get()) return;
     if (auto problem = config->Validate()) {
-        kest::Log::Error(kest::Str("ShopConfiguration \"", config->DisplayName(), "\" was not installed: ",
-                                   *problem));
+        // Content that cannot play as authored: recorded so the host can end the run.
+        const std::string message =
+            kest::Str("ShopConfiguration \"", config->DisplayName(), "\" was not installed: ", *problem);
+        kest::Log::Error(message);
+        kest::RecordContentRefusal(message);
         return;
     }
 

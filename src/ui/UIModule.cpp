@@ -7,6 +7,8 @@
 #include "core/KestBehaviour.h"
 #include "core/KestTemplate.h"
 #include "gallery/GalleryModule.h"
+#include "runtime/assets/ContentRefusal.h"
+#include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/ui/Canvas.h"
 #include "services/AnalyticsModule.h"
@@ -52,6 +54,16 @@ void UIModule::RegisterElements() {
                 it = std::prev(found.end());
             }
             it->second.push_back(i);
+        } else {
+            // A menu with no canvas above it is never laid out or drawn: the flow would wait for it forever.
+            std::string_view type = "?";
+            for (const auto& [name, value] : UI_ELEMENT_TYPE_NAMES)
+                if (value == element.Type()) type = name;
+            const std::string message =
+                kest::Str("UI element ", type, " (object \"", handler->GetSceneObject().Name(),
+                          "\") is under no Canvas, so it can never be shown; the UI cannot play as authored");
+            kest::Log::Error(message);
+            kest::RecordContentRefusal(message);
         }
         ++i;
     }

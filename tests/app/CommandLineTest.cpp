@@ -1,10 +1,12 @@
-// The command line's answers to wrong values, the exit codes, the save tool's refusals and the
-// second instance on one data folder.
+// The command line's answers to wrong values, the exit codes, the save tool's refusals, the second
+// instance on one data folder, and a table of hostile command lines run through the real program.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,106 @@ TEST(HeadlessHost, ASecondInstanceOnTheSameDataFolderStops) {
     EXPECT_TRUE(cap.ContainsFragment(LogLevel::Error, "another instance is running with the data folder"));
     EXPECT_TRUE(cap.ContainsFragment(LogLevel::Error, "pass --data-dir with another folder"));
     EXPECT_FALSE(std::filesystem::exists(data.path / "levels.dat"));
+}
+
+// Runs the real program through the shell in `dir` (arguments quoted, so an empty one stays an
+// argument), after `limit` (shell commands such as "ulimit -f 0; ") that apply to the program alone;
+// answers its exit code with stdout and stderr together.
+struct ProgramRun {
+    int code = -1;
+    std::string output;
+};
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                      const std::string& limit = {}) {
+    std::string program = "'" + std::string(KEST_PAINT_EXE) + "'";
+    for (const std::string& a : args) {
+        std::string quoted;
+        for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        program += " '" + quoted + "'";
+    }
+    // The output goes through a pipe, so a file-size limit on the program does not cut it off.
+    const std::string command = "cd '" + dir.string() + "' && { (" + limit + "exec " + program +
+                                " 2>&1); echo $? >&3; } 3>exit-code.txt | cat >output.txt";
+    ProgramRun run;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream code(dir / "exit-code.txt");
+    code >> run.code;
+    std::ifstream in(dir / "output.txt");
+    run.output.assign(std::istreambuf_iterator<char>(in), {});
+    return run;
+}
+
+// Hostile command lines: every one ends with the exit code README's table gives and a message that
+// names the option or the file; none writes outside what it was asked to.
+TEST(CommandLine, HostileCommandLinesEndWithTheirExitCodeAndAMessage) {
+    TempDir dir;
+    { std::ofstream(dir.path / "a-file") << "not a folder"; }
+    {
+        // More passed levels than the game reads back from a save file.
+        std::ofstream big(dir.path / "big.json");
+        big << R"({"passedLevels": [)";
+        for (int i = 0; i < 40000; ++i) big << (i ? "," : "") << "\"level-" << i << "\"";
+        big << R"(], "highscores": [], "activeLevelIndex": 0, "activeLevelID": null, "stage": 0, "checkpoint": 0,
+                 "totalPlayedLevelCount": 0})";
+    }
+    ASSERT_EQ(std::system(("'" + std::string(KEST_PAINT_EXE) + "' --headless --frames 1 --data-dir '" +
+                           (dir.path / "fresh").string() + "' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    std::filesystem::create_symlink(dir.path / "fresh" / "levels.dat", dir.path / "link.dat");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+        std::string prefix = {};
+    };
+    const Case cases[] = {
+        {{"--help"}, kExitOk, "kest-paint simulate --help"},
+        {{"--headless", "--data-dir", ""}, kExitUsage, "--data-dir: needs a value (got an empty one)"},
+        {{"--headless", "--replay", ""}, kExitUsage, "--replay: needs a value (got an empty one)"},
+        {{"--headless", "--script", ""}, kExitUsage, "--script: needs a value (got an empty one)"},
+        {{"--headless", "--record", ""}, kExitUsage, "--record: needs a value (got an empty one)"},
+        {{"--offscreen", "--screenshot", ""}, kExitUsage, "--screenshot: needs a value (got an empty one)"},
+        {{"--headless", "--bot", "--bot-skill", "nan"},
+         kExitUsage,
+         "--bot-skill: \"nan\" is not a number in 0..1"},
+        {{"--headless", "--bot", "--levels", "1", "--max-level-seconds", "nan"},
+         kExitUsage,
+         "--max-level-seconds: \"nan\" is not a number in 1..86400"},
+        {{"simulate", "--runs", "abc"}, kExitUsage, "--runs"},
+        {{"simulate", "--seed", "-1"}, kExitUsage, "--seed needs a whole number of at least 0 (got \"-1\")"},
+        {{"simulate", "--levels", "11"}, kExitUsage, "there is no level 11"},
+        {{"simulate", "--levels", "1", "--runs", "2", "--shard", "3/3"},
+         kExitUsage,
+         "--shard 3/3 selects no run: there are only 2 runs in all"},
+        {{"simulate", "--bot-skill", "nan"}, kExitUsage, "--bot-skill: \"nan\" is not a number in 0..1"},
+        {{"simulate", "--out", ""}, kExitUsage, "--out: needs a value"},
+        {{"save", "write", "gallery", "big.json", "big.dat"},
+         kExitFailed,
+         "the record is more than the game reads back from a save file"},
+        {{"save", "dump", "link.dat"}, kExitFailed, "it is a symbolic link, not a regular file"},
+        // A data folder where no lock can be taken: refused, not run unguarded.
+        {{"--headless", "--frames", "1", "--data-dir", "a-file"},
+         kExitCannotStart,
+         "Cannot start: cannot open the lock file"},
+        // A run whose saves all fail has failed, though the previous files are kept.
+        {{"--headless", "--frames", "60", "--data-dir", "limited"},
+         kExitFailed,
+         "save(s) of the progress or the preferences could not be written",
+         "ulimit -f 0; "},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += " '" + a + "'";
+        SCOPED_TRACE(shown);
+        const ProgramRun run = RunProgram(c.args, dir.path, c.prefix);
+        EXPECT_EQ(run.code, c.code) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "big.dat"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path / "a-file"));
+    // Nothing was written into a folder named by an empty value (the player's default folder).
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "levels.dat"));
 }
 
 }  // namespace

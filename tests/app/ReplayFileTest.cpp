@@ -1,7 +1,12 @@
 // The replay file codec: a round trip keeps every field; every truncation and every flipped byte of a
-// file is reported with a byte offset instead of being read as a shorter or different run. And the
+// file is reported with a byte offset instead of being read as a shorter or different run; crafted
+// counts, frames, start-file names and screen sizes are refused before they can crash, hang or write. And the
 // command line's record, replay and script options.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <optional>
 
 #include "app/CommandLine.h"
 #include "app/ReplayFile.h"
@@ -76,7 +81,7 @@ TEST(ReplayFile, MessagesNameWhatIsWrong) {
     std::vector<uint8_t> bytes = EncodeReplay(Sample());
     bytes[11] = 9;  // the format byte
     EXPECT_EQ(DecodeReplay(bytes).error,
-              "byte 11: replay format 9 is not supported (this build reads format 2)");
+              "byte 11: replay format 9 is not supported (this build reads formats 1 to 2)");
 
     ReplayData unknownFlow = Sample();
     unknownFlow.flow = "fast";
@@ -92,6 +97,169 @@ TEST(ReplayFile, MessagesNameWhatIsWrong) {
     bytes = EncodeReplay(Sample());
     bytes.resize(14);  // the version's length (5) and one of its characters
     EXPECT_EQ(DecodeReplay(bytes).error, "byte 12: the version: 5 is more than the 1 byte(s) left can hold");
+}
+
+// A replay written field by field, so a test can put any value where the encoder never would.
+struct Crafted {
+    uint8_t format = ReplayData::kFormat;
+    std::string game = "paint";
+    uint64_t width = 720, height = 1280, frames = 200;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    uint64_t eventCount = 0;
+    std::vector<uint8_t> events;  // as written after the count
+    uint64_t hashCount = 0;
+    std::vector<uint8_t> hashes;  // as written after the count (no hash parts, so frame deltas only)
+
+    static void Varint(std::vector<uint8_t>& out, uint64_t v) {
+        for (; v >= 0x80; v >>= 7) out.push_back(static_cast<uint8_t>(v | 0x80));
+        out.push_back(static_cast<uint8_t>(v));
+    }
+    static void Fixed(std::vector<uint8_t>& out, uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    static void Text(std::vector<uint8_t>& out, std::string_view t) {
+        Varint(out, t.size());
+        out.insert(out.end(), t.begin(), t.end());
+    }
+    // One pointer event: frame delta, a PointerMove tag, a position given as float bits.
+    Crafted& Event(uint64_t delta, uint32_t xBits = 0, uint32_t yBits = 0,
+                   std::optional<uint64_t> finger = {}) {
+        ++eventCount;
+        Varint(events, delta);
+        events.push_back(
+            static_cast<uint8_t>(static_cast<int>(InputEvent::Kind::PointerMove) | (finger ? 0x10 : 0)));
+        if (finger) Varint(events, *finger);
+        Fixed(events, xBits, 4);
+        Fixed(events, yBits, 4);
+        return *this;
+    }
+    Crafted& Hash(uint64_t delta) {
+        ++hashCount;
+        Varint(hashes, delta);
+        return *this;
+    }
+
+    std::vector<uint8_t> Bytes() const {
+        std::vector<uint8_t> out;
+        for (char c : std::string_view("KESTREPLAY\n")) out.push_back(static_cast<uint8_t>(c));
+        out.push_back(format);
+        Text(out, "1.2.3");
+        if (format >= 2) Text(out, game);
+        Fixed(out, 7, 8);  // digest
+        Fixed(out, 9, 8);  // seed
+        float step = 1.0f / 60.0f;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &step, 4);
+        Fixed(out, bits, 4);
+        Varint(out, width);
+        Varint(out, height);
+        Varint(out, frames);
+        Varint(out, files.size());
+        for (const auto& [name, bytes] : files) {
+            Text(out, name);
+            Varint(out, bytes.size());
+            out.insert(out.end(), bytes.begin(), bytes.end());
+        }
+        Varint(out, 0);  // hash parts
+        Varint(out, eventCount);
+        out.insert(out.end(), events.begin(), events.end());
+        Varint(out, hashCount);
+        out.insert(out.end(), hashes.begin(), hashes.end());
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (uint8_t b : out) h = (h ^ b) * 0x100000001b3ull;
+        Fixed(out, h, 8);
+        return out;
+    }
+};
+
+// Replays crafted to crash, hang or write outside the save files: each is refused at a byte offset
+// with what was wrong, before anything is allocated or played.
+TEST(ReplayFile, CraftedCountsFramesNamesAndSizesAreRefused) {
+    constexpr uint64_t kTop = std::numeric_limits<uint64_t>::max();
+    const uint32_t nan = 0x7fc00000u;
+    auto with = [](auto edit) {
+        Crafted c;
+        edit(c);
+        return c;
+    };
+    auto file = [&](std::string name) { return with([name](Crafted& c) { c.files = {{name, {1, 2}}}; }); };
+    const struct {
+        const char* name;
+        Crafted replay;
+        std::string message;
+    } cases[] = {
+        {"event count 2^63", with([](Crafted& c) { c.eventCount = 1ull << 63; }),
+         "the event count: 9223372036854775808 is more than the"},
+        {"event count 2^64-1", with([&](Crafted& c) { c.eventCount = kTop; }),
+         "the event count: 18446744073709551615 is more than the"},
+        {"frame count 2^62", with([](Crafted& c) { c.frames = 1ull << 62; }),
+         "frame count 4611686018427387904 is more than the limit of 5184000"},
+        {"frame count 2^64-1", with([&](Crafted& c) { c.frames = kTop; }),
+         "frame count 18446744073709551615 is more than the limit"},
+        {"event after the run", with([](Crafted& c) {
+             c.frames = 10;
+             c.Event(4).Event(7);
+         }),
+         "event 1 is after the last of the 10 frames"},
+        {"event frame wraps", with([](Crafted& c) { c.Event(1ull << 63).Event(1ull << 63); }),
+         "event 0 is after the last of the 200 frames"},
+        {"hash frame wraps", with([&](Crafted& c) { c.Hash(kTop); }),
+         "hash 0 is after the last of the 200 frames"},
+        {"more hashes than frames", with([](Crafted& c) {
+             c.frames = 10;
+             c.Hash(1).Hash(1);
+         }),
+         "the hash count: 2 is more than the limit of 1"},
+        {"NaN position", with([&](Crafted& c) { c.Event(1, nan, 0); }),
+         "event 0: the position is not a finite number"},
+        {"finger id past 32 bits", with([](Crafted& c) { c.Event(1, 0, 0, 1ull << 40); }),
+         "event 0: finger id 1099511627776 is out of range"},
+        {"another file", file("notes.txt"),
+         "start file name \"notes.txt\" is not one of configuration.dat, levels.dat, preferences.json"},
+        {"a hidden file", file(".profile"), "start file name \".profile\" is not one of"},
+        {"the lock", file(".lock"), "start file name \".lock\" is not one of"},
+        {"a name with a NUL", file(std::string("configuration.dat\0junk", 22)),
+         "start file name \"configuration.dat\\x00junk\" is not one of"},
+        {"a path", file("../levels.dat"), "start file name \"../levels.dat\" is not one of"},
+        {"a file twice", with([](Crafted& c) {
+             c.files = {{"levels.dat", {1}}, {"levels.dat", {2}}};
+         }),
+         "start file levels.dat is there twice"},
+        {"a huge screen", with([](Crafted& c) { c.width = c.height = 16384; }),
+         "screen size 16384x16384 is out of range (each side 64..8192)"},
+        {"a tiny screen", with([](Crafted& c) { c.width = 1; }), "screen size 1x1280 is out of range"},
+        {"another game", with([](Crafted& c) { c.game = "chess"; }),
+         "game \"chess\" is not one of paint, runner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReplayParse p = DecodeReplay(c.replay.Bytes());
+        ASSERT_FALSE(p.data);
+        EXPECT_EQ(p.error.rfind("byte ", 0), 0u) << p.error;
+        EXPECT_NE(p.error.find(c.message), std::string::npos) << p.error;
+    }
+    // The crafted writer itself makes readable replays: the refusals above are the values' doing.
+    const ReplayParse good = DecodeReplay(with([](Crafted& c) {
+                                              c.files = {{"levels.dat", {1}}};
+                                              c.Event(3).Hash(59);
+                                          }).Bytes());
+    ASSERT_TRUE(good.data) << good.error;
+    EXPECT_EQ(good.data->events.size(), 1u);
+}
+
+// Format 1 had no game name: such a replay still reads, as a paint replay; format 2 keeps the game.
+TEST(ReplayFile, TheGameIsKeptAndAFormatOneFileReadsAsPaint) {
+    Crafted old;
+    old.format = 1;
+    old.Hash(59);
+    const ReplayParse p = DecodeReplay(old.Bytes());
+    ASSERT_TRUE(p.data) << p.error;
+    EXPECT_EQ(p.data->game, "paint");
+    ReplayData d = Sample();
+    d.game = "runner";
+    const ReplayParse again = DecodeReplay(EncodeReplay(d));
+    ASSERT_TRUE(again.data) << again.error;
+    EXPECT_EQ(again.data->game, "runner");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // headless recording; replays of other builds or assets are refused with what differs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -245,6 +246,66 @@ TEST(Replay, AMomentKeptMidRunReplaysUpToThatFrame) {
     EXPECT_EQ(replay.code, 0) << replay.out;
     EXPECT_NE(replay.out.find("replay verified: 300 frames, 6 state hashes match"), std::string::npos)
         << replay.out;
+}
+
+// A runner run keeps its own start files (from the runner/ sub-folder) and replays as the runner, even
+// without --game; asking for the other game, or a folder holding either game's saves, is refused.
+TEST(Replay, ARunnerRecordingReplaysAsTheRunnerFromItsOwnStartFiles) {
+    TempDir t;
+    AppOptions o;
+    o.headless = true;
+    o.bot = true;
+    o.game = "runner";
+    o.frames = 240;
+    o.dataDir = t.path / "data";
+    ASSERT_EQ(RunHeadless(o), 0);  // the runner's saves exist before the recording starts
+    ASSERT_TRUE(std::filesystem::exists(o.dataDir / "runner" / "levels.dat"));
+    {
+        RecordSession record(o, t.path / "runner.rpl");
+        ASSERT_EQ(RunHeadless(o, &record), 0);
+    }
+    const ReplayData d = Load(t.path / "runner.rpl");
+    EXPECT_EQ(d.game, "runner");
+    std::vector<std::string> names;
+    for (const ReplayStartFile& f : d.startFiles) names.push_back(f.name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "levels.dat"), names.end());
+
+    const ReplayRun run = Replay(t.path / "runner.rpl", t.path / "replayed");
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(run.out.find("replay verified: 240 frames, 5 state hashes match"), std::string::npos)
+        << run.out;
+    {
+        LogCapture cap;
+        AppOptions paint;
+        paint.headless = true;
+        paint.replayFile = t.path / "runner.rpl";
+        paint.game = "paint";
+        paint.gameGiven = true;
+        paint.dataDir = t.path / "as-paint";
+        EXPECT_EQ(RunReplay(paint), kExitFailed);
+        EXPECT_TRUE(cap.ContainsFragment(
+            LogLevel::Error, "The replay was recorded with --game runner; this run asks for --game paint"));
+    }
+    {
+        LogCapture cap;
+        EXPECT_EQ(Replay(t.path / "runner.rpl", o.dataDir).code, kExitFailed);
+        EXPECT_TRUE(cap.ContainsFragment(LogLevel::Error, "already holds runner/configuration.dat"));
+    }
+}
+
+// A verification that compared no hash has checked nothing, and fails.
+TEST(Replay, AReplayWithoutHashesDoesNotVerify) {
+    TempDir t;
+    ASSERT_EQ(Record(t.path / "recorded", t.path / "run.rpl", -1, 90), 0);
+    ReplayData d = Load(t.path / "run.rpl");
+    ASSERT_FALSE(d.hashes.empty());
+    d.hashes.clear();
+    Save(t.path / "bare.rpl", d);
+    const ReplayRun run = Replay(t.path / "bare.rpl", t.path / "replayed");
+    EXPECT_EQ(run.code, kExitCheckFailed);
+    EXPECT_NE(run.out.find("replay not verified: 90 frames ran, but the replay holds no state hash to check"),
+              std::string::npos)
+        << run.out;
 }
 
 TEST(Replay, ADamagedFileIsReportedWithItsByteOffset) {

@@ -68,12 +68,31 @@ TEST(ScriptLoad, EveryBadLineIsReportedWithItsNumberBeforeAnythingRuns) {
         {"expect pref Name > text", "\">\" compares numbers; \"text\" is text"},
         {"screenshot out.png", "screenshot needs the OpenGL renderer (--offscreen or a window)"},
         {"quit now", "quit takes no arguments"},
+        // Numbers a run could never get through: every count and duration is bounded at load.
+        {"wait 1e308", "the seconds are more than 3600"},
+        {"wait-until visible MainMenu 1e300", "the timeout is more than 3600 seconds"},
+        {"drag 0 0 1 1 100000", "the seconds are more than 60"},
+        {"drag 0 0 1 1 1e300", "the seconds are more than 60"},
     };
     for (const auto& c : cases) {
         const ScriptParse p =
             ParseScript(std::string("# a comment\n\nwait 1\n") + c.line + "  # why\n", false);
         ASSERT_EQ(p.errors.size(), 1u) << c.line;
         EXPECT_EQ(p.errors[0], std::string("4: ") + c.line + ": " + c.message);
+    }
+    // A NUL cuts nothing short and an escape byte never reaches the terminal: both are refused, shown
+    // escaped.
+    const struct {
+        std::string line, shown, byte;
+    } binary[] = {
+        {std::string("wait\0 1", 7), "wait\\x00 1", "\\x00"},
+        {"tap \x1b[2JMainMenu", "tap \\x1b[2JMainMenu", "\\x1b"},
+    };
+    for (const auto& c : binary) {
+        const ScriptParse p = ParseScript("# a comment\n\nwait 1\n" + c.line + "\n", false);
+        ASSERT_EQ(p.errors.size(), 1u) << c.shown;
+        EXPECT_EQ(p.errors[0], "4: " + c.shown + ": the line holds the control byte " + c.byte +
+                                   "; a script is plain text");
     }
     // Whole runs: a missing object path is found once the scene exists, before the first frame.
     TempDir dir;

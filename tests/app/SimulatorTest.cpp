@@ -1,5 +1,5 @@
-// The balance simulator: its statistics, its results file, and a small real run in worker processes
-// of the built game, merged back from two shards.
+// The balance simulator: its statistics, its results file, a small real run in worker processes of
+// the built game, merged back from two shards, and merges refused for studies of other settings.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -132,6 +132,42 @@ TEST(Simulator, RefusesBadArguments) {
     EXPECT_EQ(Simulate({"--levels", "1", "--shard", "3/2"}), 2);
     EXPECT_NE(Simulate({"--player", "robot"}), 0);
     EXPECT_EQ(Simulate({"merge", "/nonexistent/folder"}), 2);
+}
+
+// Two studies of the same seeds with other settings are other experiments: merging them would drop
+// one's rows as duplicates of the other's, so it is refused; a row of a level below 1 is no run.
+TEST(Simulator, MergeRefusesStudiesOfOtherSettingsAndImpossibleRows) {
+    TempDir dir;
+    RunRow one;
+    one.level = 1;
+    one.seed = 5;
+    one.player = "bot";
+    one.winner = "player";
+    const std::string row = CsvRow(one);
+    auto study = [&](const char* name, const char* settings, const std::string& rows) {
+        std::filesystem::create_directories(dir.path / name);
+        std::ofstream(dir.path / name / "results.csv") << kCsvHeader << "\n" << rows << "\n";
+        if (settings) std::ofstream(dir.path / name / "settings.txt") << settings;
+        return (dir.path / name).string();
+    };
+    const std::string careful = study("careful", "bot-skill 1\nmax-level-seconds 600\n", row);
+    const std::string careless = study("careless", "bot-skill 0\nmax-level-seconds 600\n", row);
+    const std::string alsoCareful = study("also-careful", "bot-skill 1\nmax-level-seconds 600\n", row);
+    const std::string negative = study("negative", nullptr, "-3" + row.substr(1));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Simulate({"merge", careful, careless, "--out", (dir.path / "m1").string()}), 2);
+    EXPECT_EQ(Simulate({"merge", negative, "--out", (dir.path / "m2").string()}), 2);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("were made with other settings"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("negative/results.csv:2: a row that does not read as a simulated run"),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "m1" / "results.csv"));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Simulate({"merge", careful, alsoCareful, "--out", (dir.path / "m3").string()}), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Lines(dir.path / "m3" / "settings.txt"),
+              (std::vector<std::string>{"bot-skill 1", "max-level-seconds 600"}));
 }
 
 }  // namespace

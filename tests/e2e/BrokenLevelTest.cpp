@@ -54,7 +54,7 @@ TEST(BrokenLevel, HeadlessRunStopsNamingTheLevel) {
         testing::internal::CaptureStdout();
         const int code = kest::RunHeadless(o);
         const std::string report = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(code, 1);
+        EXPECT_EQ(code, kest::kExitCannotStart);
         EXPECT_EQ(report, c.line);
     }
 }

@@ -9,6 +9,7 @@
 #include "persistence/SaveCodec.h"
 #include "persistence/SaveFaults.h"
 #include "persistence/SaveRecordLimits.h"
+#include "runtime/assets/ContentRefusal.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
@@ -314,8 +315,13 @@ TEST_F(GalleryModuleTest, LevelWithoutItsTemplateIsRefusedNamingTheID) {
 
     kest::LogCapture cap;
     gallery.SetConfiguration(&MakeConfig(12));
-    EXPECT_TRUE(cap.Contains(kest::LogLevel::Error, "GalleryConfiguration \"(made in code)\" was not installed: "
-                                                    "m_levels[10] (ID \"L10\") has no level template \"level-11\""));
+    EXPECT_TRUE(cap.Contains(kest::LogLevel::Error,
+                             "GalleryConfiguration \"(made in code)\" was not installed: "
+                             "m_levels holds 12 entries, but there is no level template \"level-11\" "
+                             "for the entry at position 10 (level templates are taken by "
+                             "position, not by the entry's ID \"L10\")"));
+    // The host ends a run whose configuration cannot be installed.
+    EXPECT_NE(kest::FirstContentRefusal().find("level-11"), std::string::npos);
     EXPECT_EQ(cap.Count(kest::LogLevel::Error), 1u);
     EXPECT_EQ(gallery.Configuration(), installed);
     EXPECT_EQ(rt.Resources().LoadedCount(), loaded);

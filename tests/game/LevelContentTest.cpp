@@ -1,6 +1,7 @@
 // Bad level content is refused with the level template and the field named: grid floor layouts that
-// are empty, ragged or too large, cell sizes that are not finite or not above 0, spawn points that
-// are not finite or too far out, and a level template that cannot be loaded. A refused floor builds
+// are empty, ragged or too large, cell sizes outside 0.01..100, spawn points that are not finite or
+// too far out, a level without a surface, thrower templates that cannot be loaded or hold no thrower,
+// values past a float's range, and a level template that cannot be loaded. A refused floor builds
 // nothing (no mesh, no collider, no triggers), a refused spawn point spawns no thrower, and the
 // refusal is recorded for the headless host.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "GameWorld.h"
 #include "game/GridFloor.h"
 #include "game/LevelContent.h"
+#include "runtime/assets/ContentRefusal.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Transform.h"
 #include "runtime/physics/Collider.h"
@@ -50,6 +52,9 @@ struct Case {
     std::string message;  // the exact error, or empty for content that must build
     bool floorBuilt;
     int throwers;  // copies under the level's first child
+    // Another file of the level's content replaced, when set.
+    const char* otherFile = nullptr;
+    std::string otherText = {};
 };
 
 std::vector<Case> Cases() {
@@ -69,9 +74,29 @@ std::vector<Case> Cases() {
         {"FarTooLarge", Edited("LAYOUT", Rows(1500, 1500)),
          in + "GridFloor.layout is 1500 x 1500 cells, larger than 512 x 512", false, 2},
         {"ZeroCellSize", Edited("\"layout\": [", "\"cellSize\": 0, \"layout\": ["),
-         in + "GridFloor.cellSize must be a finite number above 0 (found 0)", false, 2},
+         in + "GridFloor.cellSize must be a number from 0.01 to 100 (found 0)", false, 2},
         {"NegativeCellSize", Edited("\"layout\": [", "\"cellSize\": -0.5, \"layout\": ["),
-         in + "GridFloor.cellSize must be a finite number above 0 (found -0.5)", false, 2},
+         in + "GridFloor.cellSize must be a number from 0.01 to 100 (found -0.5)", false, 2},
+        // A floor too fine for a blob to land on: the level could never be decided.
+        {"TinyCellSize", Edited("\"layout\": [", "\"cellSize\": 1e-30, \"layout\": ["),
+         in + "GridFloor.cellSize must be a number from 0.01 to 100 (found 1e-30)", false, 2},
+        {"NoSurface", Edited(",\n      {\"type\": \"PaintArea\"}", ""),
+         in + "has no PaintArea (the floor's surface) to paint on", true, 2},
+        // A value past a float's range would be an infinity in every stamp; refused with the file.
+        {"HugeColour", Edited("\"AIColor\": [1, 0.6, 0, 1]", "\"AIColor\": [1e308, 0.6, 0, 1]"),
+         "Bad level content in the game scene: the level template \"level-1\" is malformed (see the error "
+         "above); no level is built",
+         false, 0},
+        {"BrokenPlayerTemplate", kTestLevel,
+         in + "the thrower template \"player/0\" could not be loaded (the log above says where)", true, 1,
+         "resources/player/0.json", R"({"type": "ObjectTemplate", "root": {"name": 5}})"},
+        {"HugeComputerValue", kTestLevel,
+         in + "the thrower template \"ai/0\" could not be loaded (the log above says where)", true, 1,
+         "resources/ai/0.json",
+         R"({"type": "ObjectTemplate", "root": {"name": "AI", "children": [{"name": "Blob", "components": [
+             {"type": "SoftBody", "fields": {"nodeCount": 64, "radii": [0.4, 0.4, -1e308]}}]}]}})"},
+        {"NoThrowerInTemplate", kTestLevel, in + "the thrower template \"player/0\" holds no Thrower", true,
+         2, "resources/player/0.json", R"({"type": "ObjectTemplate", "root": {"name": "Player"}})"},
         {"FarSpawn", Edited("\"position\": [0, 0.6, -2]", "\"position\": [0, 0.6, -20000]"),
          in + "Level.playerSpawnPosition is at (0, 0.6, -20000), beyond 10000 units from the origin; "
               "\"player/0\" is not spawned",
@@ -95,16 +120,20 @@ TEST(LevelContent, BadContentIsRefusedNamingTheTemplateAndField) {
         SCOPED_TRACE(c.name);
         GameWorld world;
         world.Write("resources/level-1.json", c.level);
+        if (c.otherFile) world.Write(c.otherFile, c.otherText);
         LogCapture cap;
         world.Boot();
         world.rt->Step();
         if (c.message.empty()) {
             EXPECT_EQ(cap.Count(LogLevel::Error), 0u);
             EXPECT_EQ(LevelContent::LastRefusal(), "");
+            EXPECT_EQ(FirstContentRefusal(), "");
         } else {
             EXPECT_TRUE(cap.Contains(LogLevel::Error, c.message))
                 << (cap.Entries().empty() ? "" : cap.Entries().back().message);
             EXPECT_EQ(LevelContent::LastRefusal(), c.message);
+            // Recorded for the host, which ends the run (exit code 3) rather than play it.
+            EXPECT_NE(FirstContentRefusal(), "");
         }
         if (c.throwers == 0) {
             EXPECT_FALSE(Level::instance);
