@@ -103,6 +103,7 @@ TEST(ReplayFile, MessagesNameWhatIsWrong) {
 struct Crafted {
     uint8_t format = ReplayData::kFormat;
     std::string game = "paint";
+    std::string flow = "plain";
     uint64_t width = 720, height = 1280, frames = 200;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     uint64_t eventCount = 0;
@@ -154,6 +155,7 @@ struct Crafted {
         Varint(out, width);
         Varint(out, height);
         Varint(out, frames);
+        if (format >= 2) Text(out, flow);
         Varint(out, files.size());
         for (const auto& [name, bytes] : files) {
             Text(out, name);
@@ -247,7 +249,8 @@ TEST(ReplayFile, CraftedCountsFramesNamesAndSizesAreRefused) {
     EXPECT_EQ(good.data->events.size(), 1u);
 }
 
-// Format 1 had no game name: such a replay still reads, as a paint replay; format 2 keeps the game.
+// Format 1 had no game or flow name: such a replay still reads, as a paint replay of the rewarding flow
+// (the only flow then); format 2 keeps the game.
 TEST(ReplayFile, TheGameIsKeptAndAFormatOneFileReadsAsPaint) {
     Crafted old;
     old.format = 1;
@@ -255,6 +258,7 @@ TEST(ReplayFile, TheGameIsKeptAndAFormatOneFileReadsAsPaint) {
     const ReplayParse p = DecodeReplay(old.Bytes());
     ASSERT_TRUE(p.data) << p.error;
     EXPECT_EQ(p.data->game, "paint");
+    EXPECT_EQ(p.data->flow, "rewards");
     ReplayData d = Sample();
     d.game = "runner";
     const ReplayParse again = DecodeReplay(EncodeReplay(d));
