@@ -12,6 +12,7 @@
 #include "game/LevelContent.h"
 #include "game/LevelManager.h"
 #include "game/LevelRunMonitor.h"
+#include "game/HumanPlayer.h"
 #include "game/PaintBot.h"
 #include "runner/RunnerBot.h"
 #include "runner/RunnerGame.h"
@@ -154,6 +155,17 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     return rt;
 }
 
+std::unique_ptr<BotInputSource> BotPlayerSource(const AppOptions& o) {
+    if (IsRunner(o)) return RunnerBot::MakeSource(o.seed);
+    if (o.player == "casual") {
+        HumanSettings settings;
+        std::string error;
+        if (!HumanSettings::Parse(o.human, settings, error)) Log::Warning("--human: " + error + "; the casual settings are used");
+        return HumanPlayer::MakeSource(o.seed, settings);
+    }
+    return PaintBot::MakeSource(o.seed, o.botSkill);
+}
+
 int RunHeadless(const AppOptions& o, RunSession* session) {
     if (!o.screenshot.empty()) {
         // Asked-for output that cannot be made is a failure, not a silent success.
@@ -163,8 +175,7 @@ int RunHeadless(const AppOptions& o, RunSession* session) {
     }
     int exitCode = 0;
     HostBackends backends;
-    if (o.bot)
-        backends.systems.input = IsRunner(o) ? RunnerBot::MakeSource(o.seed) : PaintBot::MakeSource(o.seed, o.botSkill);
+    if (o.bot) backends.systems.input = BotPlayerSource(o);
     if (session) {
         backends.systems.input = session->Input(std::move(backends.systems.input));
         session->ScreenSize(backends.screenWidth, backends.screenHeight);

@@ -11,6 +11,7 @@
 #include "game/AIController.h"
 #include "game/PlayerControllerSoftbody.h"
 #include "game/PaintArea.h"
+#include "game/HumanPlayer.h"
 #include "game/PaintBot.h"
 #include "core/KestTemplate.h"
 #include "runtime/core/Log.h"
@@ -68,6 +69,15 @@ TrialResult PlayTrial(const TrialOptions& t) {
     o.assetDir = t.assetDir;
     HostBackends backends;
     if (t.player == TrialPlayer::Bot) backends.systems.input = PaintBot::MakeSource(t.seed, t.botSkill);
+    if (t.player == TrialPlayer::Casual) {
+        HumanSettings settings;
+        std::string error;
+        if (!HumanSettings::Parse(t.human, settings, error)) {
+            out.note = "--human: " + error;
+            return out;
+        }
+        backends.systems.input = HumanPlayer::MakeSource(t.seed, settings);
+    }
     int exitCode = 0;
     auto rt = BootRuntime(o, std::move(backends), exitCode);
     if (!rt) {

@@ -24,6 +24,7 @@
 
 #include "app/LevelTrial.h"
 #include "app/SimulationReport.h"
+#include "game/HumanPlayer.h"
 #include "runtime/core/Log.h"
 
 extern char** environ;
@@ -94,9 +95,10 @@ int RunWorker(int argc, char** argv) {
     fs::path resultFile, pictureFile;
     app.add_option("--level", t.level)->required();
     app.add_option("--seed", t.seed)->required();
-    app.add_option("--player", player)->check(CLI::IsMember({"bot", "idle"}));
+    app.add_option("--player", player)->check(CLI::IsMember({"bot", "idle", "casual"}));
     app.add_option("--max-level-seconds", t.maxLevelSeconds);
     app.add_option("--bot-skill", t.botSkill);
+    app.add_option("--human", t.human);
     app.add_option("--data-dir", t.dataDir)->required();
     app.add_option("--asset-dir", t.assetDir);
     app.add_option("--result", resultFile)->required();
@@ -106,7 +108,7 @@ int RunWorker(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
-    t.player = player == "idle" ? TrialPlayer::Idle : TrialPlayer::Bot;
+    t.player = player == "idle" ? TrialPlayer::Idle : player == "casual" ? TrialPlayer::Casual : TrialPlayer::Bot;
     const TrialResult r = PlayTrial(t);
     RunRow row;
     row.level = t.level;
@@ -152,7 +154,7 @@ std::string SelfExecutable() {
 }
 
 bool SpawnWorker(Job& job, const std::string& exe, const fs::path& outDir, const std::string& player,
-                 double maxLevelSeconds, float botSkill, const fs::path& assetDir) {
+                 double maxLevelSeconds, float botSkill, const std::string& human, const fs::path& assetDir) {
     std::error_code ec;
     fs::create_directories(job.dataDir, ec);
     std::vector<std::string> args = {exe, "simulate", "worker",
@@ -164,6 +166,10 @@ bool SpawnWorker(Job& job, const std::string& exe, const fs::path& outDir, const
                                      "--data-dir", job.dataDir.string(),
                                      "--result", (outDir / "runs" / (job.name + ".csv")).string(),
                                      "--picture", (outDir / "runs" / (job.name + ".png")).string()};
+    if (!human.empty()) {
+        args.push_back("--human");
+        args.push_back(human);
+    }
     if (!assetDir.empty()) {
         args.push_back("--asset-dir");
         args.push_back(assetDir.string());
@@ -227,6 +233,7 @@ struct SimulateOptions {
     fs::path assetDir;
     std::string workerExecutable;  // empty: this program itself
     float botSkill = 0.5f;
+    std::string human;  // --player casual: changes to the casual settings
 };
 
 // On a terminal one line rewritten in place; into a file or pipe a line now and then.
@@ -292,7 +299,7 @@ int Coordinate(const SimulateOptions& s) {
         while (!pending.empty() && static_cast<int>(running.size()) < jobsAtOnce && !interrupted) {
             Job job = pending.back();
             pending.pop_back();
-            if (!SpawnWorker(job, exe, outDir, s.player, s.maxLevelSeconds, s.botSkill, s.assetDir)) {
+            if (!SpawnWorker(job, exe, outDir, s.player, s.maxLevelSeconds, s.botSkill, s.human, s.assetDir)) {
                 rows.push_back(FailedRow(job, s.player, "error", "the worker could not be started"));
                 continue;
             }
@@ -409,8 +416,15 @@ int RunSimulate(int argc, char** argv) {
     app.add_option("--levels", s.levels, "Levels to play, such as 1-10 or 2,5,7-9 (default 1-10)");
     app.add_option("--runs", s.runs, "Runs of each level, seeds S, S+1, ... (default 20)")
         ->check(CLI::Range(1, 1000000));
-    app.add_option("--player", s.player, "Who plays the player's side: bot or idle (default bot)")
-        ->check(CLI::IsMember({"bot", "idle"}));
+    app.add_option("--player", s.player,
+                   "Who plays the player's side: bot, casual (a person's pace, reach and aim) or idle (default bot)")
+        ->check(CLI::IsMember({"bot", "idle", "casual"}));
+    app.add_option("--human", s.human, "With --player casual: changed settings, name=value,... (src/game/HumanPlayer.h)")
+        ->check([](const std::string& text) {
+            HumanSettings h;
+            std::string error;
+            return HumanSettings::Parse(text, h, error) ? std::string() : error;
+        });
     app.add_option("--jobs", s.jobs, "Worker processes at once (default: the number of cores)")
         ->check(CLI::Range(1, 4096));
     app.add_option("--seed", s.seed, "The first run's seed (default 1)");
