@@ -235,7 +235,7 @@ def write(relative, doc):
 def main():
     for i, d in enumerate(LEVELS, start=1):
         write("resources/level-%d.json" % i, level(i, d))
-    write("resources/player/0.json", player(3.0, 1.1))
+    write("resources/player/0.json", player(4.5, 2.0))
     # The computer grows stronger through the ten levels.
     for index, (duplicator, brush) in enumerate(AI_THROWERS):
         write("resources/ai/%d.json" % index, ai(duplicator, brush))
