@@ -202,8 +202,14 @@ def blob(controller, material, extra_children, brush="textures/brush"):
 def player(max_input, duplicator):
     controller = {"type": "PlayerControllerSoftbody",
                   "fields": {"maxInputForce": max_input, "forceDuplicator": duplicator}}
-    line = [{"type": "LineRenderer", "fields": {"startWidth": 0.08, "endWidth": 0.02,
-                                                "startColor": [0, 1, 0, 1], "endColor": [0, 1, 0, 1]}}]
+    # The thrower's aim line runs with the finger (thin); the guide's bar shows how hard the pull
+    # throws (thick), up to the thrower's limit.
+    line = [{"type": "LineRenderer", "fields": {"startWidth": 0.07, "endWidth": 0.04,
+                                                "startColor": [0, 1, 0, 1], "endColor": [0, 1, 0, 1]}},
+            {"type": "AimGuide", "fields": {"line": {"ref": "Blob/AimStrength"}}}]
+    strength = {"name": "AimStrength", "components": [
+        {"type": "LineRenderer", "fields": {"startWidth": 0.34, "endWidth": 0.16,
+                                            "startColor": [0, 1, 0, 1], "endColor": [0, 1, 0, 1]}}]}
     label = [{"name": "You", "components": [
         # Pivot at the bottom: the text stands above the point the controller places, clear of the blob.
         {"type": "RectTransform", "fields": {"sizeDelta": [1.4, 0.5], "pivot": [0.5, 0]}},
@@ -215,7 +221,7 @@ def player(max_input, duplicator):
     # The player's blob wears what the shop says it wears (skins, patterns, hats).
     worn = [{"type": "WornItems"}]
     return {"type": "ObjectTemplate", "root": {"name": "Player",
-                                               "children": [blob(controller, "materials/blob-player", (line + worn, label))]}}
+                                               "children": [blob(controller, "materials/blob-player", (line + worn, label + [strength]))]}}
 
 
 def ai(duplicator, brush):

@@ -1,3 +1,4 @@
+#include "game/AimGuide.h"
 #include "game/GameTypes.h"
 
 #include "gallery/GalleryModule.h"
@@ -26,6 +27,7 @@ void RegisterGameTypes(kest::ResourceStore& store) {
     WornItems::RegisterFields(r);
     SoftBodySkin::RegisterFields(r);
     ThrowerLook::RegisterFields(r);
+    AimGuide::RegisterFields(r);
     LevelManager::RegisterFields(r);
     Level::RegisterFields(r);
     UIManager::RegisterFields(r);
