@@ -1,4 +1,5 @@
 #include "game/AimGuide.h"
+#include "game/ThrowTutorial.h"
 #include "game/GameTypes.h"
 
 #include "gallery/GalleryModule.h"
@@ -28,6 +29,7 @@ void RegisterGameTypes(kest::ResourceStore& store) {
     SoftBodySkin::RegisterFields(r);
     ThrowerLook::RegisterFields(r);
     AimGuide::RegisterFields(r);
+    ThrowTutorial::RegisterFields(r);
     LevelManager::RegisterFields(r);
     Level::RegisterFields(r);
     UIManager::RegisterFields(r);
