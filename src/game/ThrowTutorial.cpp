@@ -69,6 +69,11 @@ void ThrowTutorial::Finish() {
 
 void ThrowTutorial::Update() {
     if (!showing) return;
+    // The level ended before a throw: the level-end menu takes the screen.
+    if (!LevelFlow::IsPlaying()) {
+        Finish();
+        return;
+    }
     kest::Image* image = finger.Get();
     const Level* level = Level::instance.Get();
     const Thrower* player = level ? level->player.Get() : nullptr;

@@ -1,9 +1,10 @@
 // ThrowTutorial: teaches the fling without words on the first level of a fresh profile. When the
 // level flow starts level 1 and the kit's Tutorial beside it has not been shown yet (its preference
-// "TUTORIAL_" + NameForSave), it shows the tutorial (which remembers it at once, as the kit does) and
-// the HUD's swipe tutorial element, and moves the tutorial's finger image over and over from the
-// player's blob back down the screen, the drag a throw takes. The player's first throw (a release
-// that throws) hides both; a later level or a later run never shows them again.
+// "TUTORIAL_" + NameForSave), it shows the tutorial (which the kit remembers in the preference store
+// at once) and the HUD's swipe tutorial element, and moves the tutorial's finger image over and over
+// from the player's blob back down the screen, the drag a throw takes. The player's first throw (a
+// release that throws), or the end of the level, hides both; a later level, a restart or a later run
+// never shows them again.
 // Why it never showed before: nothing showed the HUD's swipe tutorial element and the paint game had
 // no Tutorial; the level flow's start hides every HUD element but the level label.
 // Lifetime: lives with the game scene; its subscriptions to the level flow's start and the input
