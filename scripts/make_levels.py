@@ -176,7 +176,8 @@ def level(n, d):
         "children": [
             {"name": "Throwers"},
             {"name": "Floor", "layer": 3, "components": [
-                {"type": "GridFloor", "fields": {"layout": d["layout"], "cellSize": CELL}},
+                {"type": "GridFloor", "fields": {"layout": d["layout"], "cellSize": CELL,
+                                                 "holeMaterial": {"resource": "materials/hole-pit"}}},
                 {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"resource": "materials/paint-floor"}]}},
                 {"type": "PaintArea"}]},
             {"name": "Spawns", "children": [
@@ -246,6 +247,8 @@ def main():
     for index, (duplicator, brush) in enumerate(AI_THROWERS):
         write("resources/ai/%d.json" % index, ai(duplicator, brush))
     write("materials/paint-floor.json", {"shader": "PaintSurface"})
+    # The inside of each hole: dark, lit so its walls and bottom shade apart.
+    write("materials/hole-pit.json", {"shader": "Lit", "color": [0.16, 0.17, 0.26, 1]})
     write("materials/blob-player.json", {"shader": "Lit", "color": [0.95, 0.95, 0.97, 1]})
     write("materials/blob-ai.json", {"shader": "Lit", "color": [0.3, 0.3, 0.33, 1]})
     # The look every thrower gets in code (ThrowerLook): its floor shadow and its landing splash.
