@@ -23,7 +23,7 @@ LEVELS = [
         "##########",
         "########o#",
         "##########"]),
-    dict(player=[0.55, 0.2, 0.8], ai=[1.0, 0.85, 0.1], ai_index=0, fov=44, xdist=-0.15, layout=[
+    dict(player=[0.55, 0.2, 0.8], ai=[1.0, 0.85, 0.1], ai_index=1, fov=44, xdist=-0.15, layout=[
         "  ######  ",
         " ######## ",
         "##########",
@@ -34,7 +34,7 @@ LEVELS = [
         "##########",
         " ######## ",
         "  ######  "]),
-    dict(player=[0.0, 0.65, 0.8], ai=[0.9, 0.2, 0.6], ai_index=0, fov=46, xdist=-0.1, layout=[
+    dict(player=[0.0, 0.65, 0.8], ai=[0.9, 0.2, 0.6], ai_index=1, fov=46, xdist=-0.1, layout=[
         "###########",
         "#o#######o#",
         "###########",
@@ -69,7 +69,7 @@ LEVELS = [
         " ######### ",
         "  #######  ",
         "    ###    "]),
-    dict(player=[0.45, 0.3, 0.9], ai=[1.0, 0.75, 0.2], ai_index=1, fov=44, xdist=-0.15, layout=[
+    dict(player=[0.45, 0.3, 0.9], ai=[1.0, 0.75, 0.2], ai_index=2, fov=44, xdist=-0.15, layout=[
         "##########",
         "oo######oo",
         "oo######oo",
@@ -92,7 +92,7 @@ LEVELS = [
         "   #####   ",
         "   #####   ",
         "   ##o##   "]),
-    dict(player=[0.0, 0.75, 0.85], ai=[0.95, 0.45, 0.0], ai_index=3, fov=44, xdist=-0.15, layout=[
+    dict(player=[0.0, 0.75, 0.85], ai=[0.95, 0.45, 0.0], ai_index=1, fov=44, xdist=-0.15, layout=[
         "##########",
         "#o######o#",
         "##########",
@@ -114,7 +114,7 @@ LEVELS = [
         "#o######o#",
         "##########",
         " ######## "]),
-    dict(player=[0.2, 0.4, 1.0], ai=[1.0, 0.8, 0.0], ai_index=2, fov=48, xdist=-0.15, layout=[
+    dict(player=[0.2, 0.4, 1.0], ai=[1.0, 0.8, 0.0], ai_index=3, fov=48, xdist=-0.15, layout=[
         "############",
         "#o###oo###o#",
         "############",
@@ -133,8 +133,8 @@ CELL = 0.9
 
 # The computer's throwers, "ai/0" to "ai/4", weakest first: throw strength (forceDuplicator) and
 # brush. A wider brush paints more of the floor with every slide.
-AI_THROWERS = [(1.0, "textures/brush-44"), (1.1, "textures/brush-52"), (1.2, "textures/brush-56"),
-               (1.2, "textures/brush-60"), (1.2, "textures/brush-68")]
+AI_THROWERS = [(1.0, "textures/brush-44"), (1.1, "textures/brush-52"), (1.15, "textures/brush-56"),
+               (1.175, "textures/brush-52"), (1.15, "textures/brush-60")]
 
 
 def cell_centre(layout, col, row):
