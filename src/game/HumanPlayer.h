@@ -70,6 +70,15 @@ struct HumanSettings {
     static bool Parse(const std::string& text, HumanSettings& out, std::string& error);
 };
 
+// What the casual settings are meant to reproduce, and what recorded sessions of people playing are
+// checked against: throws per minute of play (the gaps between throws, menus left out) and pull
+// lengths (shares of the screen's height).
+struct HumanRanges {
+    static constexpr float THROWS_PER_MINUTE_MIN = 10, THROWS_PER_MINUTE_MAX = 26;
+    static constexpr float PULL_MIN = 0.05f, PULL_MAX = 0.5f;
+    static constexpr float PULL_MEDIAN_MIN = 0.12f, PULL_MEDIAN_MAX = 0.4f;
+};
+
 class HumanPlayer {
 public:
     HumanPlayer(uint64_t seed, HumanSettings settings = HumanSettings::Casual());
