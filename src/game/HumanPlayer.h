@@ -72,9 +72,11 @@ struct HumanSettings {
 
 // What the casual settings are meant to reproduce, and what recorded sessions of people playing are
 // checked against: throws per minute of play (the gaps between throws, menus left out) and pull
-// lengths (shares of the screen's height).
+// lengths (shares of the screen's height). The casual set throws about 20 a minute with a median pull
+// of a quarter of the height; a person who stops to look now and then throws 8 to 12 a minute (the
+// recorded sessions in tests/data/replays); a frantic one, flinging at full strength, 30 or more.
 struct HumanRanges {
-    static constexpr float THROWS_PER_MINUTE_MIN = 10, THROWS_PER_MINUTE_MAX = 26;
+    static constexpr float THROWS_PER_MINUTE_MIN = 8, THROWS_PER_MINUTE_MAX = 26;
     static constexpr float PULL_MIN = 0.05f, PULL_MAX = 0.5f;
     static constexpr float PULL_MEDIAN_MIN = 0.12f, PULL_MEDIAN_MAX = 0.4f;
 };
