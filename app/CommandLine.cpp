@@ -98,10 +98,12 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     app.add_option("--bot-skill", o.botSkill, "With --bot: how well the bot plays, 0 (careless) to 1 (careful); default 0.5")
         ->check(CLI::Range(0.0, 1.0));
     CLI::Option* playerOption =
-        app.add_option("--player", o.player,
-                       "Who plays the player's side: bot (as --bot) or casual (a person's pace, reach and aim)")
+        app.add_option(
+               "--player", o.player,
+               "Who plays the player's side: bot (as --bot) or casual (a person's pace, reach and aim)")
             ->check(CLI::IsMember({"bot", "casual"}));
-    app.add_option("--human", o.human, "With --player casual: changed settings, name=value,... (src/game/HumanPlayer.h)")
+    app.add_option("--human", o.human,
+                   "With --player casual: changed settings, name=value,... (src/game/HumanPlayer.h)")
         ->check([](const std::string& text) {
             HumanSettings s;
             std::string error;

@@ -9,10 +9,10 @@
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
 #include "game/GameTypes.h"
+#include "game/HumanPlayer.h"
 #include "game/LevelContent.h"
 #include "game/LevelManager.h"
 #include "game/LevelRunMonitor.h"
-#include "game/HumanPlayer.h"
 #include "game/PaintBot.h"
 #include "runner/RunnerBot.h"
 #include "runner/RunnerGame.h"
@@ -160,7 +160,8 @@ std::unique_ptr<BotInputSource> BotPlayerSource(const AppOptions& o) {
     if (o.player == "casual") {
         HumanSettings settings;
         std::string error;
-        if (!HumanSettings::Parse(o.human, settings, error)) Log::Warning("--human: " + error + "; the casual settings are used");
+        if (!HumanSettings::Parse(o.human, settings, error))
+            Log::Warning("--human: " + error + "; the casual settings are used");
         return HumanPlayer::MakeSource(o.seed, settings);
     }
     return PaintBot::MakeSource(o.seed, o.botSkill);

@@ -108,7 +108,9 @@ int RunWorker(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
-    t.player = player == "idle" ? TrialPlayer::Idle : player == "casual" ? TrialPlayer::Casual : TrialPlayer::Bot;
+    t.player = player == "idle"     ? TrialPlayer::Idle
+               : player == "casual" ? TrialPlayer::Casual
+                                    : TrialPlayer::Bot;
     const TrialResult r = PlayTrial(t);
     RunRow row;
     row.level = t.level;
@@ -299,7 +301,8 @@ int Coordinate(const SimulateOptions& s) {
         while (!pending.empty() && static_cast<int>(running.size()) < jobsAtOnce && !interrupted) {
             Job job = pending.back();
             pending.pop_back();
-            if (!SpawnWorker(job, exe, outDir, s.player, s.maxLevelSeconds, s.botSkill, s.human, s.assetDir)) {
+            if (!SpawnWorker(job, exe, outDir, s.player, s.maxLevelSeconds, s.botSkill, s.human,
+                             s.assetDir)) {
                 rows.push_back(FailedRow(job, s.player, "error", "the worker could not be started"));
                 continue;
             }
@@ -416,10 +419,12 @@ int RunSimulate(int argc, char** argv) {
     app.add_option("--levels", s.levels, "Levels to play, such as 1-10 or 2,5,7-9 (default 1-10)");
     app.add_option("--runs", s.runs, "Runs of each level, seeds S, S+1, ... (default 20)")
         ->check(CLI::Range(1, 1000000));
-    app.add_option("--player", s.player,
-                   "Who plays the player's side: bot, casual (a person's pace, reach and aim) or idle (default bot)")
+    app.add_option(
+           "--player", s.player,
+           "Who plays the player's side: bot, casual (a person's pace, reach and aim) or idle (default bot)")
         ->check(CLI::IsMember({"bot", "idle", "casual"}));
-    app.add_option("--human", s.human, "With --player casual: changed settings, name=value,... (src/game/HumanPlayer.h)")
+    app.add_option("--human", s.human,
+                   "With --player casual: changed settings, name=value,... (src/game/HumanPlayer.h)")
         ->check([](const std::string& text) {
             HumanSettings h;
             std::string error;

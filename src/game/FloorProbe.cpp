@@ -1,5 +1,6 @@
 #include "game/FloorProbe.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/PaintArea.h"
@@ -51,6 +52,8 @@ float Worth(const PaintArea& area, int px, int py) {
     return sum;
 }
 
-float LaunchSpeed(float distance) { return std::sqrt(2 * SLIDE_DECELERATION * std::max(distance, 0.0f)); }
+float LaunchSpeed(float distance) {
+    return std::sqrt(2 * SLIDE_DECELERATION * std::max(distance, 0.0f));
+}
 
 }  // namespace FloorProbe

@@ -1,9 +1,8 @@
-#include "game/AimGuide.h"
-#include "game/ThrowTutorial.h"
 #include "game/GameTypes.h"
 
 #include "gallery/GalleryModule.h"
 #include "game/AIController.h"
+#include "game/AimGuide.h"
 #include "game/CameraController.h"
 #include "game/GridFloor.h"
 #include "game/WornItems.h"
@@ -16,6 +15,7 @@
 #include "game/PlayerController.h"
 #include "game/PlayerControllerSoftbody.h"
 #include "game/SoftBodySkin.h"
+#include "game/ThrowTutorial.h"
 #include "game/ThrowerLook.h"
 #include "game/UIManager.h"
 #include "runtime/assets/ResourceStore.h"

@@ -24,19 +24,29 @@ constexpr float kPi = 3.14159265f;
 constexpr float kEdgeMargin = 12;  // pixels a thumb keeps from the screen's edge
 
 float* FieldNamed(HumanSettings& s, const std::string& name) {
-    const std::map<std::string, float*> fields = {
-        {"restSpeed", &s.restSpeed},       {"restWait", &s.restWait},
-        {"thinkMedian", &s.thinkMedian},   {"think", &s.thinkMedian},
-        {"thinkSpread", &s.thinkSpread},   {"glanceChance", &s.glanceChance},
-        {"glanceMin", &s.glanceMin},       {"glanceMax", &s.glanceMax},
-        {"dragMin", &s.dragMin},           {"dragMax", &s.dragMax},
-        {"holdMin", &s.holdMin},           {"holdMax", &s.holdMax},
-        {"comfortableReach", &s.comfortableReach},
-        {"maxReach", &s.maxReach},         {"reach", &s.maxReach},
-        {"pressScatter", &s.pressScatter}, {"aimBase", &s.aimBase},
-        {"aimPerLength", &s.aimPerLength}, {"strengthError", &s.strengthError},
-        {"pathBend", &s.pathBend},         {"forgetHolesChance", &s.forgetHolesChance},
-        {"menuMin", &s.menuMin},           {"menuMax", &s.menuMax}};
+    const std::map<std::string, float*> fields = {{"restSpeed", &s.restSpeed},
+                                                  {"restWait", &s.restWait},
+                                                  {"thinkMedian", &s.thinkMedian},
+                                                  {"think", &s.thinkMedian},
+                                                  {"thinkSpread", &s.thinkSpread},
+                                                  {"glanceChance", &s.glanceChance},
+                                                  {"glanceMin", &s.glanceMin},
+                                                  {"glanceMax", &s.glanceMax},
+                                                  {"dragMin", &s.dragMin},
+                                                  {"dragMax", &s.dragMax},
+                                                  {"holdMin", &s.holdMin},
+                                                  {"holdMax", &s.holdMax},
+                                                  {"comfortableReach", &s.comfortableReach},
+                                                  {"maxReach", &s.maxReach},
+                                                  {"reach", &s.maxReach},
+                                                  {"pressScatter", &s.pressScatter},
+                                                  {"aimBase", &s.aimBase},
+                                                  {"aimPerLength", &s.aimPerLength},
+                                                  {"strengthError", &s.strengthError},
+                                                  {"pathBend", &s.pathBend},
+                                                  {"forgetHolesChance", &s.forgetHolesChance},
+                                                  {"menuMin", &s.menuMin},
+                                                  {"menuMax", &s.menuMax}};
     const auto it = fields.find(name);
     return it == fields.end() ? nullptr : it->second;
 }
@@ -72,8 +82,8 @@ bool HumanSettings::Parse(const std::string& text, HumanSettings& out, std::stri
         }
         *field = number;
     }
-    if (s.dragMin > s.dragMax || s.holdMin > s.holdMax || s.glanceMin > s.glanceMax || s.menuMin > s.menuMax ||
-        s.comfortableReach > s.maxReach) {
+    if (s.dragMin > s.dragMax || s.holdMin > s.holdMax || s.glanceMin > s.glanceMax ||
+        s.menuMin > s.menuMax || s.comfortableReach > s.maxReach) {
         error = "each ...Min must not exceed its ...Max, nor comfortableReach maxReach";
         return false;
     }
@@ -86,7 +96,9 @@ HumanPlayer::HumanPlayer(uint64_t seed, HumanSettings s) : settings(s), rng(seed
 std::unique_ptr<kest::BotInputSource> HumanPlayer::MakeSource(uint64_t seed, HumanSettings settings) {
     auto player = std::make_shared<HumanPlayer>(seed, settings);
     return std::make_unique<kest::BotInputSource>(
-        [player](const kest::InputClock& clock, kest::BotPointer& pointer) { player->Drive(clock, pointer); });
+        [player](const kest::InputClock& clock, kest::BotPointer& pointer) {
+            player->Drive(clock, pointer);
+        });
 }
 
 bool HumanPlayer::BlobResting() const {
@@ -141,7 +153,8 @@ bool HumanPlayer::PlanPull(kest::Vec2& press, kest::Vec2& out) {
         if (distance < 0.8f) continue;
         // What a person sees: a spot on the floor; the holes only when they remember them.
         if (!FloorProbe::OnFloor(*world, spot.x, spot.y)) continue;
-        if (!forgetHoles && (!FloorProbe::SafeLanding(*world, spot) || !FloorProbe::SafePath(*world, at, spot)))
+        if (!forgetHoles &&
+            (!FloorProbe::SafeLanding(*world, spot) || !FloorProbe::SafePath(*world, at, spot)))
             continue;
         const int px = static_cast<int>(u * static_cast<float>(area->textureWidth()));
         const int py = static_cast<int>(v * static_cast<float>(area->textureHeight()));
@@ -236,7 +249,8 @@ void HumanPlayer::Drive(const kest::InputClock& clock, kest::BotPointer& pointer
         phase = Phase::Thinking;
         phaseStarted = now;
         nextAction = now + std::exp(std::log(settings.thinkMedian) + Normal(settings.thinkSpread));
-        if (Uniform(0, 1) < settings.glanceChance) nextAction += Uniform(settings.glanceMin, settings.glanceMax);
+        if (Uniform(0, 1) < settings.glanceChance)
+            nextAction += Uniform(settings.glanceMin, settings.glanceMax);
         return;
     }
     if (now < nextAction) return;

@@ -13,8 +13,6 @@
 #include "game/PaintArea.h"
 #include "game/Thrower.h"
 #include "game/UIManager.h"
-#include "ui/IntegerTextLabel.h"
-#include "ui/UIModule.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
@@ -24,6 +22,8 @@
 #include "runtime/core/Transform.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/render/Camera.h"
+#include "ui/IntegerTextLabel.h"
+#include "ui/UIModule.h"
 
 void Level::Awake() {
     source = LevelContent::SourceOf(*this);
@@ -113,7 +113,8 @@ void Level::OnGameFinish(bool value) {
 }
 
 std::string Level::LevelEndLine(bool playerWon, float playerBar, float aiBar) {
-    const int winner = static_cast<int>(std::lround(std::clamp(playerWon ? playerBar : aiBar, 0.0f, 1.0f) * 100));
+    const int winner =
+        static_cast<int>(std::lround(std::clamp(playerWon ? playerBar : aiBar, 0.0f, 1.0f) * 100));
     const int threshold = static_cast<int>(std::lround(FINISH_FILL * 100));
     return kest::Str(playerWon ? "You" : "The computer", " covered ", threshold, "% first: ", winner, "% to ",
                      100 - winner, "%");

@@ -97,7 +97,8 @@ bool PaintBot::PlanPull(kest::Vec2& out) {
     const float aimError = BySkill(35, 9);
     const float angle = glm::radians(Uniform(-aimError, aimError));
     d = kest::Vec2(d.x * std::cos(angle) - d.y * std::sin(angle), d.x * std::sin(angle) + d.y * std::cos(angle));
-    const float speed = FloorProbe::LaunchSpeed(distance) * Uniform(BySkill(0.6f, 0.85f), BySkill(1.4f, 1.1f));
+    const float speed =
+        FloorProbe::LaunchSpeed(distance) * Uniform(BySkill(0.6f, 0.85f), BySkill(1.4f, 1.1f));
     const kest::Vec3 current = body.Velocity();
     const kest::Vec2 impulse = (glm::normalize(d) * speed - kest::Vec2(current.x, current.z)) * body.totalMass;
     kest::Vec2 wanted = impulse / std::max(player->forceDuplicator, 1e-3f);

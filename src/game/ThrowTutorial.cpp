@@ -91,7 +91,8 @@ void ThrowTutorial::Update() {
     const float scale = canvas ? canvas->RootCanvas().ScaleFactorFor(kest::Vec2(
                                      static_cast<float>(screen.width), static_cast<float>(screen.height)))
                                : 1.0f;
-    const kest::Vec2 at = kest::Vec2(blob.x, blob.y - eased * DRAG_SCREEN_SHARE * static_cast<float>(screen.height));
+    const kest::Vec2 at =
+        kest::Vec2(blob.x, blob.y - eased * DRAG_SCREEN_SHARE * static_cast<float>(screen.height));
     image->GetRectTransform().SetAnchoredPosition(at / scale);
     image->color.a = alpha;
 }

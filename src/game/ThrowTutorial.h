@@ -23,7 +23,7 @@ class Tutorial;
 class ThrowTutorial : public kest::Component {
 public:
     static constexpr int FIRST_LEVEL = 1;
-    static constexpr float DRAG_SECONDS = 1.4f;      // one demonstration of the drag, then again
+    static constexpr float DRAG_SECONDS = 1.4f;       // one demonstration of the drag, then again
     static constexpr float DRAG_SCREEN_SHARE = 0.2f;  // how far the finger pulls back, of the height
 
     kest::Ref<Tutorial> tutorial;   // the kit's one-time tutorial; its UI is the finger's overlay

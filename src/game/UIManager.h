@@ -1,6 +1,6 @@
 // UIManager: the game scene's HUD holder for the paint game: the player's and the computer's fill bars
-// and the balance pointer between them, with each bar's percentage and the marks of the winning share. The level (Level::UpdateFills) writes them every frame; the
-// holder itself only publishes where they are.
+// and the balance pointer between them, with each bar's percentage and the marks of the winning share. The
+// level (Level::UpdateFills) writes them every frame; the holder itself only publishes where they are.
 // Lifetime: lives with the game scene; `instance` is a Ref, so it reads none after a scene reload
 // until the new scene's holder awakes and takes its place.
 #pragma once

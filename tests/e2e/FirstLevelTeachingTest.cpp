@@ -44,7 +44,9 @@ void Throw(Engine& rt) {
     rt.Step();
 }
 
-const ThrowTutorial* SceneTutorial(Engine& rt) { return rt.FindComponent<ThrowTutorial>(); }
+const ThrowTutorial* SceneTutorial(Engine& rt) {
+    return rt.FindComponent<ThrowTutorial>();
+}
 
 TEST(FirstLevelTeaching, TheThrowTutorialShowsOnAFreshProfileUntilTheFirstThrowAndNeverAgain) {
     Engine rt;
@@ -99,7 +101,8 @@ TEST(FirstLevelTeaching, TheFailedMenuSaysTheComputerCoveredItsShareFirst) {
     ASSERT_TRUE(ui.IsVisible(UIElementType::LevelFailedMenu));
     const std::string line(ui.LevelEndDetailLabel());
     int winner = -1, loser = -1;
-    ASSERT_EQ(std::sscanf(line.c_str(), "The computer covered 85%% first: %d%% to %d%%", &winner, &loser), 2) << line;
+    ASSERT_EQ(std::sscanf(line.c_str(), "The computer covered 85%% first: %d%% to %d%%", &winner, &loser), 2)
+        << line;
     EXPECT_GE(winner, 85) << line;
     EXPECT_EQ(winner + loser, 100) << line;
     // Every level-end panel carries the line: the completed menu and both failed variants.
