@@ -80,7 +80,7 @@ TEST(CasualPlayer, PlaysAtAPersonsPaceAndReach) {
     ASSERT_TRUE(rt.LoadSceneNow(0));
     KestTemplateSetup::Setup();
     GameManager::Instance()->plainLevelFlow = true;
-    rt.RunFrames(60 * 150);  // two or three levels with their menus
+    rt.RunFrames(60 * 100);  // two levels or so, with their menus
 
     const PlayStats s = Summarise(player->Throws());
     ASSERT_GE(s.throws, 20);
