@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/Version.h"
+#include "game/HumanPlayer.h"
 #include "runtime/core/Log.h"
 #include "services/HouseAdProvider.h"
 
@@ -126,6 +127,18 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     app.add_option("--bot-skill", o.botSkill,
                    "With --bot: how well the bot plays, 0 (careless) to 1 (careful); default 0.5")
         ->check([](const std::string& text) { return CheckNumberInRange(text, 0, 1); });
+    CLI::Option* playerOption =
+        app.add_option(
+               "--player", o.player,
+               "Who plays the player's side: bot (as --bot) or casual (a person's pace, reach and aim)")
+            ->check(CLI::IsMember({"bot", "casual"}));
+    app.add_option("--human", o.human,
+                   "With --player casual: changed settings, name=value,... (src/game/HumanPlayer.h)")
+        ->check([](const std::string& text) {
+            HumanSettings s;
+            std::string error;
+            return HumanSettings::Parse(text, s, error) ? std::string() : error;
+        });
     CLI::Option* levelsOption = app.add_option(
         "--levels", levels.text, "With --headless --bot: play this many levels (1 or more), print one line each, then exit");
     app.add_option("--max-level-seconds", o.maxLevelSeconds,
@@ -189,6 +202,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
         !readNumber(seed, seedOption, o.seed)) {
         return {false, kExitUsage};
     }
+    if (playerOption->count() > 0) o.bot = true;
     if (levelsOption->count() > 0 && !o.bot) {
         std::fprintf(stderr, "--levels needs --bot: the bot plays the levels\nRun with --help for more information.\n");
         return {false, kExitUsage};

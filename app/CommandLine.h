@@ -47,6 +47,10 @@ struct AppOptions {
     // `frames` frames as usual).
     bool bot = false;
     float botSkill = 0.5f;  // the bot's skill, 0 (careless) to 1 (careful)
+    // Who plays when `bot` is set: "bot" (PaintBot) or "casual" (HumanPlayer, with `human`'s changes
+    // to its casual settings, "name=value,...").
+    std::string player = "bot";
+    std::string human;
     int levels = -1;
     // With --levels: game seconds of play after which a level counts as undecided and is restarted.
     double maxLevelSeconds = 600;

@@ -9,6 +9,7 @@
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
 #include "game/GameTypes.h"
+#include "game/HumanPlayer.h"
 #include "game/LevelContent.h"
 #include "game/LevelManager.h"
 #include "game/LevelRunMonitor.h"
@@ -201,6 +202,16 @@ int ExitCodeAfterSaves(int hostExitCode) {
                  "(the log says which and why); no file on disk was replaced by a partial one\n",
                  static_cast<unsigned long long>(failed));
     return kExitFailed;
+std::unique_ptr<BotInputSource> BotPlayerSource(const AppOptions& o) {
+    if (IsRunner(o)) return RunnerBot::MakeSource(o.seed);
+    if (o.player == "casual") {
+        HumanSettings settings;
+        std::string error;
+        if (!HumanSettings::Parse(o.human, settings, error))
+            Log::Warning("--human: " + error + "; the casual settings are used");
+        return HumanPlayer::MakeSource(o.seed, settings);
+    }
+    return PaintBot::MakeSource(o.seed, o.botSkill);
 }
 
 int RunHeadless(const AppOptions& o, RunSession* session) {
@@ -212,8 +223,7 @@ int RunHeadless(const AppOptions& o, RunSession* session) {
     }
     int exitCode = 0;
     HostBackends backends;
-    if (o.bot)
-        backends.systems.input = IsRunner(o) ? RunnerBot::MakeSource(o.seed) : PaintBot::MakeSource(o.seed, o.botSkill);
+    if (o.bot) backends.systems.input = BotPlayerSource(o);
     if (session) {
         backends.systems.input = session->Input(std::move(backends.systems.input));
         session->ScreenSize(backends.screenWidth, backends.screenHeight);

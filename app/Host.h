@@ -12,6 +12,7 @@
 #include "app/RunSession.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
+#include "runtime/input/BotInputSource.h"
 
 namespace kest {
 
@@ -26,6 +27,10 @@ struct HostBackends {
 // Engine with its systems, the build list), then the template root, scene 0 and the default
 // configurations. nullptr with `exitCode` set (the reason logged) when the game cannot start.
 std::unique_ptr<Engine> BootRuntime(const AppOptions& options, HostBackends backends, int& exitCode);
+
+// The input source of `--bot` / `--player`: the runner's bot, the paint game's bot, or the casual
+// human model (HumanPlayer) with `--human`'s changes.
+std::unique_ptr<BotInputSource> BotPlayerSource(const AppOptions& options);
 
 // Answers the process exit code. A session (a recording, a replay) takes its part in the run as
 // app/RunSession.h describes.

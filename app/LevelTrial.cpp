@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "app/Host.h"
+#include "core/KestTemplate.h"
+#include "game/AIController.h"
+#include "game/HumanPlayer.h"
 #include "game/Level.h"
 #include "game/LevelContent.h"
 #include "game/LevelFlow.h"
 #include "game/LevelManager.h"
 #include "game/LevelRunMonitor.h"
-#include "game/AIController.h"
-#include "game/PlayerControllerSoftbody.h"
 #include "game/PaintArea.h"
 #include "game/PaintBot.h"
-#include "core/KestTemplate.h"
+#include "game/PlayerControllerSoftbody.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/input/Input.h"
@@ -69,6 +70,15 @@ TrialResult PlayTrial(const TrialOptions& t) {
     o.flow = t.flow;
     HostBackends backends;
     if (t.player == TrialPlayer::Bot) backends.systems.input = PaintBot::MakeSource(t.seed, t.botSkill);
+    if (t.player == TrialPlayer::Casual) {
+        HumanSettings settings;
+        std::string error;
+        if (!HumanSettings::Parse(t.human, settings, error)) {
+            out.note = "--human: " + error;
+            return out;
+        }
+        backends.systems.input = HumanPlayer::MakeSource(t.seed, settings);
+    }
     int exitCode = 0;
     auto rt = BootRuntime(o, std::move(backends), exitCode);
     if (!rt) {

@@ -1,9 +1,9 @@
 // LevelTrial: one level played headless from start to decision, as the balance simulator's worker
 // process runs it. It boots the game like the headless host, loads the asked-for level in place of the
 // gallery's, presses the main menu's start button the way a tap does, and plays with the bot or with
-// nobody touching the screen until a side wins or the game-time cap runs out. It counts what the
-// designers tune by: the time to the decision, both bars, the player's throws and each side's falls.
-// One trial per process: the runtime is one per process.
+// the casual human model (HumanPlayer) or with nobody touching the screen until a side wins or the game-time
+// cap runs out. It counts what the designers tune by: the time to the decision, both bars, the player's
+// throws and each side's falls. One trial per process: the runtime is one per process.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +15,14 @@
 
 namespace kest {
 
-enum class TrialPlayer { Bot, Idle };
+enum class TrialPlayer { Bot, Idle, Casual };
 
 struct TrialOptions {
     int level = 1;
     uint64_t seed = 1;
     TrialPlayer player = TrialPlayer::Bot;
     float botSkill = 0.5f;
+    std::string human;                  // Casual: changes to the casual settings, "name=value,..."
     double maxLevelSeconds = 600;       // game seconds of play before the run counts as undecided
     std::filesystem::path dataDir;      // the run's own data folder (never a player's)
     std::filesystem::path assetDir;     // empty: the build's default

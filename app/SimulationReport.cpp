@@ -239,13 +239,52 @@ double Quantile(std::vector<double> values, double q) {
     return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
 }
 
+namespace {
+using RowsByPlayer = std::map<std::string, std::map<int, std::vector<const RunRow*>>>;
+
+// With more than one player kind: each level's win rate and median time for every kind, one row per
+// level, so the players compare at a glance.
+std::string SideBySide(const RowsByPlayer& byPlayer) {
+    std::map<int, std::map<std::string, std::string>> cells;
+    for (const auto& [player, levels] : byPlayer)
+        for (const auto& [level, runs] : levels) {
+            int wins = 0, played = 0;
+            std::vector<double> times;
+            for (const RunRow* r : runs) {
+                wins += r->winner == "player";
+                played += Played(*r);
+                if (Decided(*r)) times.push_back(r->gameSeconds);
+            }
+            cells[level][player] =
+                Str(played > 0 ? std::lround(100.0 * wins / played) : 0, "% (",
+                    times.empty() ? std::string("-") : Str(std::lround(Quantile(times, 0.5)), " s"), ")");
+        }
+    std::ostringstream md;
+    md << "\n## Side by side: win rate (median time to decision)\n\n| level |";
+    for (const auto& entry : byPlayer) md << " " << entry.first << " |";
+    md << "\n|---|";
+    for (size_t i = 0; i < byPlayer.size(); ++i) md << "---|";
+    md << "\n";
+    for (const auto& [level, byKind] : cells) {
+        md << "| " << level << " |";
+        for (const auto& entry : byPlayer) {
+            const auto it = byKind.find(entry.first);
+            md << " " << (it == byKind.end() ? std::string("-") : it->second) << " |";
+        }
+        md << "\n";
+    }
+    return md.str();
+}
+}  // namespace
+
 std::string SummaryMarkdown(const std::vector<SourcedRow>& rows) {
-    std::map<std::string, std::map<int, std::vector<const RunRow*>>> byPlayer;
+    RowsByPlayer byPlayer;
     for (const SourcedRow& r : rows) byPlayer[r.row.player][r.row.level].push_back(&r.row);
     std::ostringstream md;
     md << "# Balance simulation\n\n" << rows.size() << " runs. Win rate: the player's wins among runs that were "
        << "played (decided or undecided at the cap), with its 95% Wilson interval. Times are game seconds "
        << "from the start of play to the decision, over decided runs. Falls per minute of play, both sides.\n";
+    if (byPlayer.size() > 1) md << SideBySide(byPlayer);
     for (const auto& [player, levels] : byPlayer) {
         md << "\n## Player: " << player << "\n\n"
            << "| level | runs | player wins | computer wins | undecided | failed | win rate | 95% interval "

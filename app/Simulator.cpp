@@ -26,6 +26,7 @@
 #include "app/CommandLine.h"
 #include "app/LevelTrial.h"
 #include "app/SimulationReport.h"
+#include "game/HumanPlayer.h"
 #include "runtime/core/Log.h"
 
 extern char** environ;
@@ -96,9 +97,10 @@ int RunWorker(int argc, char** argv) {
     fs::path resultFile, pictureFile;
     app.add_option("--level", t.level)->required();
     app.add_option("--seed", t.seed)->required();
-    app.add_option("--player", player)->check(CLI::IsMember({"bot", "idle"}));
+    app.add_option("--player", player)->check(CLI::IsMember({"bot", "idle", "casual"}));
     app.add_option("--max-level-seconds", t.maxLevelSeconds);
     app.add_option("--bot-skill", t.botSkill);
+    app.add_option("--human", t.human);
     app.add_option("--data-dir", t.dataDir)->required();
     app.add_option("--asset-dir", t.assetDir);
     app.add_option("--flow", t.flow)->check(CLI::IsMember({"plain", "rewards"}));
@@ -109,7 +111,9 @@ int RunWorker(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
-    t.player = player == "idle" ? TrialPlayer::Idle : TrialPlayer::Bot;
+    t.player = player == "idle"     ? TrialPlayer::Idle
+               : player == "casual" ? TrialPlayer::Casual
+                                    : TrialPlayer::Bot;
     const TrialResult r = PlayTrial(t);
     RunRow row;
     row.level = t.level;
@@ -155,7 +159,8 @@ std::string SelfExecutable() {
 }
 
 bool SpawnWorker(Job& job, const std::string& exe, const fs::path& outDir, const std::string& player,
-                 double maxLevelSeconds, float botSkill, const fs::path& assetDir, const std::string& flow) {
+                 double maxLevelSeconds, float botSkill, const std::string& human, const fs::path& assetDir,
+                 const std::string& flow) {
     std::error_code ec;
     fs::create_directories(job.dataDir, ec);
     std::vector<std::string> args = {exe, "simulate", "worker",
@@ -167,6 +172,10 @@ bool SpawnWorker(Job& job, const std::string& exe, const fs::path& outDir, const
                                      "--data-dir", job.dataDir.string(),
                                      "--result", (outDir / "runs" / (job.name + ".csv")).string(),
                                      "--picture", (outDir / "runs" / (job.name + ".png")).string()};
+    if (!human.empty()) {
+        args.push_back("--human");
+        args.push_back(human);
+    }
     if (!assetDir.empty()) {
         args.push_back("--asset-dir");
         args.push_back(assetDir.string());
@@ -234,7 +243,8 @@ struct SimulateOptions {
     fs::path assetDir;
     std::string workerExecutable;  // empty: this program itself
     float botSkill = 0.5f;
-    std::string flow;  // --flow for every run; empty: the game scene's
+    std::string human;  // --player casual: changes to the casual settings
+    std::string flow;   // --flow for every run; empty: the game scene's
 };
 
 // On a terminal one line rewritten in place; into a file or pipe a line now and then.
@@ -249,7 +259,9 @@ void PrintProgress(size_t done, size_t total, double elapsed) {
 // The settings that change how runs come out beyond their level, seed and player; a study keeps them in
 // DIR/settings.txt so that `merge` joins only studies made alike.
 std::string SettingsText(const SimulateOptions& s) {
-    return Str("bot-skill ", s.botSkill, "\nmax-level-seconds ", s.maxLevelSeconds, "\n");
+    // The casual model's changed settings are part of the experiment too (empty: its documented ones).
+    return Str("bot-skill ", s.botSkill, "\nmax-level-seconds ", s.maxLevelSeconds, "\n",
+               s.human.empty() ? std::string() : Str("human ", s.human, "\n"));
 }
 
 // The first listed level whose template is not in the asset folder, or 0 when all are there.
@@ -341,7 +353,8 @@ int Coordinate(const SimulateOptions& s) {
         while (!pending.empty() && static_cast<int>(running.size()) < jobsAtOnce && !interrupted) {
             Job job = pending.back();
             pending.pop_back();
-            if (!SpawnWorker(job, exe, outDir, s.player, s.maxLevelSeconds, s.botSkill, s.assetDir, s.flow)) {
+            if (!SpawnWorker(job, exe, outDir, s.player, s.maxLevelSeconds, s.botSkill, s.human, s.assetDir,
+                             s.flow)) {
                 rows.push_back(FailedRow(job, s.player, "error", "the worker could not be started"));
                 continue;
             }
@@ -488,8 +501,17 @@ int RunSimulate(int argc, char** argv) {
     app.add_option("--runs", s.runs, "Runs of each level, seeds S, S+1, ... (default 20)")
         ->check(CLI::Range(1, 1000000));
     std::string seedText;
-    app.add_option("--player", s.player, "Who plays the player's side: bot or idle (default bot)")
-        ->check(CLI::IsMember({"bot", "idle"}));
+    app.add_option(
+           "--player", s.player,
+           "Who plays the player's side: bot, casual (a person's pace, reach and aim) or idle (default bot)")
+        ->check(CLI::IsMember({"bot", "idle", "casual"}));
+    app.add_option("--human", s.human,
+                   "With --player casual: changed settings, name=value,... (src/game/HumanPlayer.h)")
+        ->check([](const std::string& text) {
+            HumanSettings h;
+            std::string error;
+            return HumanSettings::Parse(text, h, error) ? std::string() : error;
+        });
     app.add_option("--jobs", s.jobs, "Worker processes at once (default: the number of cores)")
         ->check(CLI::Range(1, 4096));
     CLI::Option* seedOption = app.add_option("--seed", seedText, "The first run's seed (default 1)");

@@ -3,8 +3,9 @@
 // is one per process), J at a time, and writes what a designer tunes by:
 //   DIR/results.csv   one row per run (level, seed, player kind, winner, game seconds, both bars,
 //                     throws, falls of each side, side colours, note)
-//   DIR/summary.md    a table per player kind: win rate with its 95% interval, median and 90th
-//                     percentile time to decision, falls per minute, per level
+//   DIR/summary.md    a table per player kind (bot, casual, idle): win rate with its 95% interval,
+//                     median and 90th percentile time to decision, falls per minute, per level; with
+//                     several kinds, first a side-by-side table of their win rates and median times
 //   DIR/level-N.png   the final drawing texture of the level's median run beside a heat map of the share
 //                     of runs in which each pixel ended the player's
 //   DIR/runs/         each run's final drawing texture (what the pictures and `merge` are made from)

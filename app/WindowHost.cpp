@@ -238,8 +238,7 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* s
     HostBackends backends;
     if (o.bot) {
         // The bot plays the player's side; mouse and touch are not read.
-        backends.systems.input =
-            o.game == "runner" ? RunnerBot::MakeSource(o.seed) : PaintBot::MakeSource(o.seed, o.botSkill);
+        backends.systems.input = BotPlayerSource(o);
     } else {
         auto input = std::make_unique<WindowInputSource>();
         run.input = input.get();

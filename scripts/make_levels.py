@@ -23,7 +23,7 @@ LEVELS = [
         "##########",
         "########o#",
         "##########"]),
-    dict(player=[0.55, 0.2, 0.8], ai=[1.0, 0.85, 0.1], ai_index=0, fov=44, xdist=-0.15, layout=[
+    dict(player=[0.55, 0.2, 0.8], ai=[1.0, 0.85, 0.1], ai_index=1, fov=44, xdist=-0.15, layout=[
         "  ######  ",
         " ######## ",
         "##########",
@@ -34,7 +34,7 @@ LEVELS = [
         "##########",
         " ######## ",
         "  ######  "]),
-    dict(player=[0.0, 0.65, 0.8], ai=[0.9, 0.2, 0.6], ai_index=0, fov=46, xdist=-0.1, layout=[
+    dict(player=[0.0, 0.65, 0.8], ai=[0.9, 0.2, 0.6], ai_index=1, fov=46, xdist=-0.1, layout=[
         "###########",
         "#o#######o#",
         "###########",
@@ -69,7 +69,7 @@ LEVELS = [
         " ######### ",
         "  #######  ",
         "    ###    "]),
-    dict(player=[0.45, 0.3, 0.9], ai=[1.0, 0.75, 0.2], ai_index=1, fov=44, xdist=-0.15, layout=[
+    dict(player=[0.45, 0.3, 0.9], ai=[1.0, 0.75, 0.2], ai_index=2, fov=44, xdist=-0.15, layout=[
         "##########",
         "oo######oo",
         "oo######oo",
@@ -92,7 +92,7 @@ LEVELS = [
         "   #####   ",
         "   #####   ",
         "   ##o##   "]),
-    dict(player=[0.0, 0.75, 0.85], ai=[0.95, 0.45, 0.0], ai_index=3, fov=44, xdist=-0.15, layout=[
+    dict(player=[0.0, 0.75, 0.85], ai=[0.95, 0.45, 0.0], ai_index=1, fov=44, xdist=-0.15, layout=[
         "##########",
         "#o######o#",
         "##########",
@@ -114,7 +114,7 @@ LEVELS = [
         "#o######o#",
         "##########",
         " ######## "]),
-    dict(player=[0.2, 0.4, 1.0], ai=[1.0, 0.8, 0.0], ai_index=2, fov=48, xdist=-0.15, layout=[
+    dict(player=[0.2, 0.4, 1.0], ai=[1.0, 0.8, 0.0], ai_index=3, fov=48, xdist=-0.15, layout=[
         "############",
         "#o###oo###o#",
         "############",
@@ -133,8 +133,8 @@ CELL = 0.9
 
 # The computer's throwers, "ai/0" to "ai/4", weakest first: throw strength (forceDuplicator) and
 # brush. A wider brush paints more of the floor with every slide.
-AI_THROWERS = [(1.0, "textures/brush-44"), (1.1, "textures/brush-52"), (1.2, "textures/brush-56"),
-               (1.2, "textures/brush-60"), (1.2, "textures/brush-68")]
+AI_THROWERS = [(1.0, "textures/brush-44"), (1.1, "textures/brush-52"), (1.15, "textures/brush-56"),
+               (1.175, "textures/brush-52"), (1.15, "textures/brush-60")]
 
 
 def cell_centre(layout, col, row):
@@ -176,7 +176,8 @@ def level(n, d):
         "children": [
             {"name": "Throwers"},
             {"name": "Floor", "layer": 3, "components": [
-                {"type": "GridFloor", "fields": {"layout": d["layout"], "cellSize": CELL}},
+                {"type": "GridFloor", "fields": {"layout": d["layout"], "cellSize": CELL,
+                                                 "holeMaterial": {"resource": "materials/hole-pit"}}},
                 {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"resource": "materials/paint-floor"}]}},
                 {"type": "PaintArea"}]},
             {"name": "Spawns", "children": [
@@ -202,8 +203,14 @@ def blob(controller, material, extra_children, brush="textures/brush"):
 def player(max_input, duplicator):
     controller = {"type": "PlayerControllerSoftbody",
                   "fields": {"maxInputForce": max_input, "forceDuplicator": duplicator}}
-    line = [{"type": "LineRenderer", "fields": {"startWidth": 0.08, "endWidth": 0.02,
-                                                "startColor": [0, 1, 0, 1], "endColor": [0, 1, 0, 1]}}]
+    # The thrower's aim line runs with the finger (thin); the guide's bar shows how hard the pull
+    # throws (thick), up to the thrower's limit.
+    line = [{"type": "LineRenderer", "fields": {"startWidth": 0.07, "endWidth": 0.04,
+                                                "startColor": [0, 1, 0, 1], "endColor": [0, 1, 0, 1]}},
+            {"type": "AimGuide", "fields": {"line": {"ref": "Blob/AimStrength"}}}]
+    strength = {"name": "AimStrength", "components": [
+        {"type": "LineRenderer", "fields": {"startWidth": 0.34, "endWidth": 0.16,
+                                            "startColor": [0, 1, 0, 1], "endColor": [0, 1, 0, 1]}}]}
     label = [{"name": "You", "components": [
         # Pivot at the bottom: the text stands above the point the controller places, clear of the blob.
         {"type": "RectTransform", "fields": {"sizeDelta": [1.4, 0.5], "pivot": [0.5, 0]}},
@@ -215,7 +222,7 @@ def player(max_input, duplicator):
     # The player's blob wears what the shop says it wears (skins, patterns, hats).
     worn = [{"type": "WornItems"}]
     return {"type": "ObjectTemplate", "root": {"name": "Player",
-                                               "children": [blob(controller, "materials/blob-player", (line + worn, label))]}}
+                                               "children": [blob(controller, "materials/blob-player", (line + worn, label + [strength]))]}}
 
 
 def ai(duplicator, brush):
@@ -235,11 +242,13 @@ def write(relative, doc):
 def main():
     for i, d in enumerate(LEVELS, start=1):
         write("resources/level-%d.json" % i, level(i, d))
-    write("resources/player/0.json", player(3.0, 1.1))
+    write("resources/player/0.json", player(4.5, 2.0))
     # The computer grows stronger through the ten levels.
     for index, (duplicator, brush) in enumerate(AI_THROWERS):
         write("resources/ai/%d.json" % index, ai(duplicator, brush))
     write("materials/paint-floor.json", {"shader": "PaintSurface"})
+    # The inside of each hole: dark, lit so its walls and bottom shade apart.
+    write("materials/hole-pit.json", {"shader": "Lit", "color": [0.16, 0.17, 0.26, 1]})
     write("materials/blob-player.json", {"shader": "Lit", "color": [0.95, 0.95, 0.97, 1]})
     write("materials/blob-ai.json", {"shader": "Lit", "color": [0.3, 0.3, 0.33, 1]})
     # The look every thrower gets in code (ThrowerLook): its floor shadow and its landing splash.

@@ -155,7 +155,36 @@ def padlock(size):
     return pixel
 
 
+def finger(width, height):
+    """A pointing hand for the throw tutorial: an upright index finger over a fist, white with a dark
+    outline so it reads on the white floor; the fingertip is at the top centre of the image."""
+    def capsule(px, py, x0, x1, y0, y1):
+        r = (x1 - x0) / 2
+        cx = (x0 + x1) / 2
+        cy = min(max(py, y0 + r), y1 - r)
+        return r - math.hypot(px - cx, py - cy)
+
+    def box(px, py, x0, x1, y0, y1, r):
+        cx = min(max(px, x0 + r), x1 - r)
+        cy = min(max(py, y0 + r), y1 - r)
+        return r - math.hypot(px - cx, py - cy)
+
+    w, h = width, height
+    outline = 0.035 * w
+
+    def pixel(x, y):
+        px, py = x + 0.5, y + 0.5
+        inside = max(capsule(px, py, 0.36 * w, 0.64 * w, 0.01 * h, 0.62 * h),
+                     box(px, py, 0.12 * w, 0.9 * w, 0.42 * h, 0.99 * h, 0.16 * w))
+        a = coverage(inside)
+        fill = coverage(inside - outline)
+        shade = round(50 + 205 * fill)
+        return (shade, shade, min(255, shade + 10), round(255 * a))
+    return pixel
+
+
 SHAPES = {
+    "finger": (160, 220, finger(160, 220)),
     "cell": (220, 220, rounded_rect(220, 220, 36)),
     "cell_frame": (220, 220, rounded_outline(220, 220, 36, 10)),
     "tab": (320, 150, rounded_rect(320, 150, 40)),

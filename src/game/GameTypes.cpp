@@ -2,6 +2,7 @@
 
 #include "gallery/GalleryModule.h"
 #include "game/AIController.h"
+#include "game/AimGuide.h"
 #include "game/CameraController.h"
 #include "game/GridFloor.h"
 #include "game/WornItems.h"
@@ -14,6 +15,7 @@
 #include "game/PlayerController.h"
 #include "game/PlayerControllerSoftbody.h"
 #include "game/SoftBodySkin.h"
+#include "game/ThrowTutorial.h"
 #include "game/ThrowerLook.h"
 #include "game/UIManager.h"
 #include "runtime/assets/ResourceStore.h"
@@ -26,6 +28,8 @@ void RegisterGameTypes(kest::ResourceStore& store) {
     WornItems::RegisterFields(r);
     SoftBodySkin::RegisterFields(r);
     ThrowerLook::RegisterFields(r);
+    AimGuide::RegisterFields(r);
+    ThrowTutorial::RegisterFields(r);
     LevelManager::RegisterFields(r);
     Level::RegisterFields(r);
     UIManager::RegisterFields(r);

@@ -9,6 +9,7 @@
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
 #include "runtime/physics/Collider.h"
+#include "runtime/render/Material.h"
 #include "runtime/render/Mesh.h"
 #include "runtime/render/Renderer.h"
 
@@ -69,6 +70,29 @@ std::unique_ptr<kest::Mesh> GridFloor::BuildMesh() const {
     return mesh;
 }
 
+std::unique_ptr<kest::Mesh> GridFloor::BuildPitMesh() const {
+    auto mesh = std::make_unique<kest::Mesh>("HolePit");
+    const float h = cellSize / 2, d = -pitDepth;
+    // Each face: four corners counter-clockwise seen from inside the pit, its normal pointing inward.
+    auto face = [&](kest::Vec3 a, kest::Vec3 b, kest::Vec3 c, kest::Vec3 e, kest::Vec3 normal) {
+        const auto first = static_cast<uint32_t>(mesh->positions.size());
+        for (const kest::Vec3& p : {a, b, c, e}) {
+            mesh->positions.push_back(p);
+            mesh->normals.push_back(normal);
+            mesh->uvs.emplace_back(0, 0);
+        }
+        // Both windings, so the face shows whichever way the renderer culls.
+        mesh->indices.insert(mesh->indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3,
+                                                   first, first + 2, first + 1, first, first + 3, first + 2});
+    };
+    face({-h, d, -h}, {h, d, -h}, {h, d, h}, {-h, d, h}, {0, 1, 0});    // bottom
+    face({-h, 0, h}, {h, 0, h}, {h, d, h}, {-h, d, h}, {0, 0, -1});     // far wall
+    face({-h, 0, -h}, {h, 0, -h}, {h, d, -h}, {-h, d, -h}, {0, 0, 1});  // near wall
+    face({-h, 0, -h}, {-h, 0, h}, {-h, d, h}, {-h, d, -h}, {1, 0, 0});  // left wall
+    face({h, 0, -h}, {h, 0, h}, {h, d, h}, {h, d, -h}, {-1, 0, 0});     // right wall
+    return mesh;
+}
+
 void GridFloor::Awake() {
     if (const auto problem = LevelContent::CheckGridFloor(layout, cellSize)) {
         LevelContent::Refuse(LevelContent::SourceOf(*this), *problem);
@@ -88,11 +112,22 @@ void GridFloor::Awake() {
     const kest::Vec3 holeSize(cellSize, holeHeight, cellSize);
     for (int row = 0; row < Rows(); ++row)
         for (int column = 0; column < Columns(); ++column)
-            if (CellAt(column, row) == 'o')
+            if (CellAt(column, row) == 'o') {
                 MakeTrigger("Hole", CellCentre(column, row) - kest::Vec3(0, holeDepth + holeHeight / 2, 0), holeSize);
+                MakePit(CellCentre(column, row));
+            }
     const float width = static_cast<float>(Columns()) * cellSize + 2 * catchMargin;
     const float depth = static_cast<float>(Rows()) * cellSize + 2 * catchMargin;
     MakeTrigger("Hole (below)", {0, -catchDepth, 0}, {width, 1, depth});
+}
+
+void GridFloor::MakePit(kest::Vec3 localCentre) {
+    kest::Material* material = holeMaterial.Get();
+    if (!material) return;
+    kest::SceneObject& pit = kest::Runtime::Current().CreateObject("Hole (pit)", &GetTransform());
+    pit.GetTransform().SetLocalPosition(localCentre);
+    pit.AddComponent<kest::MeshFilter>().SetOwnedMesh(BuildPitMesh());
+    pit.AddComponent<kest::MeshRenderer>().SetSharedMaterial(material);
 }
 
 void GridFloor::MakeTrigger(const std::string& name, kest::Vec3 localCentre, kest::Vec3 size) {
@@ -108,6 +143,8 @@ void GridFloor::RegisterFields(kest::FieldRegistry& r) {
     r.AddComponentType<GridFloor>("GridFloor")
         .Field("layout", &GridFloor::layout)
         .Field("cellSize", &GridFloor::cellSize)
+        .Field("holeMaterial", &GridFloor::holeMaterial)
+        .Field("pitDepth", &GridFloor::pitDepth)
         .Field("holeDepth", &GridFloor::holeDepth)
         .Field("holeHeight", &GridFloor::holeHeight)
         .Field("catchDepth", &GridFloor::catchDepth)

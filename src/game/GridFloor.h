@@ -11,7 +11,9 @@
 // thrown off the edge. A layout or cell size that LevelContent::CheckGridFloor refuses (empty, larger
 // than 512 x 512 cells, ragged rows, a cell size not finite or not above 0) builds nothing: the error
 // names the level template and the field.
-// Lifetime: the generated mesh is owned by the MeshFilter; the triggers are children of this object.
+// With `holeMaterial` set each hole also gets a pit (a look, no collider) so it reads as a hole.
+// Lifetime: the generated meshes are owned by their MeshFilters; the triggers and pits are children of
+// this object.
 #pragma once
 
 #include <memory>
@@ -23,6 +25,7 @@
 
 namespace kest {
 class FieldRegistry;
+class Material;
 class Mesh;
 }  // namespace kest
 
@@ -38,6 +41,11 @@ public:
     // The catch-all trigger's centre below the floor, and how far it reaches past the picture.
     float catchDepth = 5.0f;
     float catchMargin = 20.0f;
+    // Optional: the material of each hole's pit, the inside of a box below the hole (its walls and
+    // bottom, lit so the walls shade apart), which makes a hole read as a hole. A look only: no
+    // collider. None: no pit.
+    kest::Ref<kest::Material> holeMaterial;
+    float pitDepth = 0.6f;
 
     void Awake() override;
 
@@ -50,9 +58,13 @@ public:
     // The floor mesh of the picture (empty when it has no floor cell).
     std::unique_ptr<kest::Mesh> BuildMesh() const;
     int HoleCount() const;
+    // The inside of one hole's pit, centred below a cell at the object's origin: four walls facing in
+    // and the bottom facing up.
+    std::unique_ptr<kest::Mesh> BuildPitMesh() const;
 
     static void RegisterFields(kest::FieldRegistry& r);
 
 private:
     void MakeTrigger(const std::string& name, kest::Vec3 localCentre, kest::Vec3 size);
+    void MakePit(kest::Vec3 localCentre);
 };

@@ -4,6 +4,7 @@
 
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Log.h"
+#include "runtime/core/Runtime.h"
 #include "runtime/core/Time.h"
 
 namespace {
@@ -28,7 +29,7 @@ void InputController::Start() {
 void InputController::Update() {
     if (!eventData) return;
     delta = startedPos - lastPos;
-    input = delta / maxDistance;
+    input = delta / PixelsPerUnit();
     lastPos = eventData->position;
 }
 
@@ -62,6 +63,12 @@ void InputController::OnPointerUp(kest::PointerEventData& data) {
     realese.Invoke();
 }
 
+float InputController::PixelsPerUnit() const {
+    const int height = kest::Runtime::Current().screen.height;
+    if (referenceScreenHeight <= 0 || height <= 0) return maxDistance;
+    return maxDistance * static_cast<float>(height) / referenceScreenHeight;
+}
+
 kest::RoutineHandle InputController::Delay(float _waitTime, std::function<void()> onComplete) {
     return StartRoutine(DelayRoutine(_waitTime, std::move(onComplete)));
 }
@@ -69,6 +76,7 @@ kest::RoutineHandle InputController::Delay(float _waitTime, std::function<void()
 void InputController::RegisterFields(kest::FieldRegistry& r) {
     r.AddComponentType<InputController>("InputController")
         .Field("maxDistance", &InputController::maxDistance)
+        .Field("referenceScreenHeight", &InputController::referenceScreenHeight)
         .Field("precisionDistance", &InputController::precisionDistance)
         .Field("tapTime", &InputController::tapTime)
         .Field("holdTime", &InputController::holdTime);

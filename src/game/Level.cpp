@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/KestTemplate.h"
 #include "gallery/GalleryModule.h"
@@ -21,6 +22,8 @@
 #include "runtime/core/Transform.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/render/Camera.h"
+#include "ui/IntegerTextLabel.h"
+#include "ui/UIModule.h"
 
 void Level::Awake() {
     source = LevelContent::SourceOf(*this);
@@ -121,8 +124,20 @@ void Level::OnGameStarted() {
 }
 
 void Level::OnGameFinish(bool value) {
+    if (!LevelFlow::Finish(value, 1)) return;
+    // The menu shows a second later, with the line already in place.
+    if (KestTemplateNamespace::UIModule* menus = KestTemplate::UI.Get())
+        menus->SetLevelEndDetailLabel(LevelEndLine(value, playerShown, aiShown));
     // Only the rewarding flow pays for a win; the plain one completes the level and nothing more.
-    if (LevelFlow::Finish(value, 1) && value && LevelFlow::RewardsWins()) RewardWin();
+    if (value && LevelFlow::RewardsWins()) RewardWin();
+}
+
+std::string Level::LevelEndLine(bool playerWon, float playerBar, float aiBar) {
+    const int winner =
+        static_cast<int>(std::lround(std::clamp(playerWon ? playerBar : aiBar, 0.0f, 1.0f) * 100));
+    const int threshold = static_cast<int>(std::lround(FINISH_FILL * 100));
+    return kest::Str(playerWon ? "You" : "The computer", " covered ", threshold, "% first: ", winner, "% to ",
+                     100 - winner, "%");
 }
 
 int Level::PlayerScore() const {
@@ -151,6 +166,14 @@ std::string Level::GalleryLevelID() {
     return holder ? holder->ID : std::string();
 }
 
+void Level::ColorMark(const kest::Ref<kest::Image>& mark, kest::Color c) {
+    kest::Image* image = mark.Get();
+    if (!image) return;
+    std::vector<kest::Graphic*> graphics;
+    image->GetSceneObject().GetComponentsInChildren(graphics, true);
+    for (kest::Graphic* g : graphics) g->color = kest::Color(c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, 1);
+}
+
 void Level::ConstructColors() {
     PaintArea* surface = area.Get();
     if (surface) surface->playerColor = playerColor;
@@ -160,7 +183,17 @@ void Level::ConstructColors() {
     if (UIManager* hud = ui.Get()) {
         if (kest::Image* fill = hud->AIFill.Get()) fill->color = AIColor;
         if (kest::Image* fill = hud->playerFill.Get()) fill->color = playerColor;
+        ColorMark(hud->playerWinMark, playerColor);
+        ColorMark(hud->AIWinMark, AIColor);
     }
+}
+
+void Level::WritePercent(const kest::Ref<kest::Text>& label, float bar, int& shown) {
+    kest::Text* text = label.Get();
+    const int percent = static_cast<int>(std::lround(bar * 100));
+    if (!text || percent == shown) return;
+    shown = percent;
+    KestTemplateNamespace::IntegerTextLabel::SetText(*text, static_cast<int32_t>(percent), "", "%");
 }
 
 void Level::UpdateFills() {
@@ -174,7 +207,7 @@ void Level::UpdateFills() {
 
     // The decision reads the bars as shown, clamped to 0..1; without a HUD the same clamp applies.
     playerShown = std::clamp(playerShare, 0.0f, 1.0f);
-    float aiShown = std::clamp(aiShare, 0.0f, 1.0f);
+    aiShown = std::clamp(aiShare, 0.0f, 1.0f);
     if (UIManager* hud = ui.Get()) {
         if (kest::Image* fill = hud->playerFill.Get()) {
             fill->SetFillAmount(playerShare);
@@ -186,6 +219,8 @@ void Level::UpdateFills() {
         }
         if (kest::Image* marker = hud->pointer.Get())
             marker->GetRectTransform().SetAnchoredPosition({p / T * POINTER_RANGE - a / T * POINTER_RANGE, 0});
+        WritePercent(hud->playerPercent, playerShown, playerPercentShown);
+        WritePercent(hud->AIPercent, aiShown, aiPercentShown);
     }
     if (playerShown > FINISH_FILL) finishEvent.Invoke(true);
     if (aiShown > FINISH_FILL) finishEvent.Invoke(false);

@@ -8,7 +8,9 @@
 // In the rewarding flow the first finish the level flow takes, when it is the player's, grants the
 // coin burst from the player's blob (its screen position through the main camera) and submits the
 // player's share of the floor, in percent, as the level's score to the gallery; the plain flow grants
-// nothing. Throwers that fell into a hole call SpawnPlayer /
+// nothing. In both flows the first finish writes what decided it into the level-end menus' detail line
+// (UIModule::SetLevelEndDetailLabel), and the bars' labels show each bar in whole percent. Throwers that
+// fell into a hole call SpawnPlayer /
 // SpawnAI for their replacement. The level talks to
 // its throwers through Thrower alone, so a player template may use either player variant.
 // Lifetime: lives from the scene load that created it to the next; `instance` is a Ref, so it reads
@@ -28,6 +30,10 @@ class SceneObject;
 class Transform;
 }  // namespace kest
 
+namespace kest {
+class Image;
+class Text;
+}  // namespace kest
 class PaintArea;
 class UIManager;
 class Thrower;
@@ -78,6 +84,11 @@ public:
     // for every level; the share tells how much of the floor the player took.)
     int PlayerScore() const;
 
+    // What decided the level, for the level-end menus: "You covered 85% first: 86% to 14%" or "The
+    // computer covered 85% first: 88% to 12%" (the winner's bar, then the other's, both as shown, in
+    // whole percent adding up to 100).
+    static std::string LevelEndLine(bool playerWon, float playerShown, float aiShown);
+
 private:
     // The coins and the score of a won level (see the header comment).
     void RewardWin();
@@ -87,9 +98,17 @@ private:
 
     // Where this level's content came from, for error messages (LevelContent::SourceOf at creation).
     std::string source;
-    // The player's clamped bar of the last UpdateFills.
+    // Both clamped bars of the last UpdateFills.
     float playerShown = 0.5f;
+    float aiShown = 0.5f;
+    // The percentages the HUD's labels show, so a label is written only when its number changes.
+    int playerPercentShown = -1;
+    int aiPercentShown = -1;
 
+    // Gives a win mark and the labels below it a darker shade of the side's colour.
+    static void ColorMark(const kest::Ref<kest::Image>& mark, kest::Color c);
+    // Writes `bar` in whole percent into the label when the number differs from `shown`.
+    static void WritePercent(const kest::Ref<kest::Text>& label, float bar, int& shown);
     // A copy of the named thrower template at `spawn` (one of the two spawn fields) under the root's
     // first child; null (logged) when the template is missing, the level has no spawn point or
     // container, or the spawn point is refused (not finite, or too far out).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/FloorProbe.h"
 #include "game/InputController.h"
 #include "game/Level.h"
 #include "game/PaintArea.h"
@@ -22,58 +23,11 @@
 #include "ui/UIModule.h"
 
 namespace {
-
-// How fast the blob must leave to slide a distance: from v^2 = 2 a s with the sliding deceleration of
-// a blob on the floor, measured on the shipped blobs.
-constexpr float kSlideDeceleration = 3.2f;
 // Where on the screen the bot pulls from: the middle band, clear of the top bar and the menus' edges.
 constexpr float kPressMinY = 0.3f, kPressMaxY = 0.55f;
-
-// True when a downward ray at (x, z) meets the paint surface first.
-bool OnFloor(kest::PhysicsWorld& world, float x, float z) {
-    kest::RaycastHit hit;
-    if (!world.Raycast({x, 5, z}, {0, -1, 0}, hit, 20)) return false;
-    const kest::Collider* c = hit.GetCollider();
-    return c && hit.layer == PaintArea::PAINT_LAYER && c->GetComponent<PaintArea>();
-}
-
-bool SafeLanding(kest::PhysicsWorld& world, kest::Vec2 p) {
-    const float r = 0.55f;  // a blob's width of floor around the spot
-    return OnFloor(world, p.x, p.y) && OnFloor(world, p.x + r, p.y) && OnFloor(world, p.x - r, p.y) &&
-           OnFloor(world, p.x, p.y + r) && OnFloor(world, p.x, p.y - r);
-}
-
-bool SafePath(kest::PhysicsWorld& world, kest::Vec2 from, kest::Vec2 to) {
-    for (int i = 1; i <= 6; ++i) {
-        const kest::Vec2 p = glm::mix(from, to, static_cast<float>(i) / 6.0f);
-        if (!OnFloor(world, p.x, p.y)) return false;
-    }
-    return true;
-}
-
-// How much painting the pixels around a texture point is worth: empty 1, the computer's (a colour
-// the player's stamp takes over) more, the player's own nothing.
-float Worth(const PaintArea& area, int px, int py) {
-    const kest::Texture* texture = area.DrawingTexture();
-    if (!texture) return 0;
-    float sum = 0;
-    for (int dy = -8; dy <= 8; dy += 8)
-        for (int dx = -8; dx <= 8; dx += 8) {
-            const int x = px + dx, y = py + dy;
-            if (x < 0 || y < 0 || x >= texture->Width() || y >= texture->Height()) {
-                sum += 1.0f;  // off the texture reads as empty, as it always has
-                continue;
-            }
-            const kest::Color c = texture->GetPixel(x, y);
-            if (c.a == 0) {
-                sum += 1.0f;
-            } else if (PaintSurface::GetDistance(c, area.aiColor) < PaintSurface::PLAYER_TAKE_OVER_DISTANCE) {
-                sum += 1.4f;
-            }
-        }
-    return sum;
-}
-
+using FloorProbe::SafeLanding;
+using FloorProbe::SafePath;
+using FloorProbe::Worth;
 }  // namespace
 
 PaintBot::PaintBot(uint64_t seed, float s)
@@ -143,13 +97,14 @@ bool PaintBot::PlanPull(kest::Vec2& out) {
     const float aimError = BySkill(35, 9);
     const float angle = glm::radians(Uniform(-aimError, aimError));
     d = kest::Vec2(d.x * std::cos(angle) - d.y * std::sin(angle), d.x * std::sin(angle) + d.y * std::cos(angle));
-    const float speed = std::sqrt(2 * kSlideDeceleration * distance) * Uniform(BySkill(0.6f, 0.85f), BySkill(1.4f, 1.1f));
+    const float speed =
+        FloorProbe::LaunchSpeed(distance) * Uniform(BySkill(0.6f, 0.85f), BySkill(1.4f, 1.1f));
     const kest::Vec3 current = body.Velocity();
     const kest::Vec2 impulse = (glm::normalize(d) * speed - kest::Vec2(current.x, current.z)) * body.totalMass;
     kest::Vec2 wanted = impulse / std::max(player->forceDuplicator, 1e-3f);
     wanted = glm::clamp(wanted, kest::Vec2(-player->maxInputForce), kest::Vec2(player->maxInputForce));
-    // input = (press - finger) / maxDistance, so the finger goes the other way.
-    out = -wanted * input->maxDistance;
+    // input = (press - finger) / pixels per unit, so the finger goes the other way.
+    out = -wanted * input->PixelsPerUnit();
     return true;
 }
 

@@ -10,5 +10,9 @@ void UIManager::RegisterFields(kest::FieldRegistry& r) {
     r.AddComponentType<UIManager>("UIManager")
         .Field("playerFill", &UIManager::playerFill)
         .Field("AIFill", &UIManager::AIFill)
-        .Field("pointer", &UIManager::pointer);
+        .Field("pointer", &UIManager::pointer)
+        .Field("playerPercent", &UIManager::playerPercent)
+        .Field("AIPercent", &UIManager::AIPercent)
+        .Field("playerWinMark", &UIManager::playerWinMark)
+        .Field("AIWinMark", &UIManager::AIWinMark);
 }

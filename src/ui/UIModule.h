@@ -135,6 +135,9 @@ public:
     kest::Ref<kest::Text> topCurrentLevelText;
     kest::Ref<kest::Text> swipeTutorialText, tapToDoStuffTutorialText;
     kest::Ref<kest::Text> calloutText;
+    // The line on the level-end menus that says what decided the level (one label per menu panel:
+    // the completed menu, both failed variants); optional, written together by LevelEndDetailLabel.
+    std::vector<kest::Ref<kest::Text>> levelEndDetailTexts;
 
     // ---- authored: bonus reward menu ---------------------------------------------------------
     // Roots of the RotatingStick and PredefinedMultiplier variants; both required.
@@ -250,6 +253,9 @@ public:
     void SetTopCurrentLevelLabel(std::string_view value);
     std::string_view CalloutLabel() const;
     void SetCalloutLabel(std::string_view value);
+    // The first present level-end detail label's text; setting writes every one of them.
+    std::string_view LevelEndDetailLabel() const;
+    void SetLevelEndDetailLabel(std::string_view value);
     float SwipeTutorialYPosition() const { return TutorialYPosition(UIElementType::SwipeTutorial); }
     void SetSwipeTutorialYPosition(float y) { SetTutorialYPosition(UIElementType::SwipeTutorial, y); }
     float TapToDoStuffTutorialYPosition() const { return TutorialYPosition(UIElementType::TapToDoStuffTutorial); }

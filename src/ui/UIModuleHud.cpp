@@ -65,6 +65,17 @@ void UIModule::SetTopCurrentLevelLabel(std::string_view value) { SetLabel(topCur
 std::string_view UIModule::CalloutLabel() const { return LabelOf(calloutText); }
 void UIModule::SetCalloutLabel(std::string_view value) { SetLabel(calloutText, value); }
 
+std::string_view UIModule::LevelEndDetailLabel() const {
+    for (const kest::Ref<kest::Text>& t : levelEndDetailTexts)
+        if (t) return LabelOf(t);
+    return {};
+}
+
+void UIModule::SetLevelEndDetailLabel(std::string_view value) {
+    for (kest::Ref<kest::Text>& t : levelEndDetailTexts)
+        if (t) SetLabel(t, value);
+}
+
 float UIModule::TutorialYPosition(UIElementType type) const {
     const UIElement* element = Find(type);
     const kest::Component* handler = element ? element->NavigationHandler() : nullptr;

@@ -71,6 +71,7 @@ void UIModule::RegisterFields(kest::FieldRegistry& r) {
         .Field("swipeTutorialText", &UIModule::swipeTutorialText)
         .Field("tapToDoStuffTutorialText", &UIModule::tapToDoStuffTutorialText)
         .Field("calloutText", &UIModule::calloutText)
+        .Field("levelEndDetailTexts", &UIModule::levelEndDetailTexts)
         .Field("bonusLevelRewardV1", &UIModule::bonusLevelRewardV1)
         .Field("bonusLevelRewardV2", &UIModule::bonusLevelRewardV2)
         .Field("bonusLevelRewardV1Amount", &UIModule::bonusLevelRewardV1Amount)
