@@ -202,6 +202,8 @@ int ExitCodeAfterSaves(int hostExitCode) {
                  "(the log says which and why); no file on disk was replaced by a partial one\n",
                  static_cast<unsigned long long>(failed));
     return kExitFailed;
+}
+
 std::unique_ptr<BotInputSource> BotPlayerSource(const AppOptions& o) {
     if (IsRunner(o)) return RunnerBot::MakeSource(o.seed);
     if (o.player == "casual") {

@@ -79,7 +79,7 @@ TEST(CasualPlayer, PlaysAtAPersonsPaceAndReach) {
     ASSERT_TRUE(KestTemplate::Initialize());
     ASSERT_TRUE(rt.LoadSceneNow(0));
     KestTemplateSetup::Setup();
-    GameManager::Instance()->plainLevelFlow = true;
+    GameManager::Instance()->levelFlow = LevelFlowMode::Plain;
     rt.RunFrames(60 * 100);  // two levels or so, with their menus
 
     const PlayStats s = Summarise(player->Throws());

@@ -24,7 +24,7 @@ using KestTemplateNamespace::UIModule;
 namespace {
 
 void StartLevel(Engine& rt) {
-    GameManager::Instance()->plainLevelFlow = true;
+    GameManager::Instance()->levelFlow = LevelFlowMode::Plain;
     rt.Step();
     test::TapCentre(rt, KestTemplate::UI->startLevelButton->GetRectTransform(), 0);
 }

@@ -26,7 +26,7 @@ struct Fling {
 Fling PullDown(float share) {
     Engine rt;
     test::BootWholeGame(rt);
-    GameManager::Instance()->plainLevelFlow = true;
+    GameManager::Instance()->levelFlow = LevelFlowMode::Plain;
     rt.Step();
     test::TapCentre(rt, KestTemplate::UI->startLevelButton->GetRectTransform(), 30);
     Level* level = Level::instance.Get();
