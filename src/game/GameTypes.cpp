@@ -3,6 +3,7 @@
 #include "gallery/GalleryModule.h"
 #include "game/AIController.h"
 #include "game/CameraController.h"
+#include "game/ArenaLook.h"
 #include "game/GridFloor.h"
 #include "game/WornItems.h"
 #include "game/InputController.h"
@@ -26,6 +27,7 @@ void RegisterGameTypes(kest::ResourceStore& store) {
     WornItems::RegisterFields(r);
     SoftBodySkin::RegisterFields(r);
     ThrowerLook::RegisterFields(r);
+    ArenaLook::RegisterFields(r);
     LevelManager::RegisterFields(r);
     Level::RegisterFields(r);
     UIManager::RegisterFields(r);
