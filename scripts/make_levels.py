@@ -316,6 +316,10 @@ def main():
     write("materials/blob-shadow.json", {"shader": "Unlit", "color": [0.08, 0.08, 0.18, 0.45],
                                          "textures": {"_MainTex": "textures/blob-shadow"}})
     write("materials/blob-splash.json", {"shader": "Particles", "textures": {"_MainTex": "textures/brush"}})
+    # The splat a hard landing leaves for a moment (textures/splat from make_splat.py); see-through, so
+    # it is drawn over the floor.
+    write("materials/blob-splat.json", {"shader": "Unlit", "color": [1, 1, 1, 0.95],
+                                        "textures": {"_MainTex": "textures/splat"}})
 
 
 if __name__ == "__main__":

@@ -137,7 +137,7 @@ void RenderSystem::FillPass(CameraPass& pass, const Camera& cam, bool overlay) {
     pass.camera = &cam;
     pass.overlay = overlay;
     pass.pixelRect = cam.PixelRect();
-    pass.view = cam.ViewMatrix();
+    pass.view = cam.DrawViewMatrix();
     pass.projection = cam.ProjectionMatrix();
     size_t used = 0;
     for (MeshRenderer* r : meshRenderers.Ordered(runtime)) {

@@ -4,6 +4,8 @@
 #include "game/AIController.h"
 #include "game/CameraController.h"
 #include "game/ArenaLook.h"
+#include "game/BlobCharacter.h"
+#include "game/LandingShake.h"
 #include "game/GridFloor.h"
 #include "game/WornItems.h"
 #include "game/InputController.h"
@@ -28,6 +30,8 @@ void RegisterGameTypes(kest::ResourceStore& store) {
     SoftBodySkin::RegisterFields(r);
     ThrowerLook::RegisterFields(r);
     ArenaLook::RegisterFields(r);
+    BlobCharacter::RegisterFields(r);
+    LandingShake::RegisterFields(r);
     LevelManager::RegisterFields(r);
     Level::RegisterFields(r);
     UIManager::RegisterFields(r);
