@@ -239,35 +239,74 @@ void ArenaLook::TintFloor(const GridFloor& grid) const {
         if (kest::Material* m = renderer->GetMaterial()) m->color = {floorColor.r, floorColor.g, floorColor.b, 1};
 }
 
-void ArenaLook::TintProps() {
+// The authored props are drawn as one mesh (their colours are texels of a palette) and their
+// shadows as another, so a stage of many props costs two draws; the props' own renderers are switched
+// off.
+void ArenaLook::MergeProps() {
     kest::Transform* props = nullptr;
     for (kest::Transform* child : GetTransform().Children())
         if (child->GetSceneObject().Name() == "Props") props = child;
     if (!props) return;
-    kest::Material* shadowMaterial = Resource("materials/blob-shadow");
-    int index = 0;
     std::vector<kest::MeshRenderer*> renderers;
     props->GetSceneObject().GetComponentsInChildren(renderers);
+    if (renderers.empty()) return;
+
+    const int colours = std::max<int>(1, static_cast<int>(propColors.size()));
+    auto palette = std::make_unique<kest::Texture>(colours, 1, "ArenaPropColours");
+    for (int i = 0; i < colours; ++i) {
+        kest::Color c = propColors.empty() ? kest::Color::White() : propColors[static_cast<size_t>(i)];
+        c.a = 1;
+        palette->SetPixel(i, 0, c);
+    }
+    palette->Apply();
+
+    auto merged = std::make_unique<kest::Mesh>("ArenaProps");
+    auto shadows = std::make_unique<kest::Mesh>("ArenaPropShadows");
+    MeshWriter shadowOut{*shadows};
+    int index = 0;
     for (kest::MeshRenderer* r : renderers) {
-        if (!propColors.empty())
-            if (kest::Material* m = r->GetMaterial()) {
-                m->color = propColors[static_cast<size_t>(index) % propColors.size()];
-                m->color.a = 1;
-            }
-        ++index;
-        if (!shadowMaterial) continue;
+        const kest::Mesh* mesh = r->GetMesh();
         const kest::Transform& t = r->GetTransform();
-        kest::SceneObject& shadow = kest::Runtime::Current().CreateObject("PropShadow", &GetTransform());
-        const float size = propShadowSize * t.LossyScale().x;
-        shadow.GetTransform().SetPosition(t.Position() + kest::Vec3(0, 0.02f, 0));
-        shadow.AddComponent<kest::MeshFilter>().SetOwnedMesh(kest::Mesh::CreatePlane(size, size));
-        shadow.AddComponent<kest::MeshRenderer>().SetSharedMaterial(shadowMaterial);
+        if (mesh) {
+            const kest::Mat4 toWorld = t.LocalToWorld();
+            const glm::mat3 turn = glm::transpose(glm::inverse(glm::mat3(toWorld)));
+            const float u = (static_cast<float>(index % colours) + 0.5f) / static_cast<float>(colours);
+            const auto first = static_cast<uint32_t>(merged->positions.size());
+            for (size_t i = 0; i < mesh->positions.size(); ++i) {
+                merged->positions.push_back(kest::Vec3(toWorld * kest::Vec4(mesh->positions[i], 1)));
+                const kest::Vec3 n = i < mesh->normals.size() ? turn * mesh->normals[i] : kest::Vec3(0, 1, 0);
+                merged->normals.push_back(glm::length(n) > 0 ? glm::normalize(n) : n);
+                merged->uvs.emplace_back(u, 0.5f);
+            }
+            for (uint32_t i : mesh->indices) merged->indices.push_back(first + i);
+        }
+        r->SetEnabled(false);
+        ++index;
+        const float h = propShadowSize * t.LossyScale().x / 2;
+        const kest::Vec3 c = t.Position() + kest::Vec3(0, 0.02f, 0);
+        shadowOut.Quad({c + kest::Vec3(-h, 0, -h), c + kest::Vec3(-h, 0, h), c + kest::Vec3(h, 0, h),
+                        c + kest::Vec3(h, 0, -h)},
+                       {0, 1, 0}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    }
+    auto material = std::make_unique<kest::Material>("Lit", "ArenaProps");
+    material->SetTexture("_BaseMap", palette.get());
+    textures.push_back(std::move(palette));
+    kest::SceneObject& drawn = kest::Runtime::Current().CreateObject("Props (drawn)", &GetTransform());
+    drawn.GetTransform().SetPosition({0, 0, 0});
+    drawn.AddComponent<kest::MeshFilter>().SetOwnedMesh(std::move(merged));
+    drawn.AddComponent<kest::MeshRenderer>().SetSharedMaterial(material.get());
+    materials.push_back(std::move(material));
+    if (kest::Material* shadowMaterial = Resource("materials/blob-shadow")) {
+        kest::SceneObject& o = kest::Runtime::Current().CreateObject("Prop shadows", &GetTransform());
+        o.GetTransform().SetPosition({0, 0, 0});
+        o.AddComponent<kest::MeshFilter>().SetOwnedMesh(std::move(shadows));
+        o.AddComponent<kest::MeshRenderer>().SetSharedMaterial(shadowMaterial);
     }
 }
 
 void ArenaLook::Start() {
     MakeBackdrop();
-    TintProps();
+    MergeProps();
     const GridFloor* grid = floor.Get();
     if (!grid || grid->Rows() == 0) return;
     const kest::Vec3 at = grid->GetTransform().Position();

@@ -9,8 +9,9 @@
 //   the floor's silhouette blurred over shadowBlur world units (a texture made here from the picture).
 // - "Backdrop": the stage behind everything, a gradient from skyBottom to skyTop with a soft skyGlow,
 //   drawn only where nothing else is (the "Backdrop" shader).
-// It also tints the paint floor's material with floorColor, and every renderer below its "Props" child
-// (authored props: lathe meshes of AccessoryMesh) with propColors in turn, each with a small shadow.
+// It also tints the paint floor's material with floorColor, and draws the props below its "Props"
+// child (authored: lathe meshes of AccessoryMesh) as one mesh, coloured with propColors in turn, and
+// their small round shadows as another (the props' own renderers are switched off).
 // A look only: no collider, no body, nothing the paint or physics reads; no random draw.
 // Lifetime: the meshes, textures and materials it makes are its own (or its children's) and go with
 // it. Without a floor it builds only the backdrop.
@@ -81,7 +82,7 @@ private:
     void MakeShadow(const GridFloor& grid, kest::Vec3 at);
     void MakeBackdrop();
     void TintFloor(const GridFloor& grid) const;
-    void TintProps();
+    void MergeProps();
 
     std::vector<std::unique_ptr<kest::Texture>> textures;
     std::vector<std::unique_ptr<kest::Material>> materials;
