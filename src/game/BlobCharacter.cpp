@@ -32,6 +32,7 @@ constexpr float kRestRadius = 0.4f;               // the blob's surface from its
 constexpr float kTrailSpeed = 1.5f;               // floor speed above which the trail is laid
 constexpr float kLookSpeed = 0.6f;                // floor speed above which the eyes follow the heading
 constexpr float kSquashPerSpeed = 0.07f, kMaxSquash = 0.35f;
+constexpr float kFaceLift = 0.5f;  // the face's axis climbs this much per unit toward the camera (27 degrees)
 
 // A flat disc facing +Z, as a fan; `pupil` marks its vertices for the look shapes.
 void Disc(kest::Mesh& m, std::vector<bool>& pupil, kest::Vec3 centre, float radius, float u, bool isPupil) {
@@ -244,8 +245,11 @@ void BlobCharacter::PlaceFace(kest::Vec3 centre, kest::Vec3 heading, float dt) {
     const kest::Camera* cam = kest::Camera::Main();
     const kest::Vec3 toCamera =
         cam ? glm::normalize(cam->GetTransform().Position() - centre) : kest::Vec3(0, 0.6f, -0.8f);
-    // Toward the camera, turned partly toward the heading so the face reads where the blob goes.
-    kest::Vec3 wanted = glm::normalize(toCamera + heading * 0.55f);
+    // Toward the camera but lower on the body than the camera's steep view (so a hat on top leaves the
+    // eyes free), turned partly toward the heading so the face reads where the blob goes.
+    kest::Vec3 flat(toCamera.x, 0, toCamera.z);
+    flat = glm::length(flat) > 1e-4f ? glm::normalize(flat) : kest::Vec3(0, 0, -1);
+    kest::Vec3 wanted = glm::normalize(flat + kest::Vec3(0, kFaceLift, 0) + heading * 0.55f);
     const float k = 1 - std::exp(-10.0f * dt);
     faceAxis = glm::normalize(faceAxis + (wanted - faceAxis) * k);
     look += (heading - look) * k;
@@ -257,7 +261,7 @@ void BlobCharacter::PlaceFace(kest::Vec3 centre, kest::Vec3 heading, float dt) {
         for (const kest::Vec3& p : soft->SurfaceMesh().positions) reach = std::max(reach, glm::dot(p - centre, faceAxis));
     }
     kest::Transform& t = f->GetTransform();
-    t.SetPosition(centre + faceAxis * (reach * 0.97f + 0.01f) + kest::Vec3(0, 0.04f, 0));
+    t.SetPosition(centre + faceAxis * (reach * 0.97f + 0.01f));
     t.LookAlong(faceAxis);
     const float squashed = std::clamp(1 - squash * 0.6f, 0.7f, 1.3f);
     t.SetLocalScale(kest::Vec3(1 / std::sqrt(squashed), squashed, 1));

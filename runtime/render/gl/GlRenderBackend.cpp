@@ -680,7 +680,8 @@ struct GlRenderBackend::Impl {
                 DrawMesh(d, m, view);
             }
         }
-        if (backdropMaterial) DrawBackdrop(*backdropMaterial);
+        // An overlay draws over its base camera's picture: a backdrop there would hide it.
+        if (backdropMaterial && !pass.overlay) DrawBackdrop(*backdropMaterial);
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         // Equal distances keep the frame's order; sorting with that tie-break needs no buffer, unlike

@@ -8,7 +8,7 @@
 // empty, with the paint of _DrawingTexture over it: filtered so its edges are smooth, with relief and
 // gloss from its alpha, floats _Relief, _Gloss, _FaintPaint, _PaintEdge), "Backdrop" (a vertical gradient over the
 // whole view, colours _Top, _Bottom and a soft _Glow in the middle, drawn after the opaque meshes at the
-// far plane so it shades only what they left uncovered; its mesh is not drawn). Unknown shaders draw unlit.
+// far plane so it shades only what they left uncovered, in base cameras only; its mesh is not drawn). Unknown shaders draw unlit.
 // Empty texture slots read white; an empty material slot, a texture without pixels and a sprite whose
 // texture is gone draw magenta and are reported once.
 //

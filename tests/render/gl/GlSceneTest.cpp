@@ -136,6 +136,14 @@ TEST_F(GlScene, BackdropShadesOnlyTheUncoveredPixels) {
     EXPECT_GT(top.r, 0.8f);
     EXPECT_LT(top.g, 0.05f);
     EXPECT_LT(top.b, high.b) << "toward the bottom colour further down";
+
+    // An overlay camera that sees the backdrop's layer (the celebration's) leaves the picture below.
+    Camera& overlay = MakeCamera("Overlay", {0, 1000, 0}, {0, 1000, 10});
+    overlay.renderType = CameraRenderType::Overlay;
+    overlay.clearFlags = CameraClear::DepthOnly;
+    cam.AddOverlay(overlay);
+    const Screenshot withOverlay = Frame();
+    EXPECT_TRUE(Near(withOverlay.At(Width / 2, 5), {0, 1, 0, 1})) << "the overlay drew the backdrop over the floor";
 }
 
 TEST_F(GlScene, LitBlobIsShadedAndOverlayCameraDrawsOverTheBase) {
