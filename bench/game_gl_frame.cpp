@@ -159,10 +159,11 @@ int main(int argc, char** argv) {
         const int goalCalls = m.menu ? goalMenuDrawCalls : goalPlayDrawCalls;
         const bool ok = m.overdraw <= goalOverdraw && m.drawCalls <= goalCalls;
         met = met && ok;
-        std::printf("game_gl_frame level %d %s: %.2fx the screen's pixels shaded (goal <= %.1fx), %d draw calls "
-                    "(goal <= %d): %s\n",
-                    m.level, m.menu ? "menu" : "play", m.overdraw, goalOverdraw, m.drawCalls, goalCalls,
-                    ok ? "met" : "MISSED");
+        std::printf(
+            "game_gl_frame level %d %s: %.2fx the screen's pixels shaded (goal <= %.1fx), %d draw calls "
+            "(goal <= %d): %s\n",
+            m.level, m.menu ? "menu" : "play", m.overdraw, goalOverdraw, m.drawCalls, goalCalls,
+            ok ? "met" : "MISSED");
     }
     return met ? 0 : 1;
 }

@@ -196,7 +196,7 @@ const RenderFrame& RenderSystem::BuildFrame() {
             std::find(stacked.begin(), stacked.end(), c) == stacked.end())
             bases.push_back(c);
     StableSort(bases.begin(), bases.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+               [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
     size_t used = 0;
     auto next = [&]() -> CameraPass& {

@@ -40,9 +40,11 @@ struct MeshWriter {
         }
         const bool front = glm::dot(glm::cross(p[1] - p[0], p[2] - p[0]), normal) > 0;
         if (front)
-            mesh.indices.insert(mesh.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+            mesh.indices.insert(mesh.indices.end(),
+                                {first, first + 1, first + 2, first, first + 2, first + 3});
         else
-            mesh.indices.insert(mesh.indices.end(), {first, first + 2, first + 1, first, first + 3, first + 2});
+            mesh.indices.insert(mesh.indices.end(),
+                                {first, first + 2, first + 1, first, first + 3, first + 2});
     }
 };
 
@@ -82,7 +84,8 @@ void Blur(std::vector<float>& a, int width, int height, int radius) {
 }
 
 kest::Material* Resource(const char* name) {
-    return kest::Engine::HasCurrent() ? kest::Engine::Current().Resources().Load<kest::Material>(name) : nullptr;
+    return kest::Engine::HasCurrent() ? kest::Engine::Current().Resources().Load<kest::Material>(name)
+                                      : nullptr;
 }
 
 }  // namespace
@@ -171,14 +174,16 @@ std::unique_ptr<kest::Texture> ArenaLook::BuildShadowTexture(const GridFloor& g,
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int column = x / k - m, fromNear = y / k - m;
-            if (Slab(g.CellAt(column, g.Rows() - 1 - fromNear))) alpha[static_cast<size_t>(y * width + x)] = 1;
+            if (Slab(g.CellAt(column, g.Rows() - 1 - fromNear)))
+                alpha[static_cast<size_t>(y * width + x)] = 1;
         }
     const int radius = std::max(1, static_cast<int>(std::lround(shadowBlur / cell * k / 3)));
     Blur(alpha, width, height, radius);
     auto texture = std::make_unique<kest::Texture>(width, height, "ArenaShadow");
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            texture->SetPixel(x, y, {1, 1, 1, std::clamp(alpha[static_cast<size_t>(y * width + x)], 0.0f, 1.0f)});
+            texture->SetPixel(x, y,
+                              {1, 1, 1, std::clamp(alpha[static_cast<size_t>(y * width + x)], 0.0f, 1.0f)});
     texture->Apply();
     if (margin) *margin = m;
     return texture;
@@ -236,7 +241,8 @@ void ArenaLook::MakeBackdrop() {
 
 void ArenaLook::TintFloor(const GridFloor& grid) const {
     if (auto* renderer = grid.GetComponent<kest::MeshRenderer>())
-        if (kest::Material* m = renderer->GetMaterial()) m->color = {floorColor.r, floorColor.g, floorColor.b, 1};
+        if (kest::Material* m = renderer->GetMaterial())
+            m->color = {floorColor.r, floorColor.g, floorColor.b, 1};
 }
 
 // The authored props are drawn as one mesh (their colours are texels of a palette) and their

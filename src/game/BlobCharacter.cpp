@@ -65,17 +65,17 @@ std::unique_ptr<kest::Mesh> BlobCharacter::BuildEyes() {
     for (float side : {-1.0f, 1.0f}) {
         const kest::Vec3 c(side * EYE_SPACING, 0.02f, 0);
         const size_t before = mesh->positions.size();
-        Disc(*mesh, pupil, c, r * 1.2f, kDarkU, false);                                       // outline
-        Disc(*mesh, pupil, c + kest::Vec3(0, 0, 0.006f), r, kWhiteU, false);                  // white
-        Disc(*mesh, pupil, c + kest::Vec3(0, -0.1f * r, 0.012f), r * 0.52f, kDarkU, true);    // pupil
+        Disc(*mesh, pupil, c, r * 1.2f, kDarkU, false);                                     // outline
+        Disc(*mesh, pupil, c + kest::Vec3(0, 0, 0.006f), r, kWhiteU, false);                // white
+        Disc(*mesh, pupil, c + kest::Vec3(0, -0.1f * r, 0.012f), r * 0.52f, kDarkU, true);  // pupil
         Disc(*mesh, pupil, c + kest::Vec3(0.17f * r, 0.12f * r, 0.018f), r * 0.17f, kWhiteU, true);  // glint
         eyeY.resize(mesh->positions.size(), 0);
         for (size_t i = before; i < mesh->positions.size(); ++i) eyeY[i] = c.y;
     }
     const size_t n = mesh->positions.size();
     const char* names[] = {"Blink", "LookRight", "LookLeft", "LookUp", "LookDown"};
-    const kest::Vec3 moves[] = {{0, 0, 0}, {PUPIL_TRAVEL, 0, 0}, {-PUPIL_TRAVEL, 0, 0}, {0, PUPIL_TRAVEL, 0},
-                                {0, -PUPIL_TRAVEL, 0}};
+    const kest::Vec3 moves[] = {
+        {0, 0, 0}, {PUPIL_TRAVEL, 0, 0}, {-PUPIL_TRAVEL, 0, 0}, {0, PUPIL_TRAVEL, 0}, {0, -PUPIL_TRAVEL, 0}};
     for (int s = 0; s < 5; ++s) {
         kest::BlendShape shape{names[s], std::vector<kest::Vec3>(n, kest::Vec3(0))};
         for (size_t i = 0; i < n; ++i) {
@@ -258,7 +258,8 @@ void BlobCharacter::PlaceFace(kest::Vec3 centre, kest::Vec3 heading, float dt) {
     float reach = kRestRadius;
     if (kest::SoftBody* soft = body.Get(); soft && soft->IsBuilt()) {
         reach = 0;
-        for (const kest::Vec3& p : soft->SurfaceMesh().positions) reach = std::max(reach, glm::dot(p - centre, faceAxis));
+        for (const kest::Vec3& p : soft->SurfaceMesh().positions)
+            reach = std::max(reach, glm::dot(p - centre, faceAxis));
     }
     kest::Transform& t = f->GetTransform();
     t.SetPosition(centre + faceAxis * (reach * 0.97f + 0.01f));

@@ -83,7 +83,7 @@ private:
     std::unique_ptr<kest::Texture> eyeTexture;
     std::unique_ptr<kest::Material> eyeMaterial;
     kest::Color sideColor{1, 1, 1, 1};
-    kest::Vec3 look{0};        // smoothed
+    kest::Vec3 look{0};             // smoothed
     kest::Vec3 faceAxis{0, 0, -1};  // smoothed: out of the face
     float squash = 0, squashSpeed = 0;
     bool celebrating = false;

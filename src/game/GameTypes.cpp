@@ -2,13 +2,12 @@
 
 #include "gallery/GalleryModule.h"
 #include "game/AIController.h"
-#include "game/CameraController.h"
 #include "game/ArenaLook.h"
 #include "game/BlobCharacter.h"
-#include "game/LandingShake.h"
+#include "game/CameraController.h"
 #include "game/GridFloor.h"
-#include "game/WornItems.h"
 #include "game/InputController.h"
+#include "game/LandingShake.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/PaintArea.h"
@@ -19,6 +18,7 @@
 #include "game/SoftBodySkin.h"
 #include "game/ThrowerLook.h"
 #include "game/UIManager.h"
+#include "game/WornItems.h"
 #include "runtime/assets/ResourceStore.h"
 
 void RegisterGameTypes(kest::ResourceStore& store) {

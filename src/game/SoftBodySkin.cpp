@@ -58,7 +58,8 @@ void SoftBodySkin::LateUpdate() {
         for (const kest::Vec3& p : surface.positions) centre += p;
         centre /= static_cast<float>(std::max<size_t>(surface.positions.size(), 1));
         for (size_t i = 0; i < surface.positions.size(); ++i)
-            target->positions[i] = kest::Vec3(toLocal * kest::Vec4(centre + shape * (surface.positions[i] - centre), 1));
+            target->positions[i] =
+                kest::Vec3(toLocal * kest::Vec4(centre + shape * (surface.positions[i] - centre), 1));
     } else {
         for (size_t i = 0; i < surface.positions.size(); ++i)
             target->positions[i] = kest::Vec3(toLocal * kest::Vec4(surface.positions[i], 1));

@@ -46,7 +46,7 @@ public:
     static constexpr float SETTLED_SHARE = 0.4f;   // or below this share of the throw's top speed
     static constexpr float SPEED_WINDOW = 0.1f;    // game seconds the floor speed is measured over
     static constexpr int SPLASH_PARTICLES = 16;
-    static constexpr float COMPUTER_VOLUME = 0.45f;  // the computer's sounds sit under the player's
+    static constexpr float COMPUTER_VOLUME = 0.45f;      // the computer's sounds sit under the player's
     static constexpr float STRONG_LANDING_SPEED = 2.6f;  // top floor speed (units/s) of a hard landing
     static constexpr float SPLAT_SIZE = 1.6f;            // world units across, fully open
     static constexpr float SPLAT_TIME = 0.9f;            // game seconds from a splat to its fading out

@@ -62,14 +62,16 @@ TEST_P(ArenaSides, FollowThePictureFacingOutWithMitredCorners) {
             const size_t i = q * 6 + t * 3;
             const Vec3 a = mesh->positions[mesh->indices[i]], b = mesh->positions[mesh->indices[i + 1]],
                        cc = mesh->positions[mesh->indices[i + 2]];
-            EXPECT_GT(glm::dot(glm::cross(b - a, cc - a), mesh->normals[v]), 0) << "quad " << q << " faces inward";
+            EXPECT_GT(glm::dot(glm::cross(b - a, cc - a), mesh->normals[v]), 0)
+                << "quad " << q << " faces inward";
         }
         for (size_t k = 0; k < 4; ++k) {
             const Vec3 p = mesh->positions[v + k];
             EXPECT_LE(p.y, 1e-6f);
             EXPECT_GE(p.y, -std::max(look.thickness, look.pitDepth) - 1e-5f);
             if (ColumnOf(mesh->uvs[v]) == ArenaLook::EDGE && std::abs(p.y + look.bevel) < 1e-5f)
-                ++lipOuterCorners[{static_cast<int>(std::lround(p.x * 1000)), static_cast<int>(std::lround(p.z * 1000)), 0}];
+                ++lipOuterCorners[{static_cast<int>(std::lround(p.x * 1000)),
+                                   static_cast<int>(std::lround(p.z * 1000)), 0}];
         }
     }
     EXPECT_EQ(quads[ArenaLook::EDGE], c.outerEdges);
@@ -81,15 +83,15 @@ TEST_P(ArenaSides, FollowThePictureFacingOutWithMitredCorners) {
         EXPECT_EQ(count, 2) << "lip corner at " << std::get<0>(at) << ", " << std::get<1>(at);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, ArenaSides,
-    ::testing::Values(SidesCase{"OneCell", {"#"}, 4, 0, 0},
-                      SidesCase{"HoleInTheMiddle", {"###", "#o#", "###"}, 12, 4, 1},
-                      SidesCase{"TwoHolesSideBySide", {"####", "#oo#", "####"}, 14, 6, 2},
-                      SidesCase{"HoleOnTheRim", {"#o#", "###"}, 10, 4, 1},
-                      SidesCase{"ConcaveCorner", {"#.", "##"}, 8, 0, 0},
-                      SidesCase{"NoFloor", {"..."}, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, ArenaSides,
+                         ::testing::Values(SidesCase{"OneCell", {"#"}, 4, 0, 0},
+                                           SidesCase{"HoleInTheMiddle", {"###", "#o#", "###"}, 12, 4, 1},
+                                           SidesCase{
+                                               "TwoHolesSideBySide", {"####", "#oo#", "####"}, 14, 6, 2},
+                                           SidesCase{"HoleOnTheRim", {"#o#", "###"}, 10, 4, 1},
+                                           SidesCase{"ConcaveCorner", {"#.", "##"}, 8, 0, 0},
+                                           SidesCase{"NoFloor", {"..."}, 0, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArenaShadow, IsTheSlabsSilhouetteBlurred) {
     Runtime rt;
@@ -106,8 +108,8 @@ TEST(ArenaShadow, IsTheSlabsSilhouetteBlurred) {
     ASSERT_EQ(t->Width(), (4 + 2 * margin) * k);
     ASSERT_EQ(t->Height(), t->Width());
     const int mid = t->Width() / 2;
-    EXPECT_GT(t->GetPixel(mid, mid).a, 0.95f);  // under the middle of the floor
-    EXPECT_EQ(t->GetPixel(0, 0).a, 0.0f);       // the margin's corner
+    EXPECT_GT(t->GetPixel(mid, mid).a, 0.95f);            // under the middle of the floor
+    EXPECT_EQ(t->GetPixel(0, 0).a, 0.0f);                 // the margin's corner
     const float atEdge = t->GetPixel(margin * k, mid).a;  // the floor's left edge
     EXPECT_GT(atEdge, 0.3f);
     EXPECT_LT(atEdge, 0.7f);
@@ -145,7 +147,8 @@ TEST(ArenaInALevel, BuildsItsPiecesWithoutCollidersAndDrawsThePropsAsOne) {
     }
     EXPECT_EQ(arena->GetComponentInChildren<Collider>(true), nullptr) << "a look must not collide";
     const Transform* backdrop = arena->GetTransform().Find("Backdrop");
-    EXPECT_EQ(backdrop->GetSceneObject().GetComponent<MeshRenderer>()->SharedMaterial()->ShaderName(), "Backdrop");
+    EXPECT_EQ(backdrop->GetSceneObject().GetComponent<MeshRenderer>()->SharedMaterial()->ShaderName(),
+              "Backdrop");
     // The authored prop is drawn only as part of the merged mesh.
     const Transform* pot = arena->GetTransform().Find("Props/Pot");
     ASSERT_NE(pot, nullptr);

@@ -39,7 +39,8 @@ protected:
     void SetUp() override {
         world.Write("resources/player/0.json", kPlayerWithSkin);
         world.Write("materials/blob.json", R"({"shader": "Lit"})");
-        const std::filesystem::path assets = std::filesystem::path(KEST_TEST_DATA_DIR) / ".." / ".." / "assets";
+        const std::filesystem::path assets =
+            std::filesystem::path(KEST_TEST_DATA_DIR) / ".." / ".." / "assets";
         for (const char* name : {"textures/splat.png", "materials/blob-splat.json"})
             std::filesystem::copy_file(assets / name, world.dir.path / name);
         world.Boot();
@@ -75,9 +76,9 @@ protected:
 
 TEST_F(BlobCharacterTest, FaceSitsOnTheCameraSideAndItsPupilsFollowThePull) {
     ASSERT_NE(character->Face(), nullptr);
-    for (const Component* piece : {static_cast<const Component*>(character->Eyes()),
-                                   static_cast<const Component*>(character->Trail()),
-                                   static_cast<const Component*>(character->Confetti())})
+    for (const Component* piece :
+         {static_cast<const Component*>(character->Eyes()), static_cast<const Component*>(character->Trail()),
+          static_cast<const Component*>(character->Confetti())})
         EXPECT_EQ(piece->GetSceneObject().GetComponentInChildren<Collider>(true), nullptr);
     const Mesh* eyes = character->Eyes()->sharedMesh.Get();
     ASSERT_NE(eyes, nullptr);

@@ -470,7 +470,8 @@ struct GlRenderBackend::Impl {
         if (kind == ShaderKind::PaintSurface) {
             glUniform3fv(p.lightDirection, 1, &owner.lighting.direction[0]);
             glUniform4f(p.paintLook, material->GetFloat("_Relief", kPaintRelief),
-                        material->GetFloat("_Gloss", kPaintGloss), material->GetFloat("_FaintPaint", kFaintPaint),
+                        material->GetFloat("_Gloss", kPaintGloss),
+                        material->GetFloat("_FaintPaint", kFaintPaint),
                         material->GetFloat("_PaintEdge", kPaintEdge));
         }
         glBindVertexArray(gm->vao);

@@ -129,7 +129,8 @@ void main() {
 // edge is anti-aliased over one screen pixel.
 // The paint's alpha is read as a height: its slope lights the rim facing the light and shades the
 // other, and a highlight gives it a wet gloss. uPaintLook: x relief, y gloss, z how opaque the
-// faintest paint shows (0..1), w the alpha at which the edge lies. Drawing only: the pixels and their counts are not touched.
+// faintest paint shows (0..1), w the alpha at which the edge lies. Drawing only: the pixels and their counts
+// are not touched.
 const char* const PaintSurfaceFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;

@@ -72,7 +72,8 @@ TEST_F(GlScene, PaintEdgeIsACurveNotTheTexelSteps) {
     const Color side{0.1f, 0.3f, 0.9f, 1};
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            if ((x - 31.5f) * (x - 31.5f) + (y - 31.5f) * (y - 31.5f) < 5.5f * 5.5f) drawing.SetPixel(x, y, side);
+            if ((x - 31.5f) * (x - 31.5f) + (y - 31.5f) * (y - 31.5f) < 5.5f * 5.5f)
+                drawing.SetPixel(x, y, side);
     drawing.Apply();
     Material paint("PaintSurface", "Floor");
     paint.SetTexture("_DrawingTexture", &drawing);
@@ -143,7 +144,8 @@ TEST_F(GlScene, BackdropShadesOnlyTheUncoveredPixels) {
     overlay.clearFlags = CameraClear::DepthOnly;
     cam.AddOverlay(overlay);
     const Screenshot withOverlay = Frame();
-    EXPECT_TRUE(Near(withOverlay.At(Width / 2, 5), {0, 1, 0, 1})) << "the overlay drew the backdrop over the floor";
+    EXPECT_TRUE(Near(withOverlay.At(Width / 2, 5), {0, 1, 0, 1}))
+        << "the overlay drew the backdrop over the floor";
 }
 
 TEST_F(GlScene, LitBlobIsShadedAndOverlayCameraDrawsOverTheBase) {
