@@ -6,8 +6,9 @@
 // to the same goals.
 // The figure is overdraw, as there: the fragments shaded in a frame (an occlusion query of
 // GL_SAMPLES_PASSED around it) as a multiple of the screen's pixels; draw calls are printed beside it.
-// Goals: at most 2.0x the screen in play and 2.5x under the menu, at most 23 draw calls in play and
-// 40 under the menu (whose buttons, labels and panels are batches of their own).
+// Goals: at most 2.0x the screen in play and 2.5x under the menu; at most 23 draw calls in play, and
+// 34 under the main menu, whose own panels, buttons and labels take 19 batches of their own (before
+// the arenas, the shipped game drew 12 to 14 calls in play and 26 under the menu).
 // --levels=A-B picks the levels (default 1-10); --png=DIR writes each measured frame there.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -35,7 +36,7 @@ namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
 constexpr double goalPlayOverdraw = 2.0, goalMenuOverdraw = 2.5;
-constexpr int goalPlayDrawCalls = 23, goalMenuDrawCalls = 40;
+constexpr int goalPlayDrawCalls = 23, goalMenuDrawCalls = 34;
 constexpr int kPlayFrames = 420;  // the bot's tap on play, then about 5 s of play
 int firstLevel = 1, lastLevel = 10;
 std::string pngFolder;
