@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the paint game's content: the ten level templates (assets/resources/level-N.json), the
-thrower templates (player/N, ai/N) and their materials (assets/materials/), with the shadow and splash
+"""Writes the paint game's content: the ten level templates (assets/resources/level-N.json) with their
+arenas (ArenaLook: colours per level, props placed from the templates arena/KIND), the thrower
+templates (player/N, ai/N) and their materials (assets/materials/), with the shadow, splash and splat
 materials of the throwers' look. Each level is described
 here by a small picture of its floor (see GridFloor: '#' floor, 'o' hole, ' ' nothing), its two side
 colours, its thrower indexes and its camera values; run this script after changing them."""
@@ -232,11 +233,16 @@ def props(layout):
     plan = [("pot", -2.4, near, 0.8), ("ball", -0.8, near - 0.5, 0.65), ("pot", 0.9, near - 0.2, 0.65),
             ("ball", 2.5, near, 0.85), ("cone", -half - 0.6, far, 1.3), ("pillar", -half - 0.2, far + 3.0, 1.0),
             ("cone", half + 0.7, far + 1.0, 1.5), ("pillar", half + 0.1, far + 3.4, 1.1)]
-    return [{"name": "%s %d" % (kind.capitalize(), i), "position": [round(x, 3), STAGE_Y, round(z, 3)],
-             "scale": [k, k, k], "components": [
-                 {"type": "AccessoryMesh", "fields": {"profile": PROP_SHAPES[kind], "segments": 20}},
-                 {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"resource": "materials/arena-prop"}]}}]}
+    return [{"template": "arena/" + kind, "name": "%s %d" % (kind.capitalize(), i),
+             "position": [round(x, 3), STAGE_Y, round(z, 3)], "scale": [k, k, k]}
             for i, (kind, x, z, k) in enumerate(plan)]
+
+
+def prop(kind):
+    """A prop's template: its lathe mesh, drawn with the prop material (ArenaLook recolours it)."""
+    return {"type": "ObjectTemplate", "root": {"name": kind.capitalize(), "components": [
+        {"type": "AccessoryMesh", "fields": {"profile": PROP_SHAPES[kind], "segments": 20}},
+        {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"resource": "materials/arena-prop"}]}}]}}
 
 
 def arena(d, look):
@@ -308,8 +314,10 @@ def main():
     for index, (duplicator, brush) in enumerate(AI_THROWERS):
         write("resources/ai/%d.json" % index, ai(duplicator, brush))
     write("materials/paint-floor.json", {"shader": "PaintSurface"})
-    # The arena's props; each prop's renderer gets its own tint from the level's ArenaLook.
+    # The arena's props, placed by every level; ArenaLook draws them in the level's colours.
     write("materials/arena-prop.json", {"shader": "Lit"})
+    for kind in PROP_SHAPES:
+        write("resources/arena/%s.json" % kind, prop(kind))
     write("materials/blob-player.json", {"shader": "Lit", "color": [0.95, 0.95, 0.97, 1]})
     write("materials/blob-ai.json", {"shader": "Lit", "color": [0.3, 0.3, 0.33, 1]})
     # The look every thrower gets in code (ThrowerLook): its floor shadow and its landing splash.
