@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the paint game's content: the ten level templates (assets/resources/level-N.json), the
-thrower templates (player/N, ai/N) and their materials (assets/materials/), with the shadow and splash
+"""Writes the paint game's content: the ten level templates (assets/resources/level-N.json) with their
+arenas (ArenaLook: colours per level, props placed from the templates arena/KIND), the thrower
+templates (player/N, ai/N) and their materials (assets/materials/), with the shadow, splash and splat
 materials of the throwers' look. Each level is described
 here by a small picture of its floor (see GridFloor: '#' floor, 'o' hole, ' ' nothing), its two side
 colours, its thrower indexes and its camera values; run this script after changing them."""
 import json
+import math
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
@@ -131,6 +133,32 @@ LEVELS = [
 
 CELL = 0.9
 
+# The look of each level's arena (ArenaLook), by level: the floor's tint, the stage behind it (sky
+# gradient from bottom to top) and the props' colours. The floors stay light and the stages mid-light
+# so both side colours stand out on the floor, and dark or outlined text reads over either.
+ARENAS = [
+    dict(floor=[0.98, 0.96, 0.92], sky=([0.80, 0.94, 0.90], [0.42, 0.76, 0.74]), props=[[1.0, 0.82, 0.35], [0.98, 0.55, 0.45]]),
+    dict(floor=[0.95, 0.96, 0.99], sky=([1.00, 0.87, 0.82], [0.95, 0.58, 0.62]), props=[[0.45, 0.75, 0.95], [1.0, 0.95, 0.85]]),
+    dict(floor=[0.98, 0.96, 0.90], sky=([0.86, 0.86, 1.00], [0.58, 0.58, 0.90]), props=[[1.0, 0.80, 0.40], [0.55, 0.85, 0.75]]),
+    dict(floor=[0.96, 0.97, 0.99], sky=([0.86, 0.97, 0.90], [0.52, 0.82, 0.66]), props=[[0.98, 0.60, 0.55], [0.95, 0.90, 0.60]]),
+    dict(floor=[0.97, 0.97, 0.99], sky=([1.00, 0.92, 0.80], [0.94, 0.72, 0.52]), props=[[0.50, 0.75, 0.95], [0.70, 0.90, 0.60]]),
+    dict(floor=[0.96, 0.97, 0.98], sky=([0.80, 0.95, 0.98], [0.42, 0.78, 0.88]), props=[[1.0, 0.70, 0.65], [0.95, 0.95, 0.75]]),
+    dict(floor=[0.90, 0.92, 0.96], sky=([1.00, 0.86, 0.90], [0.88, 0.55, 0.70]), props=[[0.55, 0.80, 0.95], [0.70, 0.60, 0.90]]),
+    dict(floor=[0.97, 0.95, 0.93], sky=([0.90, 0.86, 1.00], [0.68, 0.58, 0.90]), props=[[0.55, 0.90, 0.80], [1.0, 0.85, 0.50]]),
+    dict(floor=[0.94, 0.96, 0.98], sky=([0.86, 0.95, 0.80], [0.50, 0.78, 0.55]), props=[[1.0, 0.80, 0.50], [0.75, 0.65, 0.95]]),
+    dict(floor=[0.96, 0.95, 0.99], sky=([1.00, 0.92, 0.72], [0.98, 0.68, 0.40]), props=[[0.55, 0.70, 1.0], [1.0, 0.95, 0.80]]),
+]
+# Where the stage lies below the floor, and the props standing on it: lathe profiles (radius, height)
+# of AccessoryMesh, placed in front of the arena (the bottom of the screen) and behind it.
+STAGE_Y = -1.6
+PROP_SHAPES = {
+    "pot": [[0.0, 0.0], [0.42, 0.0], [0.45, 0.62], [0.5, 0.66], [0.5, 0.72], [0.0, 0.72]],
+    "ball": [[0.0, 0.0]] + [[round(0.5 * math.sin(a / 8 * 3.14159), 3),
+                              round(0.5 - 0.5 * math.cos(a / 8 * 3.14159), 3)] for a in range(1, 9)],
+    "cone": [[0.0, 0.0], [0.55, 0.0], [0.55, 0.1], [0.0, 1.5]],
+    "pillar": [[0.0, 0.0], [0.5, 0.0], [0.5, 0.15], [0.38, 0.2], [0.38, 1.6], [0.5, 1.65], [0.5, 1.8], [0.0, 1.8]],
+}
+
 # The computer's throwers, "ai/0" to "ai/4", weakest first: throw strength (forceDuplicator) and
 # brush. A wider brush paints more of the floor with every slide.
 AI_THROWERS = [(1.0, "textures/brush-44"), (1.1, "textures/brush-52"), (1.15, "textures/brush-56"),
@@ -182,7 +210,53 @@ def level(n, d):
                 {"type": "PaintArea"}]},
             {"name": "Spawns", "children": [
                 {"name": "Player", "position": spawn(d["layout"], True)},
-                {"name": "AI", "position": spawn(d["layout"], False)}]}]}}
+                {"name": "AI", "position": spawn(d["layout"], False)}]},
+            arena(d, ARENAS[n - 1])]}}
+
+
+def lighten(c, k):
+    return [round(x + (1 - x) * k, 3) for x in c]
+
+
+def darken(c, k):
+    return [round(x * (1 - k), 3) for x in c]
+
+
+def props(layout):
+    """Props around the arena: a row of paint pots and balls in front (the screen's lower part, left
+    empty by the floor), pillars and cones behind; the same plan for every level, kept clear of the
+    floor's edges by its size."""
+    cols = max(len(r) for r in layout)
+    rows = len(layout)
+    near = -rows * CELL / 2 - 1.3
+    far = rows * CELL / 2 + 3.0
+    half = cols * CELL / 2
+    plan = [("pot", -2.4, near, 0.8), ("ball", -0.8, near - 0.5, 0.65), ("pot", 0.9, near - 0.2, 0.65),
+            ("ball", 2.5, near, 0.85), ("cone", -half - 0.6, far, 1.3), ("pillar", -half - 0.2, far + 3.0, 1.0),
+            ("cone", half + 0.7, far + 1.0, 1.5), ("pillar", half + 0.1, far + 3.4, 1.1)]
+    return [{"template": "arena/" + kind, "name": "%s %d" % (kind.capitalize(), i),
+             "position": [round(x, 3), STAGE_Y, round(z, 3)], "scale": [k, k, k]}
+            for i, (kind, x, z, k) in enumerate(plan)]
+
+
+def prop(kind):
+    """A prop's template: its lathe mesh, drawn with the prop material (ArenaLook recolours it)."""
+    return {"type": "ObjectTemplate", "root": {"name": kind.capitalize(), "components": [
+        {"type": "AccessoryMesh", "fields": {"profile": PROP_SHAPES[kind], "segments": 20}},
+        {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"resource": "materials/arena-prop"}]}}]}}
+
+
+def arena(d, look):
+    bottom, top = look["sky"]
+    wall = darken(top, 0.25)
+    return {"name": "Arena", "components": [{"type": "ArenaLook", "fields": {
+        "floor": {"ref": "Floor", "component": "GridFloor"},
+        "floorColor": look["floor"] + [1], "edgeColor": lighten(look["floor"], 0.6) + [1],
+        "wallColor": wall + [1], "wallShadeColor": darken(wall, 0.35) + [1],
+        "shadowColor": darken(top, 0.7) + [0.4], "shadowOffset": [0.35, STAGE_Y, -0.45], "thickness": 0.8,
+        "pitColor": [0.42, 0.42, 0.52, 1], "skyTop": top + [1], "skyBottom": bottom + [1], "skyGlow": [1, 1, 1, 0.35],
+        "propColors": [c + [1] for c in look["props"] + [lighten(wall, 0.3)]]}}],
+        "children": [{"name": "Props", "children": props(d["layout"])}]}
 
 
 def blob(controller, material, extra_children, brush="textures/brush"):
@@ -249,12 +323,20 @@ def main():
     write("materials/paint-floor.json", {"shader": "PaintSurface"})
     # The inside of each hole: dark, lit so its walls and bottom shade apart.
     write("materials/hole-pit.json", {"shader": "Lit", "color": [0.16, 0.17, 0.26, 1]})
+    # The arena's props, placed by every level; ArenaLook draws them in the level's colours.
+    write("materials/arena-prop.json", {"shader": "Lit"})
+    for kind in PROP_SHAPES:
+        write("resources/arena/%s.json" % kind, prop(kind))
     write("materials/blob-player.json", {"shader": "Lit", "color": [0.95, 0.95, 0.97, 1]})
     write("materials/blob-ai.json", {"shader": "Lit", "color": [0.3, 0.3, 0.33, 1]})
     # The look every thrower gets in code (ThrowerLook): its floor shadow and its landing splash.
     write("materials/blob-shadow.json", {"shader": "Unlit", "color": [0.08, 0.08, 0.18, 0.45],
                                          "textures": {"_MainTex": "textures/blob-shadow"}})
     write("materials/blob-splash.json", {"shader": "Particles", "textures": {"_MainTex": "textures/brush"}})
+    # The splat a hard landing leaves for a moment (textures/splat from make_splat.py); see-through, so
+    # it is drawn over the floor.
+    write("materials/blob-splat.json", {"shader": "Unlit", "color": [1, 1, 1, 0.95],
+                                        "textures": {"_MainTex": "textures/splat"}})
 
 
 if __name__ == "__main__":

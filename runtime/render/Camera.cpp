@@ -83,6 +83,13 @@ Mat4 Camera::ViewMatrix() const {
     return glm::inverse(placement);
 }
 
+Mat4 Camera::DrawViewMatrix() const {
+    if (drawOffset == Vec3(0)) return ViewMatrix();
+    const Transform& t = GetTransform();
+    const Mat4 placement = glm::translate(Mat4(1), t.Position() + drawOffset) * glm::mat4_cast(t.Rotation());
+    return glm::inverse(placement);
+}
+
 Mat4 Camera::ProjectionMatrix() const {
     // Left-handed: view +Z is forward, so a point in front has positive view z and clip w.
     if (orthographic) {

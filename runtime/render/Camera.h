@@ -45,6 +45,10 @@ public:
     float depth = 0;
     int cullingMask = -1;           // bit n set: objects on layer n are drawn
     Rect viewportRect{0, 0, 1, 1};  // fraction of the screen
+    // A world-space nudge of the eye for drawing only (a screen shake): the passes are drawn from
+    // position + drawOffset, while the Transform, ViewMatrix and every screen-point conversion ignore
+    // it, so input, aiming and the UI's world-to-screen placements stay where they are.
+    Vec3 drawOffset{0};
 
     static Camera* Main();
 
@@ -65,6 +69,7 @@ public:
     Rect PixelRect() const;
     float Aspect() const;
     Mat4 ViewMatrix() const;        // world to view space
+    Mat4 DrawViewMatrix() const;    // the same from the eye moved by drawOffset: what the passes use
     Mat4 ProjectionMatrix() const;  // view space to clip space
     bool DrawsLayer(int layer) const { return layer >= 0 && layer < 32 && (cullingMask >> layer) & 1; }
 

@@ -137,7 +137,7 @@ void RenderSystem::FillPass(CameraPass& pass, const Camera& cam, bool overlay) {
     pass.camera = &cam;
     pass.overlay = overlay;
     pass.pixelRect = cam.PixelRect();
-    pass.view = cam.ViewMatrix();
+    pass.view = cam.DrawViewMatrix();
     pass.projection = cam.ProjectionMatrix();
     size_t used = 0;
     for (MeshRenderer* r : meshRenderers.Ordered(runtime)) {
@@ -196,7 +196,7 @@ const RenderFrame& RenderSystem::BuildFrame() {
             std::find(stacked.begin(), stacked.end(), c) == stacked.end())
             bases.push_back(c);
     StableSort(bases.begin(), bases.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+               [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
     size_t used = 0;
     auto next = [&]() -> CameraPass& {

@@ -3,10 +3,12 @@
 #include "gallery/GalleryModule.h"
 #include "game/AIController.h"
 #include "game/AimGuide.h"
+#include "game/ArenaLook.h"
+#include "game/BlobCharacter.h"
 #include "game/CameraController.h"
 #include "game/GridFloor.h"
-#include "game/WornItems.h"
 #include "game/InputController.h"
+#include "game/LandingShake.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/PaintArea.h"
@@ -18,6 +20,7 @@
 #include "game/ThrowTutorial.h"
 #include "game/ThrowerLook.h"
 #include "game/UIManager.h"
+#include "game/WornItems.h"
 #include "runtime/assets/ResourceStore.h"
 
 void RegisterGameTypes(kest::ResourceStore& store) {
@@ -30,6 +33,9 @@ void RegisterGameTypes(kest::ResourceStore& store) {
     ThrowerLook::RegisterFields(r);
     AimGuide::RegisterFields(r);
     ThrowTutorial::RegisterFields(r);
+    ArenaLook::RegisterFields(r);
+    BlobCharacter::RegisterFields(r);
+    LandingShake::RegisterFields(r);
     LevelManager::RegisterFields(r);
     Level::RegisterFields(r);
     UIManager::RegisterFields(r);

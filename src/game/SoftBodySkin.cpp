@@ -48,8 +48,22 @@ void SoftBodySkin::LateUpdate() {
     const kest::Quat turn = glm::inverse(GetTransform().Rotation());
     target->positions.resize(surface.positions.size());
     target->normals.resize(surface.normals.size());
-    for (size_t i = 0; i < surface.positions.size(); ++i)
-        target->positions[i] = kest::Vec3(toLocal * kest::Vec4(surface.positions[i], 1));
+    const float length = glm::length(stretchAxis);
+    if (stretch != 1 && stretch > 0 && length > 1e-6f) {
+        // Along the axis by `stretch`, across it by 1 / sqrt(stretch), about the surface's centre.
+        const kest::Vec3 a = stretchAxis / length;
+        const float across = 1 / std::sqrt(stretch);
+        const glm::mat3 shape = glm::mat3(across) + (stretch - across) * glm::outerProduct(a, a);
+        kest::Vec3 centre(0);
+        for (const kest::Vec3& p : surface.positions) centre += p;
+        centre /= static_cast<float>(std::max<size_t>(surface.positions.size(), 1));
+        for (size_t i = 0; i < surface.positions.size(); ++i)
+            target->positions[i] =
+                kest::Vec3(toLocal * kest::Vec4(centre + shape * (surface.positions[i] - centre), 1));
+    } else {
+        for (size_t i = 0; i < surface.positions.size(); ++i)
+            target->positions[i] = kest::Vec3(toLocal * kest::Vec4(surface.positions[i], 1));
+    }
     for (size_t i = 0; i < surface.normals.size(); ++i) target->normals[i] = turn * surface.normals[i];
     if (target->indices.size() != surface.triangles.size()) target->indices = surface.triangles;
     if (target->uvs.size() != target->positions.size()) AssignSphericalUvs(*target);

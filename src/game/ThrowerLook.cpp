@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/KestTemplate.h"
+#include "game/BlobCharacter.h"
+#include "game/LandingShake.h"
 #include "game/PaintArea.h"
 #include "game/Painter.h"
 #include "game/Thrower.h"
@@ -16,6 +18,7 @@
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
 #include "runtime/engine/Engine.h"
+#include "runtime/render/Camera.h"
 #include "runtime/render/Material.h"
 #include "runtime/render/Mesh.h"
 #include "runtime/render/ParticleEffect.h"
@@ -26,6 +29,8 @@ namespace {
 constexpr float kShadowLift = 0.01f;  // above the floor, so the floor never hides it
 constexpr float kRestHeight = 0.45f;  // a resting blob's centre above the floor
 constexpr uint64_t kSplashSeedSalt = 0x5f1a54ull;
+constexpr uint64_t kSplatSeedSalt = 0x5b1a7ull;
+constexpr float kSplatLift = 0.015f;  // above the floor and the blob's shadow
 
 // A resource of the running engine, or none outside one (plain runtimes in tests).
 template <typename T>
@@ -51,6 +56,9 @@ kest::SceneObject* ThrowerLook::Shadow() const {
 }
 kest::ParticleEffect* ThrowerLook::Splash() const {
     return splash.Get();
+}
+kest::SceneObject* ThrowerLook::Splat() const {
+    return splat.Get();
 }
 
 void ThrowerLook::Awake() {
@@ -81,6 +89,10 @@ void ThrowerLook::Awake() {
     effect.UseOwnRandom(runtime.random.SeedValue() ^ (kSplashSeedSalt + splashObject.InstanceId()));
     splash = kest::Ref<kest::ParticleEffect>(&effect);
 
+    MakeSplat(runtime);
+    splatRandom.Seed(runtime.random.SeedValue() ^ (kSplatSeedSalt + GetSceneObject().InstanceId()));
+    if (!GetComponent<BlobCharacter>()) GetSceneObject().AddComponent<BlobCharacter>();
+
     // The blob's own voice: a plain 2D source, so its sounds take nothing from the module's pool.
     kest::SoundSource& source = GetSceneObject().AddComponent<kest::SoundSource>();
     source.playOnAwake = false;
@@ -93,6 +105,7 @@ void ThrowerLook::SetColor(kest::Color c) {
     colored = true;
     TintBody();
     if (kest::ParticleEffect* effect = splash.Get()) effect->startColor = c;
+    if (auto* character = GetComponent<BlobCharacter>()) character->SetColor(c);
 }
 
 void ThrowerLook::ReapplyTint() {
@@ -125,6 +138,41 @@ void ThrowerLook::MakeShadow(kest::Runtime& runtime) {
     shadow = kest::Ref<kest::SceneObject>(&shadowObject);
 }
 
+// Without its material (logged by the resource store's user, here) a hard landing shows no splat.
+void ThrowerLook::MakeSplat(kest::Runtime& runtime) {
+    kest::Material* material = LoadResource<kest::Material>("materials/blob-splat");
+    if (!material) return;
+    kest::SceneObject& o = runtime.CreateObject("Splat", &GetTransform());
+    o.AddComponent<kest::MeshFilter>().SetOwnedMesh(kest::Mesh::CreatePlane(SPLAT_SIZE, SPLAT_SIZE));
+    o.AddComponent<kest::MeshRenderer>().SetSharedMaterial(material);
+    o.SetActive(false);
+    splat = kest::Ref<kest::SceneObject>(&o);
+}
+
+// The splat springs open in its first tenth, holds, then fades; it stays where it landed while the
+// blob moves on.
+void ThrowerLook::UpdateSplat(float dt) {
+    kest::SceneObject* s = splat.Get();
+    if (!s || splatAge < 0) return;
+    splatAge += dt;
+    if (splatAge >= SPLAT_TIME) {
+        splatAge = -1;
+        s->SetActive(false);
+        return;
+    }
+    const float t = splatAge / SPLAT_TIME;
+    const float open = std::min(t / 0.1f, 1.0f);
+    const float scale = 0.5f + 0.5f * (1 - (1 - open) * (1 - open));
+    kest::Transform& tr = s->GetTransform();
+    tr.SetPosition(splatAt);
+    tr.SetLocalScale(kest::Vec3(scale));
+    if (auto* r = s->GetComponent<kest::MeshRenderer>())
+        if (kest::Material* m = r->GetMaterial()) {
+            m->color = sideColor;
+            m->color.a = 0.95f * (t < 0.5f ? 1.0f : 1.0f - (t - 0.5f) / 0.5f);
+        }
+}
+
 bool ThrowerLook::Computer() const {
     const Thrower* thrower = GetComponent<Thrower>();
     return thrower && thrower->IsComputer();
@@ -155,6 +203,19 @@ void ThrowerLook::Land(kest::Vec3 floorPoint) {
         effect->Emit(SPLASH_PARTICLES);
     }
     PlaySound("sounds/land");
+    if (auto* character = GetComponent<BlobCharacter>()) character->Land(peakSpeed);
+    if (peakSpeed < STRONG_LANDING_SPEED) return;
+    ++strongLandings;
+    if (kest::SceneObject* s = splat.Get()) {
+        splatAt = floorPoint + kest::Vec3(0, kSplatLift, 0);
+        splatAge = 0;
+        s->SetActive(true);
+        s->GetTransform().SetRotation(kest::QuatFromEulerDegrees({0, splatRandom.Range(0.0f, 360.0f), 0}));
+        UpdateSplat(0);
+    }
+    if (!Computer())
+        if (LandingShake* shake = LandingShake::On(kest::Camera::Main()))
+            shake->Kick(peakSpeed * SHAKE_PER_SPEED);
 }
 
 void ThrowerLook::LateUpdate() {
@@ -176,6 +237,7 @@ void ThrowerLook::LateUpdate() {
         }
     }
 
+    UpdateSplat(std::max(dt, 0.0f));
     if (!awaitingLanding || dt <= 0) return;
     // The blob's object moves only on frames with a physics step, so the speed is measured over a
     // window of several frames, never from one frame's move.

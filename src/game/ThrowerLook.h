@@ -12,6 +12,10 @@
 //   (its floor speed, having passed MOVING_SPEED, falls below SETTLED_SPEED or SETTLED_SHARE of its
 //   top speed since the throw, while over the floor): a splash of particles in the side's colour and
 //   the landing sound. One landing per throw.
+// - A hard landing (the slide's top speed above STRONG_LANDING_SPEED): a splat of the side's colour
+//   on the floor ("materials/blob-splat") that springs open and fades within SPLAT_TIME, and for the
+//   player's blob a short shake of the view (LandingShake, beside the camera rig).
+// - The blob's character (BlobCharacter): its face, squash and stretch, trail and win hop.
 // Sounds play on the blob's own sound source through KestTemplate::Audio (PlayOn), so the player's
 // sound switch applies and the module's pool (whose shuffle draws from the run's random source) is
 // left alone; without the module the effects stay silent.
@@ -21,6 +25,7 @@
 
 #include "runtime/core/Component.h"
 #include "runtime/core/Math.h"
+#include "runtime/core/Random.h"
 
 namespace kest {
 class FieldRegistry;
@@ -41,7 +46,11 @@ public:
     static constexpr float SETTLED_SHARE = 0.4f;   // or below this share of the throw's top speed
     static constexpr float SPEED_WINDOW = 0.1f;    // game seconds the floor speed is measured over
     static constexpr int SPLASH_PARTICLES = 16;
-    static constexpr float COMPUTER_VOLUME = 0.45f;  // the computer's sounds sit under the player's
+    static constexpr float COMPUTER_VOLUME = 0.45f;      // the computer's sounds sit under the player's
+    static constexpr float STRONG_LANDING_SPEED = 2.6f;  // top floor speed (units/s) of a hard landing
+    static constexpr float SPLAT_SIZE = 1.6f;            // world units across, fully open
+    static constexpr float SPLAT_TIME = 0.9f;            // game seconds from a splat to its fading out
+    static constexpr float SHAKE_PER_SPEED = 0.03f;      // the view's shake per unit of top speed
 
     // The look on the thrower's blob object, made with its shadow and splash on first use.
     static ThrowerLook& Ensure(Thrower& thrower);
@@ -56,6 +65,9 @@ public:
     int Landings() const { return landings; }
     kest::SceneObject* Shadow() const;
     kest::ParticleEffect* Splash() const;
+    kest::SceneObject* Splat() const;
+    // Hard landings seen so far (tests).
+    int StrongLandings() const { return strongLandings; }
 
     static void RegisterFields(kest::FieldRegistry& r);
     void Awake() override;
@@ -63,7 +75,9 @@ public:
 
 private:
     void MakeShadow(kest::Runtime& runtime);
+    void MakeSplat(kest::Runtime& runtime);
     void Land(kest::Vec3 floorPoint);
+    void UpdateSplat(float dt);
     void PlaySound(const char* clip) const;
     bool Computer() const;
 
@@ -73,6 +87,10 @@ private:
     bool colored = false;
     kest::Ref<kest::SceneObject> shadow;
     kest::Ref<kest::ParticleEffect> splash;
+    kest::Ref<kest::SceneObject> splat;
+    kest::Vec3 splatAt{0};
+    float splatAge = -1;  // game seconds since the splat; below 0 none is showing
+    kest::Random splatRandom;
     kest::Ref<kest::SoundSource> voice;
     kest::Vec3 sampleStart{0};     // where the current speed window began
     float sampleTime = 0;          // game seconds into it
@@ -80,4 +98,5 @@ private:
     bool sliding = false;          // the thrown blob has passed MOVING_SPEED
     float peakSpeed = 0;           // the top floor speed since the throw
     int landings = 0;
+    int strongLandings = 0;
 };

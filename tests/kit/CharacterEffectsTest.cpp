@@ -58,6 +58,34 @@ TEST(EyeBlinkTest, BlinksEveryOneAndAHalfToFourSecondsAndReturnsExactly) {
     EXPECT_EQ(blink.BlinkCount(), static_cast<int>(blinkStarts.size()) - (closing ? 1 : 0));
 }
 
+// A face that must not change play blinks from a stream of its own: the run's source is never drawn
+// from, and two faces with the same seed blink at the same moments.
+TEST(EyeBlinkTest, OwnRandomLeavesTheRunsSourceAlone) {
+    Engine rt;
+    Mesh mesh;
+    mesh.positions = {Vec3(0), Vec3(1, 0, 0), Vec3(0, 1, 0)};
+    mesh.indices = {0, 1, 2};
+    mesh.blendShapes.push_back({"Blink", std::vector<Vec3>(3, Vec3(0, -1, 0))});
+    SkinnedMeshRenderer* skins[2] = {};
+    EyeBlink* blinks[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        auto& obj = rt.CreateObjectUnderConstruction("Face");
+        skins[i] = &obj.AddComponent<SkinnedMeshRenderer>();
+        skins[i]->sharedMesh = &mesh;
+        blinks[i] = &obj.AddComponent<EyeBlink>();
+        blinks[i]->eye = skins[i];
+        blinks[i]->UseOwnRandom(42);
+        rt.FinishConstruction(obj);
+    }
+    Random untouched(rt.random.SeedValue());
+    for (int frame = 0; frame < 60 * 12; ++frame) {
+        rt.Step();
+        ASSERT_EQ(skins[0]->GetBlendShapeWeight(0), skins[1]->GetBlendShapeWeight(0)) << frame;
+    }
+    EXPECT_GE(blinks[0]->BlinkCount(), 3);
+    EXPECT_EQ(rt.random.Value(), untouched.Value()) << "the run's random source was drawn from";
+}
+
 class RagdollTest : public ::testing::Test {
 protected:
     RagdollTest() { rt.AddSystem(std::make_unique<PhysicsWorld>()); }

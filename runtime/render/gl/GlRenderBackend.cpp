@@ -26,6 +26,9 @@ namespace kest {
 namespace {
 
 constexpr int64_t kSweepInterval = 120;  // frames between releases of GPU copies of dead sources
+// The paint's look on the floor when its material does not set _Relief, _Gloss, _FaintPaint or
+// _PaintEdge.
+constexpr float kPaintRelief = 0.3f, kPaintGloss = 0.3f, kFaintPaint = 0.7f, kPaintEdge = 0.22f;
 
 struct MeshVertex {
     Vec3 position;
@@ -61,10 +64,15 @@ struct GpuMesh {
 struct MeshProgram {
     GLuint id = 0;
     GLint viewProjection = -1, model = -1, normalMatrix = -1, color = -1, main = -1, drawing = -1;
-    GLint lightDirection = -1, lightColor = -1, ambient = -1;
+    GLint lightDirection = -1, lightColor = -1, ambient = -1, paintLook = -1;
 };
 
-enum class ShaderKind { Unlit, Lit, PaintSurface };
+struct BackdropProgram {
+    GLuint id = 0;
+    GLint top = -1, bottom = -1, glow = -1;
+};
+
+enum class ShaderKind { Unlit, Lit, PaintSurface, Backdrop };
 
 struct StreamBuffer {
     GLuint vao = 0, vbo = 0;
@@ -125,6 +133,8 @@ std::string ObjectName(const Component* c) {
 struct GlRenderBackend::Impl {
     GlRenderBackend& owner;
     MeshProgram programs[3];
+    BackdropProgram backdrop;
+    GLuint backdropVao = 0;  // no attributes: the backdrop's triangle comes from gl_VertexID
     GLuint coloredProgram = 0, uiProgram = 0;
     GLint coloredViewProjection = -1, coloredMain = -1, uiScreenSize = -1, uiMain = -1;
     GLuint white = 0, clear = 0, magenta = 0;
@@ -159,6 +169,8 @@ struct GlRenderBackend::Impl {
         for (auto* map : {&meshes, &skinnedMeshes})
             for (auto& [id, m] : *map) DeleteMesh(m);
         for (const MeshProgram& p : programs) glDeleteProgram(p.id);
+        glDeleteProgram(backdrop.id);
+        glDeleteVertexArrays(1, &backdropVao);
         glDeleteProgram(coloredProgram);
         glDeleteProgram(uiProgram);
         const GLuint solid[] = {white, clear, magenta};
@@ -201,7 +213,13 @@ struct GlRenderBackend::Impl {
             p.lightDirection = glGetUniformLocation(p.id, "uLightDirection");
             p.lightColor = glGetUniformLocation(p.id, "uLightColor");
             p.ambient = glGetUniformLocation(p.id, "uAmbient");
+            p.paintLook = glGetUniformLocation(p.id, "uPaintLook");
         }
+        backdrop.id = CompileProgram("Backdrop", shaders::BackdropVertex, shaders::BackdropFragment, error);
+        if (!backdrop.id) return false;
+        backdrop.top = glGetUniformLocation(backdrop.id, "uTop");
+        backdrop.bottom = glGetUniformLocation(backdrop.id, "uBottom");
+        backdrop.glow = glGetUniformLocation(backdrop.id, "uGlow");
         coloredProgram = CompileProgram("Colored", shaders::ColoredVertex, shaders::ColoredFragment, error);
         if (!coloredProgram) return false;
         coloredViewProjection = glGetUniformLocation(coloredProgram, "uViewProjection");
@@ -217,6 +235,7 @@ struct GlRenderBackend::Impl {
         white = SolidTexture({255, 255, 255, 255});
         clear = SolidTexture({0, 0, 0, 0});
         magenta = SolidTexture({255, 0, 255, 255});
+        glGenVertexArrays(1, &backdropVao);
         coloredStream = MakeStream<ColoredVertex, 3>();
         uiStream = MakeStream<UiVertex, 2>();
     }
@@ -392,6 +411,10 @@ struct GlRenderBackend::Impl {
             *mainSlot = "_MainTexture";
             return ShaderKind::PaintSurface;
         }
+        if (shader == "Backdrop") {
+            *mainSlot = "_MainTex";
+            return ShaderKind::Backdrop;
+        }
         *mainSlot = "_MainTex";
         *known = shader == "Unlit" || shader == "Particles";
         return ShaderKind::Unlit;
@@ -444,9 +467,32 @@ struct GlRenderBackend::Impl {
             glUniform3fv(p.lightColor, 1, &l.color[0]);
             glUniform3fv(p.ambient, 1, &l.ambient[0]);
         }
+        if (kind == ShaderKind::PaintSurface) {
+            glUniform3fv(p.lightDirection, 1, &owner.lighting.direction[0]);
+            glUniform4f(p.paintLook, material->GetFloat("_Relief", kPaintRelief),
+                        material->GetFloat("_Gloss", kPaintGloss),
+                        material->GetFloat("_FaintPaint", kFaintPaint),
+                        material->GetFloat("_PaintEdge", kPaintEdge));
+        }
         glBindVertexArray(gm->vao);
         glDrawElements(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
+    }
+
+    // The backdrop of a pass: the whole view at the far plane, only where nothing opaque was drawn.
+    void DrawBackdrop(const Material& m) {
+        glUseProgram(backdrop.id);
+        const Color top = m.GetColor("_Top", m.color), bottom = m.GetColor("_Bottom", m.color);
+        const Color glow = m.GetColor("_Glow", Color::Clear());
+        glUniform4f(backdrop.top, top.r, top.g, top.b, 1);
+        glUniform4f(backdrop.bottom, bottom.r, bottom.g, bottom.b, 1);
+        glUniform4f(backdrop.glow, glow.r, glow.g, glow.b, glow.a);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(backdropVao);
+        DrawArrays(GL_TRIANGLES, 0, 3);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
     }
 
     // A camera-facing ribbon through `points`, `width(f)` and `color(f)` for f from 0 at the first point
@@ -612,6 +658,7 @@ struct GlRenderBackend::Impl {
 
         // Opaque first; see-through materials after, farthest first, without writing depth.
         transparent.clear();
+        const Material* backdropMaterial = nullptr;
         // Opaque meshes skip blending: on a software rasteriser reading the framebuffer back costs as
         // much as shading the floor.
         glDisable(GL_BLEND);
@@ -619,6 +666,11 @@ struct GlRenderBackend::Impl {
             if (!d.mesh) continue;
             if (d.materials.empty()) DrawMesh(d, nullptr, view);
             for (const Material* m : d.materials) {
+                if (m && m->ShaderName() == "Backdrop") {
+                    // After every opaque mesh, so the depth test spares the pixels they cover; one a pass.
+                    backdropMaterial = m;
+                    continue;
+                }
                 if (m && m->color.a < 1) {
                     // A broken matrix must not break the sort's ordering: it sorts as distance 0.
                     const float distance = glm::distance(view.eye, Vec3(d.localToWorld[3]));
@@ -629,6 +681,8 @@ struct GlRenderBackend::Impl {
                 DrawMesh(d, m, view);
             }
         }
+        // An overlay draws over its base camera's picture: a backdrop there would hide it.
+        if (backdropMaterial && !pass.overlay) DrawBackdrop(*backdropMaterial);
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         // Equal distances keep the frame's order; sorting with that tie-break needs no buffer, unlike

@@ -5,9 +5,12 @@
 //
 // Built-in shaders, by material shader name: "Unlit" and "Particles" (colour x _MainTex), "Standard"
 // (_MainTex) and "Lit" (_BaseMap) with one directional light, "PaintSurface" (_MainTexture, white when
-// empty, with the paint of _DrawingTexture over it by the paint's alpha). Unknown shaders draw unlit.
-// Empty texture slots read white; an empty material slot, a texture without pixels and a sprite whose
-// texture is gone draw magenta and are reported once.
+// empty, with the paint of _DrawingTexture over it: filtered so its edges are smooth, with relief and
+// gloss from its alpha, floats _Relief, _Gloss, _FaintPaint, _PaintEdge), "Backdrop" (a vertical gradient
+// over the whole view, colours _Top, _Bottom and a soft _Glow in the middle, drawn after the opaque meshes at
+// the far plane so it shades only what they left uncovered, in base cameras only; its mesh is not drawn).
+// Unknown shaders draw unlit. Empty texture slots read white; an empty material slot, a texture without
+// pixels and a sprite whose texture is gone draw magenta and are reported once.
 //
 // Lifetime: create it with a GL context current (GlContext) and destroy it before the context. GPU
 // copies of textures and meshes are keyed by instance id and released a little after their source is

@@ -20,6 +20,9 @@ extern const char* const MeshVertex;
 extern const char* const UnlitFragment;
 extern const char* const LitFragment;
 extern const char* const PaintSurfaceFragment;
+// The backdrop: a full-view triangle from gl_VertexID alone (no attributes).
+extern const char* const BackdropVertex;
+extern const char* const BackdropFragment;
 // Lines, trails and particles: world positions, texture coordinates and colours at 0, 1, 2.
 extern const char* const ColoredVertex;
 extern const char* const ColoredFragment;

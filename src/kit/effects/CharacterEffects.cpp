@@ -21,6 +21,10 @@ float RandomRange(float a, float b) {
 }
 }  // namespace
 
+float EyeBlink::RandomRange(float a, float b) {
+    return ownRandom ? ownRandom->Range(a, b) : ::RandomRange(a, b);
+}
+
 // ---- blink ----------------------------------------------------------------------------------------
 
 void EyeBlink::Start() {

@@ -7,12 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/events/GameEvents.h"
 #include "runtime/core/Component.h"
 #include "runtime/core/Math.h"
+#include "runtime/core/Random.h"
 #include "runtime/core/Routine.h"
 #include "runtime/tween/Ease.h"
 
@@ -38,12 +40,17 @@ public:
     void Start() override;
     kest::Routine BlinkRoutine();
     int BlinkCount() const { return blinks; }
+    // Draws the pauses and blink lengths from a stream of its own instead of the run's random source,
+    // for a face that must not move the draws the game's play is made from (call before Start).
+    void UseOwnRandom(uint64_t seed) { ownRandom.emplace(seed); }
 
 private:
     float Weight() const;
     void SetWeight(float w);
+    float RandomRange(float a, float b);
     int index = -1;
     int blinks = 0;
+    std::optional<kest::Random> ownRandom;
 };
 
 class Ragdoll : public kest::Component {

@@ -64,6 +64,90 @@ TEST_F(GlScene, PaintShowsTheSideColourWhereItWasWrittenAndWhiteElsewhere) {
     }
 }
 
+// The paint is reconstructed smoothly: a disc painted with hard texel steps (alpha 1 inside, 0 outside)
+// shows a round edge on screen, not a staircase of its texels, with its colour exact inside.
+TEST_F(GlScene, PaintEdgeIsACurveNotTheTexelSteps) {
+    Texture drawing(64, 64, "Drawing");
+    drawing.Fill(Color::Clear());
+    const Color side{0.1f, 0.3f, 0.9f, 1};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((x - 31.5f) * (x - 31.5f) + (y - 31.5f) * (y - 31.5f) < 5.5f * 5.5f)
+                drawing.SetPixel(x, y, side);
+    drawing.Apply();
+    Material paint("PaintSurface", "Floor");
+    paint.SetTexture("_DrawingTexture", &drawing);
+    MakeFloor(paint);
+    MakeCamera("Main", {0, 10, 0.001f}, {0, 0, 0});  // straight down: a texel is about 13 pixels wide
+    const Screenshot shot = Frame();
+    EXPECT_TRUE(Near(shot.At(Width / 2, Height / 2), side));
+    // The disc's left edge, row by row, over the rows where the circle runs at about 45 degrees: a
+    // staircase of 13-pixel texels would keep it in place for 13 rows at a time.
+    auto leftEdge = [&](int row) {
+        for (int x = 0; x < Width / 2; ++x)
+            if (shot.At(x, row).r < 0.55f) return x;
+        return -1;
+    };
+    int rows = 0, moved = 0, previous = leftEdge(Height / 2 + 25);
+    for (int row = Height / 2 + 26; row < Height / 2 + 52; ++row) {
+        const int x = leftEdge(row);
+        ASSERT_GE(x, 0) << "row " << row;
+        ++rows;
+        if (x != previous) ++moved;
+        previous = x;
+    }
+    EXPECT_GT(moved, rows / 2) << "the edge stayed put for runs of rows: texel steps";
+
+    // Without relief and gloss, the edge blends the floor and the paint only: the empty texels'
+    // black never shows as a dark fringe.
+    paint.SetFloat("_Relief", 0);
+    paint.SetFloat("_Gloss", 0);
+    const Screenshot flat = Frame();
+    const float eps = 3.0f / 255.0f;
+    for (int y = Height / 2 - 90; y < Height / 2 + 90; ++y)
+        for (int x = Width / 2 - 90; x < Width / 2 + 90; ++x) {
+            const Color c = flat.At(x, y);
+            ASSERT_TRUE(c.r >= side.r - eps && c.g >= side.g - eps && c.b >= side.b - eps)
+                << "dark fringe at " << x << ", " << y << ": " << c.r << " " << c.g << " " << c.b;
+        }
+}
+
+// The backdrop fills only what nothing else covers: the floor in front of it stays the floor's colour,
+// and the rest shades from the bottom colour to the top one.
+TEST_F(GlScene, BackdropShadesOnlyTheUncoveredPixels) {
+    Material floorMaterial("Unlit");
+    floorMaterial.color = {0, 1, 0, 1};
+    MakeFloor(floorMaterial);
+    Material sky("Backdrop", "Sky");
+    sky.SetColor("_Top", {1, 0, 0, 1});
+    sky.SetColor("_Bottom", {0, 0, 1, 1});
+    sky.SetColor("_Glow", Color::Clear());
+    SceneObject& backdrop = rt->CreateObject("Backdrop");
+    auto mesh = std::make_unique<Mesh>("Backdrop");
+    mesh->positions = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    mesh->indices = {0, 1, 2};
+    backdrop.AddComponent<MeshFilter>().SetOwnedMesh(std::move(mesh));
+    backdrop.AddComponent<MeshRenderer>().SetSharedMaterial(&sky);
+    // Looking across the floor: its far edge is the horizon in the middle of the view.
+    Camera& cam = MakeCamera("Main", {0, 2, -12}, {0, 2, 0});
+    cam.GetTransform().LookAt({0, 0, 0}, Vec3(0, 1, 0));
+    const Screenshot shot = Frame();
+    EXPECT_TRUE(Near(shot.At(Width / 2, 5), {0, 1, 0, 1})) << "the floor was drawn over";
+    const Color top = shot.At(Width / 2, Height - 3), high = shot.At(Width / 2, Height - 60);
+    EXPECT_GT(top.r, 0.8f);
+    EXPECT_LT(top.g, 0.05f);
+    EXPECT_LT(top.b, high.b) << "toward the bottom colour further down";
+
+    // An overlay camera that sees the backdrop's layer (the celebration's) leaves the picture below.
+    Camera& overlay = MakeCamera("Overlay", {0, 1000, 0}, {0, 1000, 10});
+    overlay.renderType = CameraRenderType::Overlay;
+    overlay.clearFlags = CameraClear::DepthOnly;
+    cam.AddOverlay(overlay);
+    const Screenshot withOverlay = Frame();
+    EXPECT_TRUE(Near(withOverlay.At(Width / 2, 5), {0, 1, 0, 1}))
+        << "the overlay drew the backdrop over the floor";
+}
+
 TEST_F(GlScene, LitBlobIsShadedAndOverlayCameraDrawsOverTheBase) {
     Material floorMaterial("Unlit");
     floorMaterial.color = {0, 0, 1, 1};
