@@ -12,6 +12,7 @@
 //   (its floor speed, having passed MOVING_SPEED, falls below SETTLED_SPEED or SETTLED_SHARE of its
 //   top speed since the throw, while over the floor): a splash of particles in the side's colour and
 //   the landing sound. One landing per throw.
+// - On a fall into a hole (Thrower's hole trigger calls Fell): the falling whistle, once per blob.
 // Sounds play on the blob's own sound source through KestTemplate::Audio (PlayOn), so the player's
 // sound switch applies and the module's pool (whose shuffle draws from the run's random source) is
 // left alone; without the module the effects stay silent.
@@ -52,6 +53,8 @@ public:
     void ReapplyTint();
     // A throw was made (its impulse may be zero): plays the throw sound and waits for the landing.
     void Thrown();
+    // The blob entered a hole: plays the fall sound (once; a blob falls through more than one trigger).
+    void Fell();
     // Landings seen so far (tests).
     int Landings() const { return landings; }
     kest::SceneObject* Shadow() const;
@@ -78,6 +81,7 @@ private:
     float sampleTime = 0;          // game seconds into it
     bool awaitingLanding = false;  // thrown, and the slide has not ended yet
     bool sliding = false;          // the thrown blob has passed MOVING_SPEED
+    bool fell = false;             // the fall sound has played
     float peakSpeed = 0;           // the top floor speed since the throw
     int landings = 0;
 };
