@@ -46,7 +46,8 @@ void PlayHaptic(kest::HapticKind kind) {
 void GameManager::RegisterFields(kest::FieldRegistry& r) {
     r.AddComponentType<GameManager>("GameManager")
         .Field("GameStarted", &GameManager::GameStarted)
-        .Field("plainLevelFlow", &GameManager::plainLevelFlow);
+        .Field("plainLevelFlow", &GameManager::plainLevelFlow)
+        .Field("buttonClickSounds", &GameManager::buttonClickSounds);
 }
 
 void GameManager::Awake() {
@@ -75,7 +76,7 @@ void GameManager::Start() {
     ui->SetBonusLevelRewardMenuType(UIModule::BonusLevelRewardMenu::RotatingStick);
     if (AdsModule* ads = KestTemplate::Ads.Get()) ads->ShowBannerAd(false);
     if (const ShopModule* shop = KestTemplate::Shop.Get()) ui->SetTotalCoins(shop->Coins(), false);
-    if (AudioModule* audio = KestTemplate::Audio.Get()) audio->ButtonClickSoundEnabled = false;
+    if (AudioModule* audio = KestTemplate::Audio.Get()) audio->ButtonClickSoundEnabled = buttonClickSounds;
     // The gallery's play button replays any level the player has reached: it makes that level the
     // active one and reloads the scene, which then starts it without the main menu's tap.
     if (GalleryModule* gallery = KestTemplate::Gallery.Get())

@@ -36,6 +36,9 @@ public:
     bool startLevelOnFirstUpdate = false;
     // Authored on the game scene: true turns the bonus reward menu and the next-unlock panel off.
     bool plainLevelFlow = false;
+    // Authored on the game scene: true keeps the menus' button clicks (positive, negative, neutral)
+    // audible; by default the controller switches them off before its first frame.
+    bool buttonClickSounds = false;
     kest::CallbackList<> GameStartedEvent;
     kest::CallbackList<bool> GameOverEvent;
 

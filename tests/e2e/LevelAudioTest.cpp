@@ -1,7 +1,8 @@
 // The game's sound around a level, headless with the shipped root template and game scene: the
 // menu loop under the main menu, the play loop from the start tap, the win jingle once when the
 // completed menu shows (with the music ducked under it and back to the menu loop), the settings
-// panel's MUSIC switch saved apart from SOUND, and a game scene's own title on the shared menu.
+// panel's MUSIC switch saved apart from SOUND, the button clicks silent unless the game scene keeps
+// them, and a game scene's own title on the shared menu.
 #include <gtest/gtest.h>
 
 #include "WholeGame.h"
@@ -32,10 +33,13 @@ int VoicesPlaying(const AudioModule& audio, const SoundClip* clip) {
 
 class LevelAudioTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Boot(false)); }
+    // The scene's settings as it would author them, before the controller's first frame.
+    void Boot(bool buttonClickSounds) {
         ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt));
         ASSERT_NE(GameManager::Instance(), nullptr);
-        GameManager::Instance()->plainLevelFlow = true;  // as the scene would author it
+        GameManager::Instance()->plainLevelFlow = true;
+        GameManager::Instance()->buttonClickSounds = buttonClickSounds;
         rt.Step();
         ASSERT_TRUE(KestTemplate::Audio && KestTemplate::UI);
     }
@@ -88,6 +92,27 @@ TEST_F(LevelAudioTest, TheMusicSwitchIsSavedApartFromSound) {
     EXPECT_TRUE(audio.MusicEnabled());
     ASSERT_NE(audio.MusicVoice(), nullptr);
     EXPECT_EQ(audio.MusicVoice()->clip.Get(), audio.menuMusic.Get());
+}
+
+// The start tap's positive click: silent by default, heard once the scene keeps the clicks.
+TEST(LevelAudio, ButtonClicksAreHeardOnlyWhenTheSceneKeepsThem) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "buttonClickSounds" : "default");
+        Engine rt;
+        ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt));
+        GameManager::Instance()->buttonClickSounds = keep;
+        rt.Step();
+        AudioModule& audio = *KestTemplate::Audio;
+        EXPECT_EQ(audio.ButtonClickSoundEnabled, keep);
+        const size_t pooled = audio.PooledCount();
+        test::TapCentre(rt, KestTemplate::UI->startLevelButton->GetRectTransform(), 0);
+        ASSERT_TRUE(GameManager::Instance()->IsGamePlaying());
+        int clicking = 0;
+        for (const SoundSource* s : rt.FindComponents<SoundSource>())
+            clicking += s->IsPlaying() && s->clip.Get() == audio.positiveButtonClick.Get();
+        EXPECT_EQ(clicking, keep ? 1 : 0);
+        EXPECT_EQ(audio.PooledCount() + (keep ? 1 : 0), pooled) << "a click takes a pooled source";
+    }
 }
 
 TEST_F(LevelAudioTest, AGameSceneNamesItsOwnMenuTitle) {
