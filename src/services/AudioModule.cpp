@@ -122,6 +122,7 @@ bool AudioModule::MusicEnabled() {
 }
 
 void AudioModule::SetMusicEnabled(bool value) {
+    const bool was = MusicEnabled();
     musicEnabled = value;
     kest::PreferenceStore& prefs = kest::Engine::Current().Preferences();
     prefs.SetInt(MUSIC_ENABLED_KEY, value ? 1 : 0);
@@ -133,8 +134,8 @@ void AudioModule::SetMusicEnabled(bool value) {
         }
         return;
     }
-    // Back on: the wanted loop starts over, faded in.
-    if (kest::SoundSource* s = music[currentMusic].source.Get(); s && wantedMusic) {
+    // Back on: the wanted loop starts over, faded in (already on: it goes on as it was).
+    if (kest::SoundSource* s = music[currentMusic].source.Get(); s && wantedMusic && !was) {
         s->clip = wantedMusic;
         s->volume = 0;
         s->Play();

@@ -142,6 +142,10 @@ TEST_F(AudioModuleTest, MusicChoiceIsKeptApartFromTheSoundSwitch) {
     audio.SetMusicEnabled(true);
     ASSERT_NE(audio.MusicVoice(), nullptr);
     EXPECT_EQ(audio.MusicVoice()->clip.Get(), play.get());
+    rt.RunFrames(30);
+    const float at = audio.MusicVoice()->Time();
+    audio.SetMusicEnabled(true);  // on again: the loop goes on
+    EXPECT_EQ(audio.MusicVoice()->Time(), at);
 }
 
 // Real time throughout (the game may be paused): a new loop fades in while the old one fades out and
