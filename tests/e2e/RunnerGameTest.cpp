@@ -12,6 +12,7 @@
 #include "TempDir.h"
 #include "app/CommandLine.h"
 #include "app/Host.h"
+#include "core/KestTemplate.h"
 #include "kit/features/PowerUps.h"
 #include "kit/runner/RunnerPieces.h"
 #include "kit/screen/ScreenUtilities.h"
@@ -22,6 +23,7 @@
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/ui/Text.h"
+#include "ui/UIModule.h"
 
 TEST(RunnerGame, TheBotPlaysALevelThroughTheMenusAndItIsSavedAndLogged) {
     TempDir data;
@@ -36,6 +38,9 @@ TEST(RunnerGame, TheBotPlaysALevelThroughTheMenusAndItIsSavedAndLogged) {
     kest::LogCapture log;
     auto rt = kest::BootRuntime(o, std::move(backends), code);
     ASSERT_TRUE(rt) << code;
+    rt->Step();
+    ASSERT_TRUE(KestTemplate::UI);
+    EXPECT_EQ(KestTemplate::UI->MainMenuTitle(), "KEST RUN") << "the runner's own title on the shared menu";
 
     RunnerRunMonitor monitor;
     bool tutorialShown = false, targetShot = false;
