@@ -31,10 +31,13 @@ void RegisterAudio(FieldRegistry& r) {
 void RegisterAudioTypes(ResourceStore& store) {
     RegisterAudio(store.Registry());
     store.AddLoader("sounds/", [](ResourceStore& s, const std::string& name) -> std::unique_ptr<Asset> {
-        const auto file = s.AssetFolder() / (name + ".wav");
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) return nullptr;
-        return SoundClip::LoadFromFile(file);
+        // "sounds/click1" is sounds/click1.wav, else sounds/click1.ogg.
+        for (const char* extension : {".wav", ".ogg"}) {
+            const auto file = s.AssetFolder() / (name + extension);
+            std::error_code ec;
+            if (std::filesystem::exists(file, ec)) return SoundClip::LoadFromFile(file);
+        }
+        return nullptr;
     });
 }
 

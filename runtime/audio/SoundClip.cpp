@@ -1,9 +1,16 @@
 #include "runtime/audio/SoundClip.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 
 #include "runtime/core/Log.h"
+
+// Declarations only: the native build links Debian's compiled stb, the browser build compiles the
+// implementation once (cmake/StbImplementation.c).
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
 
 namespace kest {
 namespace {
@@ -87,6 +94,33 @@ std::unique_ptr<SoundClip> SoundClip::FromWavBytes(std::span<const uint8_t> byte
                                        std::move(samples));
 }
 
+std::unique_ptr<SoundClip> SoundClip::FromOggBytes(std::span<const uint8_t> bytes, std::string name,
+                                                   std::string* error) {
+    auto fail = [&](std::string message) -> std::unique_ptr<SoundClip> {
+        if (error) *error = std::move(message);
+        return nullptr;
+    };
+    if (bytes.size() < 4 || std::string_view(reinterpret_cast<const char*>(bytes.data()), 4) != "OggS")
+        return fail("not an Ogg stream");
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) return fail("the file is too large");
+    int channels = 0, rate = 0;
+    short* decoded = nullptr;
+    const int frames =
+        stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &decoded);
+    if (frames < 0 || !decoded) {
+        std::free(decoded);
+        return fail("not a Vorbis stream, or a damaged one");
+    }
+    // The decoder's buffer is malloc'd; it is copied out and freed here.
+    std::vector<int16_t> samples(decoded,
+                                 decoded + static_cast<size_t>(frames) * static_cast<size_t>(channels));
+    std::free(decoded);
+    if (channels < 1 || channels > 8) return fail(Str("unsupported channel count ", channels));
+    if (rate < 1000 || rate > 384000) return fail(Str("unsupported sample rate ", rate));
+    if (frames == 0) return fail("the stream holds no samples");
+    return std::make_unique<SoundClip>(std::move(name), rate, channels, std::move(samples));
+}
+
 std::unique_ptr<SoundClip> SoundClip::LoadFromFile(const std::filesystem::path& file) {
     const std::string name = file.stem().string();
     std::ifstream in(file, std::ios::binary);
@@ -97,7 +131,8 @@ std::unique_ptr<SoundClip> SoundClip::LoadFromFile(const std::filesystem::path& 
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    auto clip = FromWavBytes(bytes, name, &error);
+    auto clip =
+        file.extension() == ".ogg" ? FromOggBytes(bytes, name, &error) : FromWavBytes(bytes, name, &error);
     if (!clip) Log::Error(Str("Cannot load sound clip '", name, "' from ", file.string(), ": ", error));
     return clip;
 }

@@ -68,7 +68,8 @@ void GameManager::RegisterFields(kest::FieldRegistry& r) {
                              {{"Plain", LevelFlowMode::Plain}, {"Rewards", LevelFlowMode::Rewards}});
     r.AddComponentType<GameManager>("GameManager")
         .Field("GameStarted", &GameManager::GameStarted)
-        .Field("levelFlow", &GameManager::levelFlow);
+        .Field("levelFlow", &GameManager::levelFlow)
+        .Field("buttonClickSounds", &GameManager::buttonClickSounds);
 }
 
 void GameManager::Awake() {
@@ -102,7 +103,7 @@ void GameManager::Start() {
     ui->SetBonusLevelRewardMenuType(UIModule::BonusLevelRewardMenu::RotatingStick);
     if (AdsModule* ads = KestTemplate::Ads.Get()) ads->ShowBannerAd(false);
     if (const ShopModule* shop = KestTemplate::Shop.Get()) ui->SetTotalCoins(shop->Coins(), false);
-    if (AudioModule* audio = KestTemplate::Audio.Get()) audio->ButtonClickSoundEnabled = false;
+    if (AudioModule* audio = KestTemplate::Audio.Get()) audio->ButtonClickSoundEnabled = buttonClickSounds;
     // The plain flow ends here: the gallery's play hook stays as a game set it, and no panel follows
     // a win.
     if (!RewardsWins()) return;

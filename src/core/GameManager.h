@@ -63,6 +63,9 @@ public:
     bool startLevelOnFirstUpdate = false;
     // Authored on the game scene, read before the first frame.
     LevelFlowMode levelFlow = LevelFlowMode::Plain;
+    // Authored on the game scene: true keeps the menus' button clicks (positive, negative, neutral)
+    // audible; by default the controller switches them off before its first frame.
+    bool buttonClickSounds = false;
     kest::CallbackList<> GameStartedEvent;
     kest::CallbackList<bool> GameOverEvent;
 

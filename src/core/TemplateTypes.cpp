@@ -43,7 +43,13 @@ void RegisterModules(kest::FieldRegistry& r) {
         .Field("ButtonClickSoundEnabled", &AudioModule::ButtonClickSoundEnabled)
         .Field("neutralButtonClick", &AudioModule::neutralButtonClick)
         .Field("positiveButtonClick", &AudioModule::positiveButtonClick)
-        .Field("negativeButtonClick", &AudioModule::negativeButtonClick);
+        .Field("negativeButtonClick", &AudioModule::negativeButtonClick)
+        .Field("menuMusic", &AudioModule::menuMusic)
+        .Field("playMusic", &AudioModule::playMusic)
+        .Field("levelCompletedSound", &AudioModule::levelCompletedSound)
+        .Field("levelFailedSound", &AudioModule::levelFailedSound)
+        .Field("coinSound", &AudioModule::coinSound)
+        .Field("unlockSound", &AudioModule::unlockSound);
     GalleryModule::RegisterFields(r);
     ShopModule::RegisterFields(r);
     r.AddComponentType<BannerBackground>("BannerBackground")

@@ -85,6 +85,7 @@ void Thrower::SetColor(kest::Color c) {
 void Thrower::OnTriggerEnter(kest::Collider& other) {
     if (!other.CompareTag(kHoleTag)) return;
     move = false;
+    if (ThrowerLook* look = GetComponent<ThrowerLook>()) look->Fell();
     kest::Ref<Thrower> self(this);
     Delay(RESPAWN_DELAY, [self] {
         if (Thrower* thrower = self.Get()) thrower->ReSpawn();

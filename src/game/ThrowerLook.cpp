@@ -196,6 +196,12 @@ void ThrowerLook::Thrown() {
     sampleTime = 0;
 }
 
+void ThrowerLook::Fell() {
+    if (fell) return;
+    fell = true;
+    PlaySound("sounds/fall");
+}
+
 void ThrowerLook::Land(kest::Vec3 floorPoint) {
     ++landings;
     if (kest::ParticleEffect* effect = splash.Get()) {

@@ -16,6 +16,7 @@
 //   on the floor ("materials/blob-splat") that springs open and fades within SPLAT_TIME, and for the
 //   player's blob a short shake of the view (LandingShake, beside the camera rig).
 // - The blob's character (BlobCharacter): its face, squash and stretch, trail and win hop.
+// - On a fall into a hole (Thrower's hole trigger calls Fell): the falling whistle, once per blob.
 // Sounds play on the blob's own sound source through KestTemplate::Audio (PlayOn), so the player's
 // sound switch applies and the module's pool (whose shuffle draws from the run's random source) is
 // left alone; without the module the effects stay silent.
@@ -61,6 +62,8 @@ public:
     void ReapplyTint();
     // A throw was made (its impulse may be zero): plays the throw sound and waits for the landing.
     void Thrown();
+    // The blob entered a hole: plays the fall sound (once; a blob falls through more than one trigger).
+    void Fell();
     // Landings seen so far (tests).
     int Landings() const { return landings; }
     kest::SceneObject* Shadow() const;
@@ -96,6 +99,7 @@ private:
     float sampleTime = 0;          // game seconds into it
     bool awaitingLanding = false;  // thrown, and the slide has not ended yet
     bool sliding = false;          // the thrown blob has passed MOVING_SPEED
+    bool fell = false;             // the fall sound has played
     float peakSpeed = 0;           // the top floor speed since the throw
     int landings = 0;
     int strongLandings = 0;

@@ -38,6 +38,11 @@ void PlayHaptic(kest::HapticKind kind) {
     if (kest::Haptics* haptics = kest::Haptics::Current()) haptics->Play(kind);
 }
 
+// An item the player now owns: bought, or drawn by the random unlock once its hops have ended.
+void PlayUnlockSound() {
+    if (AudioModule* audio = KestTemplate::Audio.Get()) audio->PlaySound(AudioModule::Sound::Unlock);
+}
+
 // Writes a number into a label without allocating once the label has held a number that long.
 void WriteNumber(kest::Text* label, int64_t value, const char* prefix = "") {
     if (!label) return;
@@ -525,6 +530,7 @@ bool ShopModule::BuyItem(bool viaVideoAd) {
         cell->Initialize(item, true, true);
         OnShopItemClicked(cell);
         PlayHaptic(kest::HapticKind::Success);
+        PlayUnlockSound();
     }
 
     ShopConfiguration* config = configuration.Get();
@@ -667,6 +673,7 @@ kest::Routine ShopModule::UnlockRandomItemRoutine(kest::Ref<CustomizationItem> u
     OnCustomizationChanged.Invoke(activePlayerCustomizations);
     PlayHaptic(kest::HapticKind::Success);
     PlayClick(AudioModule::ButtonState::Positive);
+    PlayUnlockSound();
     if (UIModule* ui = KestTemplate::UI.Get()) ui->PlayCelebrationParticles();
 }
 

@@ -110,6 +110,11 @@ public:
     kest::Ref<kest::Button> startLevelButton, galleryButton, shopButton, settingsButton;
     kest::Ref<kest::Button> settingsVibrationButton, settingsSoundButton;
     kest::Ref<kest::Image> settingsVibrationImage, settingsSoundImage;  // found at creation
+    // Optional: the music switch beside the sound switch (the audio module's "MusicEnabled").
+    kest::Ref<kest::Button> settingsMusicButton;
+    kest::Ref<kest::Image> settingsMusicImage;  // found at creation
+    // Optional: the main menu's title label; a game scene names its own title with a MenuTitle.
+    kest::Ref<kest::Text> mainMenuTitle;
     kest::Ref<kest::Animator> levelFailedRestartOnlyModeAnim, levelFailedAllowSkipModeAnim;
     kest::Ref<kest::Button> levelFailedRestartButton, levelFailedRestartButtonRewarded, levelFailedContinueButton;
     kest::Ref<kest::Image> levelFailedCountdown, levelFailedCountdownOutline;
@@ -256,6 +261,8 @@ public:
     // The first present level-end detail label's text; setting writes every one of them.
     std::string_view LevelEndDetailLabel() const;
     void SetLevelEndDetailLabel(std::string_view value);
+    std::string_view MainMenuTitle() const;
+    void SetMainMenuTitle(std::string_view value);
     float SwipeTutorialYPosition() const { return TutorialYPosition(UIElementType::SwipeTutorial); }
     void SetSwipeTutorialYPosition(float y) { SetTutorialYPosition(UIElementType::SwipeTutorial, y); }
     float TapToDoStuffTutorialYPosition() const { return TutorialYPosition(UIElementType::TapToDoStuffTutorial); }
@@ -286,6 +293,7 @@ private:
     void OnSettingsButtonClicked();
     void OnVibrationButtonClicked();
     void OnSoundButtonClicked();
+    void OnMusicButtonClicked();
     void OnGalleryButtonClicked();
     void OnShopButtonClicked();
     void OnDialogButtonClicked(bool yesButtonClicked);

@@ -330,6 +330,7 @@ kest::Routine UIModule::ShowNextUnlockRoutine(int unlockProgressCurrent, int unl
             anim->Play(kItemUnlockedState, 0, 0);
         }
         PlayCelebrationParticles();
+        if (AudioModule* audio = KestTemplate::Audio.Get()) audio->PlaySound(AudioModule::Sound::Unlock);
         SetObjectActive(nextUnlockLockIcon, false);
         SetInteractable(nextUnlockEquipButton, true);
         SetObjectActive(nextUnlockEquipButton, true);

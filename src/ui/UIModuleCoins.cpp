@@ -7,6 +7,7 @@
 #include "runtime/engine/Engine.h"
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UILayout.h"
+#include "services/AudioModule.h"
 #include "ui/IntegerTextLabel.h"
 #include "ui/SpawnedCoin.h"
 #include "ui/UIModule.h"
@@ -45,6 +46,9 @@ void UIModule::BuildCoinPool() {
 
 void UIModule::SetTotalCoins(int64_t totalCoins, bool animate) {
     if (totalCoins == displayedTotalCoins) return;
+    // Coins arriving at the counter tick (the audio module spaces a burst's ticks out).
+    if (animate && totalCoins > displayedTotalCoins)
+        if (AudioModule* audio = KestTemplate::Audio.Get()) audio->PlaySound(AudioModule::Sound::Coin);
     displayedTotalCoins = totalCoins;
     if (kest::Text* text = mainMenuCoinsText.Get()) IntegerTextLabel::SetText(*text, totalCoins);
     kest::Text* text = totalCoinsText.Get();

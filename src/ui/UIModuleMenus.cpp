@@ -77,6 +77,10 @@ void UIModule::WireButtons() {
         b->onClick.AddListener([this] { OnSoundButtonClicked(); });
         settingsSoundImage = kest::Ref<kest::Image>(b->GetSceneObject().GetComponent<kest::Image>());
     }
+    if (kest::Button* b = settingsMusicButton.Get()) {
+        b->onClick.AddListener([this] { OnMusicButtonClicked(); });
+        settingsMusicImage = kest::Ref<kest::Image>(b->GetSceneObject().GetComponent<kest::Image>());
+    }
     RefreshSettingsImages();
     Listen(galleryButton, [this] { OnGalleryButtonClicked(); });
     Listen(shopButton, [this] { OnShopButtonClicked(); });
@@ -98,6 +102,10 @@ void UIModule::RefreshSettingsImages() {
     if (kest::Image* image = settingsSoundImage.Get()) {
         AudioModule* audio = KestTemplate::Audio.Get();
         image->color = ToggleColor(!audio || audio->AudioEnabled());
+    }
+    if (kest::Image* image = settingsMusicImage.Get()) {
+        AudioModule* audio = KestTemplate::Audio.Get();
+        image->color = ToggleColor(!audio || audio->MusicEnabled());
     }
 }
 
@@ -177,6 +185,15 @@ void UIModule::OnSoundButtonClicked() {
     audio->SetAudioEnabled(!audio->AudioEnabled());
     RefreshSettingsImages();
     PlayClick(ButtonState::Positive);
+}
+
+// As the vibration switch: the click says which way it went.
+void UIModule::OnMusicButtonClicked() {
+    AudioModule* audio = KestTemplate::Audio.Get();
+    if (!audio) return;
+    audio->SetMusicEnabled(!audio->MusicEnabled());
+    RefreshSettingsImages();
+    PlayClick(audio->MusicEnabled() ? ButtonState::Positive : ButtonState::Negative);
 }
 
 // ---- top bar -------------------------------------------------------------------------------------

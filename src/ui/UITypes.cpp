@@ -3,6 +3,7 @@
 #include "runtime/assets/ResourceStore.h"
 #include "ui/CurrencyIconHolder.h"
 #include "ui/FPSDisplay.h"
+#include "ui/MenuTitle.h"
 #include "ui/NotchCompensator.h"
 #include "ui/ProgressBar.h"
 #include "ui/SpawnedCoin.h"
@@ -23,6 +24,7 @@ void RegisterUITypes(kest::ResourceStore& store) {
     FPSDisplay::RegisterFields(r);
     ProgressBar::RegisterFields(r);
     NotchCompensator::RegisterFields(r);
+    MenuTitle::RegisterFields(r);
 }
 
 namespace KestTemplateNamespace {
@@ -40,6 +42,8 @@ void UIModule::RegisterFields(kest::FieldRegistry& r) {
         .Field("settingsButton", &UIModule::settingsButton)
         .Field("settingsVibrationButton", &UIModule::settingsVibrationButton)
         .Field("settingsSoundButton", &UIModule::settingsSoundButton)
+        .Field("settingsMusicButton", &UIModule::settingsMusicButton)
+        .Field("mainMenuTitle", &UIModule::mainMenuTitle)
         .Field("levelFailedRestartOnlyModeAnim", &UIModule::levelFailedRestartOnlyModeAnim)
         .Field("levelFailedAllowSkipModeAnim", &UIModule::levelFailedAllowSkipModeAnim)
         .Field("levelFailedRestartButton", &UIModule::levelFailedRestartButton)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -140,4 +141,40 @@ TEST(SoundClipTest, ButtonClicksAreShortDistinctClips) {
     EXPECT_NE(clips[0]->Samples(), clips[1]->Samples());
     EXPECT_NE(clips[1]->Samples(), clips[2]->Samples());
     EXPECT_NE(clips[0]->Samples(), clips[2]->Samples());
+}
+
+// The music and the longer jingles are Ogg Vorbis, decoded whole at load; what is not a whole Vorbis
+// stream is refused with what is wrong and, from a file, its name and path.
+TEST(SoundClipTest, DecodesOggVorbisAndRefusesADamagedStream) {
+    const std::filesystem::path folder = std::filesystem::path(KEST_DEFAULT_ASSET_DIR) / "sounds";
+    auto loop = SoundClip::LoadFromFile(folder / "music-menu.ogg");
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->Name(), "music-menu");
+    EXPECT_EQ(loop->Channels(), 1);
+    EXPECT_EQ(loop->SampleRate(), 22050);
+    EXPECT_NEAR(loop->Length(), 10.0f, 0.01f);  // four bars at 96 beats a minute, to the sample
+    const auto loudest = std::max_element(loop->Samples().begin(), loop->Samples().end());
+    EXPECT_GT(*loudest, 8000) << "the loop is not silence";
+
+    std::ifstream in(folder / "win.ogg", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 4000u);
+    std::string error;
+    EXPECT_NE(SoundClip::FromOggBytes(bytes, "win", &error), nullptr) << error;
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 100);  // inside the first header page
+    EXPECT_EQ(SoundClip::FromOggBytes(cut, "win", &error), nullptr);
+    EXPECT_EQ(error, "not a Vorbis stream, or a damaged one");
+    std::vector<uint8_t> scrambled = bytes;
+    for (size_t i = 60; i < scrambled.size(); i += 3) scrambled[i] ^= 0x5a;
+    EXPECT_EQ(SoundClip::FromOggBytes(scrambled, "win", &error), nullptr);
+    EXPECT_EQ(SoundClip::FromOggBytes(Wav{}.Bytes(), "win", &error), nullptr);
+    EXPECT_EQ(error, "not an Ogg stream");
+
+    TempDir dir;
+    LogCapture cap;
+    const auto broken = dir.path / "hum.ogg";
+    std::ofstream(broken, std::ios::binary).write(reinterpret_cast<const char*>(cut.data()), 100);
+    EXPECT_EQ(SoundClip::LoadFromFile(broken), nullptr);
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "Cannot load sound clip 'hum' from " + broken.string() +
+                                                  ": not a Vorbis stream, or a damaged one"));
 }

@@ -4,19 +4,26 @@
 // analytics log show it while the paint game's save names stay untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 
 #include "TempDir.h"
 #include "app/CommandLine.h"
 #include "app/Host.h"
+#include "core/KestTemplate.h"
 #include "kit/features/PowerUps.h"
+#include "kit/runner/RunnerPieces.h"
 #include "kit/screen/ScreenUtilities.h"
 #include "persistence/SaveCodec.h"
 #include "runner/RunnerBot.h"
 #include "runner/RunnerGame.h"
+#include "runtime/assets/ObjectTemplate.h"
+#include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/ui/Text.h"
+#include "ui/UIModule.h"
 
 TEST(RunnerGame, TheBotPlaysALevelThroughTheMenusAndItIsSavedAndLogged) {
     TempDir data;
@@ -31,6 +38,9 @@ TEST(RunnerGame, TheBotPlaysALevelThroughTheMenusAndItIsSavedAndLogged) {
     kest::LogCapture log;
     auto rt = kest::BootRuntime(o, std::move(backends), code);
     ASSERT_TRUE(rt) << code;
+    rt->Step();
+    ASSERT_TRUE(KestTemplate::UI);
+    EXPECT_EQ(KestTemplate::UI->MainMenuTitle(), "KEST RUN") << "the runner's own title on the shared menu";
 
     RunnerRunMonitor monitor;
     bool tutorialShown = false, targetShot = false;
@@ -91,4 +101,56 @@ TEST(RunnerGame, TheHeadlessBotPrintsOneLinePerLevel) {
     ASSERT_EQ(code, 0) << report;
     EXPECT_NE(report.find("level 1: completed"), std::string::npos) << report;
     EXPECT_NE(report.find("level 3: "), std::string::npos) << report;
+}
+
+// The shipped runner levels as a new player meets them: the first opens with coins to steer for,
+// in a side lane, before any hazard; no later level puts a hazard straight ahead of the start; every
+// gate's sign says what the gate does, in the kit's own words.
+TEST(RunnerGame, TheLevelsTeachSteeringFirstAndTheirGatesSayWhatTheyDo) {
+    TempDir data;
+    kest::AppOptions o;
+    o.headless = true;
+    o.game = "runner";
+    o.dataDir = data.path;
+    kest::HostBackends backends;
+    int code = 0;
+    auto rt = kest::BootRuntime(o, std::move(backends), code);
+    ASSERT_TRUE(rt) << code;
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE("runner/level-" + std::to_string(n));
+        auto* level = rt->Resources().Load<kest::ObjectTemplate>("runner/level-" + std::to_string(n));
+        ASSERT_NE(level, nullptr);
+        kest::SceneObject* root = level->Instantiate();
+        ASSERT_NE(root, nullptr);
+        std::vector<DamageOnCollision*> hazards;
+        root->GetComponentsInChildren(hazards, true);
+        ASSERT_FALSE(hazards.empty());
+        const auto first = *std::min_element(hazards.begin(), hazards.end(), [](auto* a, auto* b) {
+            return a->GetTransform().Position().z < b->GetTransform().Position().z;
+        });
+        const kest::Vec3 hazard = first->GetTransform().Position();
+        if (n == 1) {
+            std::vector<AddGoldOnCollision*> coins;
+            root->GetComponentsInChildren(coins, true);
+            const auto before = std::count_if(coins.begin(), coins.end(), [&](AddGoldOnCollision* c) {
+                const kest::Vec3 p = c->GetTransform().Position();
+                return p.z < hazard.z && std::fabs(p.x) >= 2;
+            });
+            EXPECT_GE(before, 3) << "coins in a side lane to steer for before the first hazard";
+            EXPECT_GE(hazard.z, 15.0f);
+        } else {
+            EXPECT_GE(std::fabs(hazard.x), 2.0f) << "the first hazard is straight ahead of the start";
+        }
+        std::vector<Multiplier*> gates;
+        root->GetComponentsInChildren(gates, true);
+        ASSERT_FALSE(gates.empty());
+        for (const Multiplier* gate : gates) {
+            const kest::Transform* label = gate->GetTransform().Find("Sign/Label");
+            ASSERT_NE(label, nullptr) << gate->GetSceneObject().Name();
+            const auto* text = label->GetSceneObject().GetComponent<kest::Text>();
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(std::string(text->GetText()), gate->Text()) << gate->GetSceneObject().Name();
+        }
+        rt->DestroyImmediate(*root);
+    }
 }

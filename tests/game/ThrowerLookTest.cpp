@@ -42,7 +42,7 @@ protected:
         const std::filesystem::path assets =
             std::filesystem::path(KEST_TEST_DATA_DIR) / ".." / ".." / "assets";
         std::filesystem::create_directories(world.dir.path / "sounds");
-        for (const char* name : {"sounds/throw.wav", "sounds/land.wav", "textures/blob-shadow.png",
+        for (const char* name : {"sounds/throw.wav", "sounds/land.wav", "sounds/fall.ogg", "textures/blob-shadow.png",
                                  "materials/blob-shadow.json", "materials/blob-splash.json"})
             std::filesystem::copy_file(assets / name, world.dir.path / name);
         world.Boot();
@@ -137,6 +137,22 @@ TEST_F(ThrowerLookTest, ThrowSoundsThenSplashesAndSoundsWhenTheSlideEnds) {
     // Resting: no second landing without a second throw.
     world.Seconds(2);
     EXPECT_EQ(look->Landings(), 1);
+}
+
+// A blob falls through the hole's trigger and then the one under the level: one whistle, on its voice.
+TEST_F(ThrowerLookTest, AFallIntoAHoleWhistlesOnce) {
+    SoundClip* fall = world.rt->Resources().Load<SoundClip>("sounds/fall");
+    ASSERT_NE(fall, nullptr);
+    SceneObject& hole = world.rt->CreateObject("Hole");
+    hole.SetTag("Hole");
+    BoxCollider& trigger = hole.AddComponent<BoxCollider>();
+    trigger.isTrigger = true;
+    player->OnTriggerEnter(trigger);
+    EXPECT_EQ(Voice().clip.Get(), fall);
+    EXPECT_TRUE(Voice().IsPlaying());
+    Voice().Stop();
+    player->OnTriggerEnter(trigger);
+    EXPECT_FALSE(Voice().IsPlaying()) << "the second trigger of the same fall is silent";
 }
 
 TEST_F(ThrowerLookTest, StillReleaseAndSoundSwitchOffStaySilent) {
