@@ -5,6 +5,7 @@
 #include "ui/FPSDisplay.h"
 #include "ui/NotchCompensator.h"
 #include "ui/ProgressBar.h"
+#include "ui/SettingsSwitch.h"
 #include "ui/SpawnedCoin.h"
 #include "ui/UIModule.h"
 
@@ -23,6 +24,7 @@ void RegisterUITypes(kest::ResourceStore& store) {
     FPSDisplay::RegisterFields(r);
     ProgressBar::RegisterFields(r);
     NotchCompensator::RegisterFields(r);
+    SettingsSwitch::RegisterFields(r);
 }
 
 namespace KestTemplateNamespace {
