@@ -7,6 +7,7 @@
 // size), origin bottom left, y up. The left mouse button is the pointer; the mouse events SDL makes up
 // from touches are dropped, since the touches themselves drive the pointer. When the window loses
 // focus, a held mouse button is released and live touches are cancelled, as their ends may never come.
+// The mouse wheel becomes Wheel events of 60 window units a notch.
 #pragma once
 
 #include <cstdint>
