@@ -198,6 +198,7 @@ public:
 
 private:
     void PrepareMenu();
+    void CelebrateUnlock(ShopItem& cell);
     void BuildTabButton(size_t index);
     void OnBuyButtonClicked();
     void OnWatchVideoAdButtonClicked();
