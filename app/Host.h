@@ -12,6 +12,7 @@
 #include "app/RunSession.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
+#include "runtime/render/Texture.h"
 
 namespace kest {
 
@@ -30,6 +31,10 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& options, HostBackends back
 // Answers the process exit code. A session (a recording, a replay) takes its part in the run as
 // app/RunSession.h describes.
 int RunHeadless(const AppOptions& options, RunSession* session = nullptr);
+
+// The game's screen inside a drawable of that size: all of it when it is portrait 3:4 or narrower,
+// else a centred 9:16 column the drawable's height (the letterbox of a square or landscape window).
+PixelRect LetterboxedGame(int drawableWidth, int drawableHeight);
 int RunWindowed(const AppOptions& options, RunSession* session = nullptr);
 
 }  // namespace kest

@@ -17,11 +17,11 @@ void WindowInputSource::SetSizes(int ww, int wh, int dw, int dh) {
 }
 
 Vec2 WindowInputSource::FromWindow(float x, float y) const {
-    return {x * drawableWidth / windowWidth, (windowHeight - y) * drawableHeight / windowHeight};
+    return Vec2{x * drawableWidth / windowWidth, (windowHeight - y) * drawableHeight / windowHeight} - gameOrigin;
 }
 
 Vec2 WindowInputSource::FromNormalized(float x, float y) const {
-    return {x * drawableWidth, (1.0f - y) * drawableHeight};
+    return Vec2{x * drawableWidth, (1.0f - y) * drawableHeight} - gameOrigin;
 }
 
 int WindowInputSource::FingerId(int64_t sdlFinger, bool create) {
