@@ -77,12 +77,14 @@ struct Tour {
 }  // namespace
 
 const std::vector<std::string>& TourScreenNames() {
-    static const std::vector<std::string> names = {"main menu", "settings",        "shop",         "gallery",
-                                                   "play",      "level completed", "level failed", "bonus reward"};
+    static const std::vector<std::string> names = {"main menu",    "settings",    "shop",
+                                                   "gallery",      "play",        "level completed",
+                                                   "level failed", "bonus reward"};
     return names;
 }
 
-bool TourScreens(const AppOptions& options, int width, int height, const ScreenVisitor& visit, std::string* error) {
+bool TourScreens(const AppOptions& options, int width, int height, const ScreenVisitor& visit,
+                 std::string* error) {
     GlContextOptions co;
     co.width = width;
     co.height = height;
@@ -101,7 +103,8 @@ bool TourScreens(const AppOptions& options, int width, int height, const ScreenV
     GlRenderBackend& backend = *renderer;
 
     // A data folder of its own: the tour opens the shop and plays levels, which saves.
-    std::mt19937_64 unique(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937_64 unique(
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     const std::filesystem::path dataDir =
         std::filesystem::temp_directory_path() / Str("kest-screen-tour-", unique() % 100000000);
     AppOptions o = options;
@@ -201,8 +204,10 @@ int WriteContactSheet(const AppOptions& options, const std::filesystem::path& fi
             // A box filter: each tile pixel averages the screen pixels it covers.
             for (int y = 0; y < kTileH; ++y)
                 for (int x = 0; x < kTileW; ++x) {
-                    const int x0 = x * shot.width / kTileW, x1 = std::max(x0 + 1, (x + 1) * shot.width / kTileW);
-                    const int y0 = y * shot.height / kTileH, y1 = std::max(y0 + 1, (y + 1) * shot.height / kTileH);
+                    const int x0 = x * shot.width / kTileW,
+                              x1 = std::max(x0 + 1, (x + 1) * shot.width / kTileW);
+                    const int y0 = y * shot.height / kTileH,
+                              y1 = std::max(y0 + 1, (y + 1) * shot.height / kTileH);
                     unsigned sum[3] = {0, 0, 0}, n = 0;
                     for (int sy = y0; sy < y1; ++sy)
                         for (int sx = x0; sx < x1; ++sx, ++n)
@@ -223,7 +228,8 @@ int WriteContactSheet(const AppOptions& options, const std::filesystem::path& fi
         Log::Error(Str("Contact sheet not written: ", error));
         return kExitFailed;
     }
-    Log::Info(Str("Contact sheet of ", columns, " screens at 540x960 and 1080x1920 written to ", file.string()));
+    Log::Info(
+        Str("Contact sheet of ", columns, " screens at 540x960 and 1080x1920 written to ", file.string()));
     return kExitOk;
 }
 

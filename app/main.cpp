@@ -2,9 +2,9 @@
 #include "app/CommandLine.h"
 #include "app/Host.h"
 #include "app/Replay.h"
-#include "app/Script.h"
 #include "app/SaveTool.h"
 #include "app/ScreenTour.h"
+#include "app/Script.h"
 #include "app/Simulator.h"
 #include "runtime/storage/FileIo.h"
 

@@ -13,7 +13,16 @@
 namespace kest {
 
 struct InputEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp, TouchCancel, Wheel };
+    enum class Kind {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        Wheel
+    };
     Kind kind;
     // Screen pixels, origin bottom-left, y up. A Wheel event's y is the scroll in screen pixels (up is
     // positive: the content beneath the pointer moves down to show what is above); it scrolls what lies

@@ -17,7 +17,8 @@ void WindowInputSource::SetSizes(int ww, int wh, int dw, int dh) {
 }
 
 Vec2 WindowInputSource::FromWindow(float x, float y) const {
-    return Vec2{x * drawableWidth / windowWidth, (windowHeight - y) * drawableHeight / windowHeight} - gameOrigin;
+    return Vec2{x * drawableWidth / windowWidth, (windowHeight - y) * drawableHeight / windowHeight} -
+           gameOrigin;
 }
 
 Vec2 WindowInputSource::FromNormalized(float x, float y) const {
@@ -55,7 +56,8 @@ bool WindowInputSource::HandleEvent(const SDL_Event& e) {
         case SDL_MOUSEWHEEL: {
             if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) return false;
             // One notch scrolls 60 window units; a flipped wheel reports the other sign.
-            const float notches = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+            const float notches =
+                static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
             queued.Wheel(notches * kWheelNotchUnits * drawableHeight / windowHeight);
             return true;
         }

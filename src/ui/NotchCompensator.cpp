@@ -80,7 +80,8 @@ void NotchCompensator::RefreshTop(float additionalObscuredHeight) {
     for (size_t i = 0; i < topShiftPanels.size(); ++i)
         if (kest::RectTransform* panel = topShiftPanels[i].Get()) {
             const float target = shiftPanelsAuthoredY[i] + y;
-            if (panel->anchoredPosition.y > target) panel->SetAnchoredPosition({panel->anchoredPosition.x, target});
+            if (panel->anchoredPosition.y > target)
+                panel->SetAnchoredPosition({panel->anchoredPosition.x, target});
         }
 }
 

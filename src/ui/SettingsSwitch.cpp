@@ -36,6 +36,8 @@ void SettingsSwitch::Refresh() {
     if (kest::Text* t = stateLabel.Get()) t->SetText(state ? "ON" : "OFF");
 }
 
-void SettingsSwitch::Update() { Refresh(); }
+void SettingsSwitch::Update() {
+    Refresh();
+}
 
 }  // namespace KestTemplateNamespace

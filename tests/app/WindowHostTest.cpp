@@ -35,11 +35,11 @@ TEST(WindowHost, LandscapeDrawablesLetterboxThePortraitGame) {
         int w, h;
         PixelRect game;
     } cases[] = {
-        {540, 960, {0, 0, 540, 960}},      // portrait 9:16 fills it
-        {1080, 2400, {0, 0, 1080, 2400}},  // a taller phone too
-        {1920, 1080, {656, 0, 608, 1080}}, // landscape: a centred 9:16 column
-        {768, 1024, {0, 0, 768, 1024}},    // 3:4 still fills it
-        {1000, 1000, {218, 0, 563, 1000}}, // square
+        {540, 960, {0, 0, 540, 960}},       // portrait 9:16 fills it
+        {1080, 2400, {0, 0, 1080, 2400}},   // a taller phone too
+        {1920, 1080, {656, 0, 608, 1080}},  // landscape: a centred 9:16 column
+        {768, 1024, {0, 0, 768, 1024}},     // 3:4 still fills it
+        {1000, 1000, {218, 0, 563, 1000}},  // square
         {0, 0, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {

@@ -22,8 +22,12 @@ using namespace kest;
 
 namespace {
 
-float Linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-float Luminance(const Color& c) { return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b); }
+float Linear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+float Luminance(const Color& c) {
+    return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b);
+}
 float Contrast(const Color& a, const Color& b) {
     const float la = Luminance(a), lb = Luminance(b);
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
@@ -45,9 +49,9 @@ TEST(TextContrastMath, RatiosOfKnownPairs) {
 
 struct Label {
     Text* text = nullptr;
-    Rect rect;       // screen pixels, clipped
-    Color fill;      // with the canvas groups' alpha
-    Color outline;   // alpha 0: none worth counting
+    Rect rect;      // screen pixels, clipped
+    Color fill;     // with the canvas groups' alpha
+    Color outline;  // alpha 0: none worth counting
     std::string path;
 };
 

@@ -125,12 +125,15 @@ TEST_F(NotchTest, BottomPanelsClearAVisibleBannerAndStayWhenItGoes) {
 TEST_F(NotchTest, TopBannerShrinksStretchedMenusAndShiftsGroupsKeepingTheirSpacing) {
     SceneObject& canvas = rt.CreateObjectUnderConstruction("Menus");
     canvas.AddComponent<Canvas>();
-    auto* menu = &rt.CreateObjectUnderConstruction("Menu", &canvas.GetTransform()).AddComponent<RectTransform>();
+    auto* menu =
+        &rt.CreateObjectUnderConstruction("Menu", &canvas.GetTransform()).AddComponent<RectTransform>();
     menu->anchorMin = {0, 0};
     menu->anchorMax = {1, 1};
     menu->sizeDelta = {0, 0};
-    auto* title = &rt.CreateObjectUnderConstruction("Title", &canvas.GetTransform()).AddComponent<RectTransform>();
-    auto* rank = &rt.CreateObjectUnderConstruction("Rank", &canvas.GetTransform()).AddComponent<RectTransform>();
+    auto* title =
+        &rt.CreateObjectUnderConstruction("Title", &canvas.GetTransform()).AddComponent<RectTransform>();
+    auto* rank =
+        &rt.CreateObjectUnderConstruction("Rank", &canvas.GetTransform()).AddComponent<RectTransform>();
     title->anchoredPosition = {0, -40};
     rank->anchoredPosition = {3, -220};
     auto& menus = canvas.AddComponent<NotchCompensator>();

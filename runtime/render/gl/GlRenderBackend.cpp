@@ -671,7 +671,8 @@ struct GlRenderBackend::Impl {
             if (b.count <= 0) continue;
             if (b.clipped) {
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(b.scissor.x + origin[0], b.scissor.y + origin[1], b.scissor.width, b.scissor.height);
+                glScissor(b.scissor.x + origin[0], b.scissor.y + origin[1], b.scissor.width,
+                          b.scissor.height);
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
@@ -794,8 +795,9 @@ struct GlRenderBackend::Impl {
         if (scaled) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, targetWidth, targetHeight, origin[0], origin[1], origin[0] + frame.screenWidth,
-                              origin[1] + frame.screenHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBlitFramebuffer(0, 0, targetWidth, targetHeight, origin[0], origin[1],
+                              origin[0] + frame.screenWidth, origin[1] + frame.screenHeight,
+                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         pointSampling = false;  // the UI keeps its sprites' own sampling
