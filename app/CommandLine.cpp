@@ -105,6 +105,9 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
                  "Render with OpenGL but without a window (for screenshots in CI)");
     app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG to this file (needs OpenGL)")
         ->check(CheckNotEmpty);
+    app.add_option("--contact-sheet", o.contactSheet,
+                   "Render every screen offscreen at 540x960 and 1080x1920 into one PNG, then exit")
+        ->check(CheckNotEmpty);
     app.add_flag("--mute", o.mute, "Start without sound");
     app.add_option("--ads", o.ads,
                    "Ad provider: none (default) or house[:fill=0.8,seconds=3,banner=on,height=150] (local test ads)")

@@ -37,6 +37,7 @@ struct AppOptions {
     bool fullscreen = false;
     bool offscreen = false;
     std::filesystem::path screenshot;  // written from the last frame; needs GL (a window or --offscreen)
+    std::filesystem::path contactSheet;  // --contact-sheet: every screen in one PNG (ScreenTour.h)
     bool mute = false;                 // start with the silent audio backend
     std::filesystem::path fontFile;    // the UI font; empty: DejaVu Sans Bold from its system path
     std::filesystem::path dataDir;

@@ -13,6 +13,7 @@
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
 #include "runtime/input/BotInputSource.h"
+#include "runtime/render/Texture.h"
 
 namespace kest {
 
@@ -35,6 +36,10 @@ std::unique_ptr<BotInputSource> BotPlayerSource(const AppOptions& options);
 // Answers the process exit code. A session (a recording, a replay) takes its part in the run as
 // app/RunSession.h describes.
 int RunHeadless(const AppOptions& options, RunSession* session = nullptr);
+
+// The game's screen inside a drawable of that size: all of it when it is portrait 3:4 or narrower,
+// else a centred 9:16 column the drawable's height (the letterbox of a square or landscape window).
+PixelRect LetterboxedGame(int drawableWidth, int drawableHeight);
 int RunWindowed(const AppOptions& options, RunSession* session = nullptr);
 
 // Content refused at load (a file that does not decode, a configuration that cannot be installed, a

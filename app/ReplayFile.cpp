@@ -12,7 +12,7 @@ namespace kest {
 namespace {
 
 constexpr std::string_view kMagic = "KESTREPLAY\n";
-constexpr int kKindCount = 7;  // InputEvent::Kind values
+constexpr int kKindCount = 8;  // InputEvent::Kind values
 constexpr uint8_t kTagKindMask = 0x07;
 constexpr uint8_t kTagSamePosition = 0x08;
 constexpr uint8_t kTagHasFinger = 0x10;

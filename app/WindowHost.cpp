@@ -91,13 +91,20 @@ struct WindowRun {
         if (mixer) mixer->PauseAll(value);
     }
 
-    // The screen record follows the drawable (pixels); the input source maps window units onto it.
+    // The screen record follows the drawable (pixels); the input source maps window units onto it. A
+    // square or landscape window shows the portrait game letterboxed: a 9:16 column in the middle, the
+    // game's screen, with bars beside it (LetterboxedGame).
     void UpdateScreen(Runtime& rt) {
         context.FollowCanvas();
         const PixelSize window = context.WindowSize(), drawable = context.DrawableSize();
-        if (input) input->SetSizes(window.width, window.height, drawable.width, drawable.height);
-        if (drawable.width != rt.screen.width || drawable.height != rt.screen.height)
-            rt.screen.SetSize(drawable.width, drawable.height);
+        const PixelRect game = LetterboxedGame(drawable.width, drawable.height);
+        if (input) {
+            input->SetSizes(window.width, window.height, drawable.width, drawable.height);
+            input->SetGameOrigin({static_cast<float>(game.x), static_cast<float>(game.y)});
+        }
+        if (renderer) renderer->SetScreenOrigin(game.x, game.y);
+        if (game.width != rt.screen.width || game.height != rt.screen.height)
+            rt.screen.SetSize(game.width, game.height);
         rt.screen.dpi =
             96.0f * static_cast<float>(drawable.width) / static_cast<float>(std::max(window.width, 1));
     }
@@ -211,6 +218,7 @@ void BrowserFrame(void* arg) {
 #endif
 
 int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* session) {
+    PixelRect game;
     std::string error;
     auto renderer = GlRenderBackend::Create(&error);
     if (!renderer) {
@@ -249,8 +257,9 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* s
     backends.systems.audio = std::move(audio);
     context->FollowCanvas();
     const PixelSize drawable = context->DrawableSize();
-    backends.screenWidth = drawable.width;
-    backends.screenHeight = drawable.height;
+    game = LetterboxedGame(drawable.width, drawable.height);
+    backends.screenWidth = game.width;
+    backends.screenHeight = game.height;
     int exitCode = 0;
     auto rt = BootRuntime(o, std::move(backends), exitCode);
     if (!rt) return exitCode;
@@ -303,6 +312,15 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* s
 }
 
 }  // namespace
+
+PixelRect LetterboxedGame(int drawableWidth, int drawableHeight) {
+    const int w = std::max(drawableWidth, 0), h = std::max(drawableHeight, 0);
+    // Up to 3:4 the menus' anchors absorb the extra width; wider (a square or landscape window) gets a
+    // column of the full height, as wide as 9:16 allows.
+    if (static_cast<int64_t>(w) * 4 <= static_cast<int64_t>(h) * 3) return {0, 0, w, h};
+    const int column = static_cast<int>((static_cast<int64_t>(h) * 9 + 8) / 16);
+    return {(w - column) / 2, 0, column, h};
+}
 
 int RunWindowed(const AppOptions& o, RunSession* session) {
     GlContextOptions co;

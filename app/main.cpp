@@ -2,8 +2,9 @@
 #include "app/CommandLine.h"
 #include "app/Host.h"
 #include "app/Replay.h"
-#include "app/Script.h"
 #include "app/SaveTool.h"
+#include "app/ScreenTour.h"
+#include "app/Script.h"
 #include "app/Simulator.h"
 #include "runtime/storage/FileIo.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     const kest::ParseOutcome parsed = kest::ParseCommandLine(argc, argv, options);
     if (!parsed.run) return parsed.exitCode;
     if (options.saveDump || options.saveWrite) return kest::RunSaveTool(options);
+    if (!options.contactSheet.empty()) return kest::WriteContactSheet(options, options.contactSheet);
     if (!options.replayFile.empty()) return kest::ExitCodeAfterSaves(kest::RunReplay(options));
     if (!options.scriptFile.empty()) return kest::ExitCodeAfterSaves(kest::RunScript(options));
     if (!options.recordFile.empty()) {

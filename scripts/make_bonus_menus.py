@@ -49,8 +49,9 @@ def image(sprite=None, color=(1, 1, 1, 1), raycast=False, **extra):
 
 
 def text(value, size, align="MiddleCenter", color=(1, 1, 1, 1), raycast=False):
+    r = ui_json.outline_reach(size)
     return {"type": "Text", "fields": {"text": value, "fontSize": size, "color": list(color), "alignment": align,
-                                       "effect": "Outline", "effectColor": INK, "effectDistance": [3, -3],
+                                       "effect": "Outline", "effectColor": ui_json.OUTLINE, "effectDistance": [r, -r],
                                        "raycastTarget": raycast}}
 
 

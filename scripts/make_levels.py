@@ -291,8 +291,8 @@ def player(max_input, duplicator):
         # A label outside every canvas is drawn in the world, in its own units: the outline's offset
         # is a fraction of the 0.42 font size, not UI pixels.
         {"type": "Text", "fields": {"text": "you", "fontSize": 0.42, "raycastTarget": False,
-                                    "effect": "Outline", "effectColor": [0.1, 0.1, 0.2, 0.85],
-                                    "effectDistance": [0.02, -0.02]}}]}]
+                                    "effect": "Outline", "effectColor": [0.1, 0.1, 0.2, 1],
+                                    "effectDistance": [0.035, -0.035]}}]}]
     # The player's blob wears what the shop says it wears (skins, patterns, hats).
     worn = [{"type": "WornItems"}]
     return {"type": "ObjectTemplate", "root": {"name": "Player",

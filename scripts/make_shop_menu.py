@@ -12,6 +12,7 @@ unlock-by-ad button. Backdrops above and below the band hide the level's HUD and
 import json
 import os
 
+import ui_json
 from ui_json import image, rect, stretch
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "resources", "UI")
@@ -21,7 +22,8 @@ INK = [0.12, 0.1, 0.25, 0.9]
 def text(value, size, align="MiddleCenter", color=(1, 1, 1, 1), outline=True):
     fields = {"text": value, "fontSize": size, "color": list(color), "alignment": align, "raycastTarget": False}
     if outline:
-        fields.update({"effect": "Outline", "effectColor": INK, "effectDistance": [2, -2]})
+        r = ui_json.outline_reach(size)
+        fields.update({"effect": "Outline", "effectColor": ui_json.OUTLINE, "effectDistance": [r, -r]})
     return {"type": "Text", "fields": fields}
 
 
@@ -94,7 +96,7 @@ def menu():
                                                                 "vertical": True}}],
                   [grid, highlight])
     buy = button("BuyButton", rect((0.5, 0), (0.5, 0), (-150, 180), (520, 170), (0.5, 0)), "ui/button",
-                 (1, 0.82, 0.4, 1), [
+                 (1, 0.6, 0.12, 1), [
                      node("Label", [rect((0, 0.5), (1, 1), (0, -6), (-30, -8), (0.5, 1)), text("BUY", 48)]),
                      node("Coin", [rect((0.5, 0), (0.5, 0), (-70, 16), (56, 56), (0.5, 0)),
                                    image("ui/coin", raycast=False)]),

@@ -4,7 +4,7 @@
 The shapes are white with anti-aliased edges so that an image's colour tints them: rounded rectangles
 in the aspect ratios the menus use (wide buttons, square panels, pills), a disc and a ring for the
 countdown, wedges of a wide band and a needle for the bonus menu's multiplier gauge, the stage-bar
-slots, a confetti square, a gear for the settings button, and a gold coin that is coloured already. The
+slots, a confetti square, a gear for the settings button, the settings switches' icons (speaker, vibrating phone, note), and a gold coin that is coloured already. The
 rounded shapes are drawn at the size they are shown at on the 1080 x 1920 reference layout, so that a
 stretched image keeps round corners. Standard library only; the output is deterministic, so running
 the script again reproduces the committed files byte for byte.
@@ -183,6 +183,44 @@ def finger(width, height):
     return pixel
 
 
+def supersampled(size, inside):
+    """A white shape from a point test in unit coordinates (y down), 4 x 4 samples a pixel."""
+    def pixel(x, y):
+        hits = sum(inside((x + (i + 0.5) / 4) / size, (y + (j + 0.5) / 4) / size) for i in range(4) for j in range(4))
+        return (255, 255, 255, round(255 * hits / 16))
+    return pixel
+
+
+def speaker(u, v):
+    """The sound switch's icon: a speaker with two sound waves."""
+    if 0.1 <= u <= 0.3 and 0.37 <= v <= 0.63:
+        return True
+    if 0.3 <= u <= 0.5 and abs(v - 0.5) <= 0.13 + (u - 0.3) * 1.6:
+        return True
+    d, a = math.hypot(u - 0.5, v - 0.5), abs(math.atan2(v - 0.5, u - 0.5))
+    return u > 0.5 and a < 0.9 and any(abs(d - r) < 0.04 for r in (0.2, 0.33))
+
+
+def vibrate(u, v):
+    """The vibration switch's icon: a phone between two pairs of shaking lines."""
+    cx, cy = min(max(u, 0.36), 0.64), min(max(v, 0.2), 0.8)
+    if math.hypot(u - cx, v - cy) < 0.06 and not (0.36 <= u <= 0.64 and 0.24 <= v <= 0.72):
+        return True
+    for x, half in ((0.2, 0.2), (0.8, 0.2), (0.07, 0.12), (0.93, 0.12)):
+        if abs(u - x) < 0.035 and abs(v - 0.5) < half:
+            return True
+    return False
+
+
+def note(u, v):
+    """A music switch's icon: an eighth note."""
+    if ((u - 0.36) / 0.16) ** 2 + ((v - 0.74) / 0.12) ** 2 < 1:
+        return True
+    if 0.46 <= u <= 0.52 and 0.16 <= v <= 0.74:
+        return True
+    return 0.52 <= u <= 0.78 and 0.16 + (u - 0.52) * 0.5 <= v <= 0.27 + (u - 0.52) * 0.5
+
+
 SHAPES = {
     "finger": (160, 220, finger(160, 220)),
     "cell": (220, 220, rounded_rect(220, 220, 36)),
@@ -206,6 +244,9 @@ SHAPES = {
     "confetti": (16, 16, rounded_rect(16, 16, 3)),
     "coin": (128, 128, coin(128)),
     "gear": (128, 128, gear(128)),
+    "icon_sound": (96, 96, supersampled(96, speaker)),
+    "icon_vibrate": (96, 96, supersampled(96, vibrate)),
+    "icon_music": (96, 96, supersampled(96, note)),
     "white": (8, 8, lambda x, y: (255, 255, 255, 255)),
 }
 

@@ -19,3 +19,12 @@ def image(sprite=None, color=(1, 1, 1, 1), raycast=True, **extra):
         fields["sprite"] = {"resource": "sprites/" + sprite}
     fields.update(extra)
     return {"type": "Image", "fields": fields}
+
+
+# Text outlines: opaque ink, and wide enough to stay readable over any floor or sky (at least two
+# pixels on a 540 x 960 screen, where a reference unit is half a pixel).
+OUTLINE = [0.12, 0.1, 0.25, 1]
+
+
+def outline_reach(font_size):
+    return 6 if font_size >= 80 else 5 if font_size >= 50 else 4

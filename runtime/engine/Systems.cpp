@@ -18,13 +18,14 @@ void InstallRuntimeSystems(Runtime& rt, SystemBackends backends) {
     // The primary pointer drives the UI; it is mouse or first finger, whichever the input layer follows.
     ui.SetPointerSource([](std::vector<PointerState>& out) {
         const Input& in = Input::Current();
-        if (!in.PointerHeld() && !in.PointerDown() && !in.PointerUp()) return;
+        if (!in.PointerHeld() && !in.PointerDown() && !in.PointerUp() && in.WheelScroll() == 0) return;
         PointerState s;
         s.pointerId = 0;
         s.position = in.PointerPosition();
         s.down = in.PointerDown();
         s.held = in.PointerHeld();
         s.up = in.PointerUp();
+        s.scroll = in.WheelScroll();
         out.push_back(s);
     });
     rt.AddSystem(std::make_unique<PhysicsWorld>());

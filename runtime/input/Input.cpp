@@ -45,6 +45,7 @@ void Input::PollInput(float realDelta) {
 void Input::BeginFrame() {
     pointerDown = false;
     pointerUp = false;
+    wheelScroll = 0;
     previousPointerPosition = pointerPosition;
     std::erase_if(touches, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -93,6 +94,9 @@ void Input::Apply(const InputEvent& e) {
             break;
         case K::PointerUp:
             Release(e.position);
+            break;
+        case K::Wheel:
+            wheelScroll += e.position.y;
             break;
         case K::TouchDown:
             if (Touch* t = ActiveTouch(e.fingerId)) {  // a repeated down is a move

@@ -49,6 +49,8 @@ public:
     bool PointerUp() const { return pointerUp; }
     Vec2 PointerPosition() const { return pointerPosition; }
     Vec2 PointerDelta() const { return pointerPosition - previousPointerPosition; }
+    // The mouse wheel's scroll this frame in screen pixels (up positive), 0 without one.
+    float WheelScroll() const { return wheelScroll; }
 
     int TouchCount() const { return static_cast<int>(touches.size()); }
     // Index out of range: logged, answers a default touch.
@@ -76,6 +78,7 @@ private:
     bool pointerUp = false;
     Vec2 pointerPosition{0};
     Vec2 previousPointerPosition{0};
+    float wheelScroll = 0;
     int pointerFinger = -1;  // the finger driving the pointer, -1 for the mouse or none
     std::vector<Touch> touches;
 };

@@ -13,9 +13,21 @@
 namespace kest {
 
 struct InputEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp, TouchCancel };
+    enum class Kind {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        Wheel
+    };
     Kind kind;
-    Vec2 position{0};  // screen pixels, origin bottom-left, y up
+    // Screen pixels, origin bottom-left, y up. A Wheel event's y is the scroll in screen pixels (up is
+    // positive: the content beneath the pointer moves down to show what is above); it scrolls what lies
+    // under the pointer's current position.
+    Vec2 position{0};
     int fingerId = 0;  // touches only
 };
 
@@ -28,6 +40,7 @@ public:
     void TouchMove(int fingerId, Vec2 p) { events.push_back({InputEvent::Kind::TouchMove, p, fingerId}); }
     void TouchUp(int fingerId, Vec2 p) { events.push_back({InputEvent::Kind::TouchUp, p, fingerId}); }
     void TouchCancel(int fingerId) { events.push_back({InputEvent::Kind::TouchCancel, Vec2(0), fingerId}); }
+    void Wheel(float pixels) { events.push_back({InputEvent::Kind::Wheel, Vec2(0, pixels), 0}); }
     void Add(const InputEvent& e) { events.push_back(e); }
 
     const std::vector<InputEvent>& Events() const { return events; }

@@ -5,6 +5,9 @@
 #include <algorithm>
 
 namespace kest {
+namespace {
+constexpr float kWheelNotchUnits = 60;
+}  // namespace
 
 void WindowInputSource::SetSizes(int ww, int wh, int dw, int dh) {
     windowWidth = static_cast<float>(std::max(ww, 1));
@@ -14,11 +17,12 @@ void WindowInputSource::SetSizes(int ww, int wh, int dw, int dh) {
 }
 
 Vec2 WindowInputSource::FromWindow(float x, float y) const {
-    return {x * drawableWidth / windowWidth, (windowHeight - y) * drawableHeight / windowHeight};
+    return Vec2{x * drawableWidth / windowWidth, (windowHeight - y) * drawableHeight / windowHeight} -
+           gameOrigin;
 }
 
 Vec2 WindowInputSource::FromNormalized(float x, float y) const {
-    return {x * drawableWidth, (1.0f - y) * drawableHeight};
+    return Vec2{x * drawableWidth, (1.0f - y) * drawableHeight} - gameOrigin;
 }
 
 int WindowInputSource::FingerId(int64_t sdlFinger, bool create) {
@@ -47,6 +51,14 @@ bool WindowInputSource::HandleEvent(const SDL_Event& e) {
                 queued.PointerDown(lastMouse);
             else
                 queued.PointerUp(lastMouse);
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) return false;
+            // One notch scrolls 60 window units; a flipped wheel reports the other sign.
+            const float notches =
+                static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+            queued.Wheel(notches * kWheelNotchUnits * drawableHeight / windowHeight);
             return true;
         }
         case SDL_MOUSEMOTION:

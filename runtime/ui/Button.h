@@ -4,6 +4,9 @@
 // The target graphic (the Image on the same object unless set) is tinted normalColor, pressedColor
 // while a pointer holds it, or disabledColor while not interactable; the tint is refreshed by every
 // layout pass and at once by the pointer handlers.
+// A click also gives the button a short pop: its scale swells by `clickPunch` and settles back over
+// `clickPunchSeconds` of real time, driven by the layout pass (0 turns it off). The scale it settles
+// to is the one it had when clicked.
 #pragma once
 
 #include "runtime/ui/Graphic.h"
@@ -23,6 +26,8 @@ public:
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     CallbackList<> onClick;
+    float clickPunch = 0.08f;
+    float clickPunchSeconds = 0.18f;
 
     // Its own flag and every canvas group above.
     bool IsInteractable() const;
@@ -43,7 +48,11 @@ protected:
 
 private:
     void ApplyTint(bool interactableNow);
+    void StepPunch(RectTransform& rect);
+    void EndPunch();
     bool pressed = false;
+    double punchStart = -1;  // real time of the click being shown, -1 for none
+    Vec3 restScale{1};
 };
 
 }  // namespace kest

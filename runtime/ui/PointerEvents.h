@@ -24,6 +24,7 @@ struct PointerState {
     bool down = false;
     bool held = false;
     bool up = false;
+    float scroll = 0;  // the wheel's scroll this frame, screen pixels, up positive
 };
 
 struct PointerEventData {
@@ -44,6 +45,7 @@ struct PointerEventData {
     Ref<SceneObject> pointerPress;
     Ref<SceneObject> rawPointerPress;  // the object hit at pointer down, whoever handled it
     Ref<SceneObject> pointerDrag;
+    float scrollDelta = 0;  // the wheel's scroll this frame (screen pixels, up positive)
 };
 
 // Handler interfaces. A component implements any of them; the event system looks for the first object
@@ -78,6 +80,13 @@ class IEndDragHandler {
 public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& data) = 0;
+};
+
+// The mouse wheel over an object (or a child of it): data.scrollDelta holds this frame's scroll.
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& data) = 0;
 };
 
 }  // namespace kest

@@ -97,6 +97,20 @@ void ScrollView::OnDrag(PointerEventData& data) {
     Clamp();
 }
 
+void ScrollView::OnScroll(PointerEventData& data) {
+    RectTransform* c = content.Get();
+    if (!c || !IsActiveAndEnabled() || data.scrollDelta == 0) return;
+    const Vec2 perUnit = PixelsPerUnit(*c);
+    // Wheel up shows what is above: the content moves down, as a drag downwards would move it.
+    Vec2 move{0};
+    if (vertical && perUnit.y != 0)
+        move.y = -data.scrollDelta / perUnit.y;
+    else if (horizontal && perUnit.x != 0)
+        move.x = data.scrollDelta / perUnit.x;
+    c->SetAnchoredPosition(c->anchoredPosition + move);
+    Clamp();
+}
+
 void ScrollView::OnEndDrag(PointerEventData&) {
     dragging = false;
 }

@@ -1,7 +1,8 @@
 // ScrollView: a viewport that shows part of a larger content rectangle and moves it when dragged.
 // The vertical normalised position is 1 with the content's top at the viewport's top and 0 with its
 // bottom at the viewport's bottom; setting it moves the content at once. Dragging moves the content
-// along the enabled axes, kept inside the viewport (no overscroll, no inertia).
+// along the enabled axes, kept inside the viewport (no overscroll, no inertia); so does the mouse wheel
+// over it (vertically, or sideways when only horizontal is on).
 // content and viewport are RectTransforms below the scroll view; the viewport defaults to the scroll
 // view's own rectangle.
 #pragma once
@@ -14,7 +15,8 @@ namespace kest {
 class ScrollView final : public UIBehaviour,
                          public IBeginDragHandler,
                          public IDragHandler,
-                         public IEndDragHandler {
+                         public IEndDragHandler,
+                         public IScrollHandler {
 public:
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;
@@ -29,6 +31,8 @@ public:
     void OnBeginDrag(PointerEventData& data) override;
     void OnDrag(PointerEventData& data) override;
     void OnEndDrag(PointerEventData& data) override;
+    // The wheel moves the content as a drag of that many pixels would, kept inside the viewport.
+    void OnScroll(PointerEventData& data) override;
 
 private:
     RectTransform& Viewport();

@@ -217,6 +217,11 @@ void UIEventSystem::ProcessPointer(const PointerState& state) {
     Raycast(state.position, hit);
     d.hitGraphic = hit.graphic;
     d.hitObject = hit.object;
+    // The wheel scrolls the nearest scroll handler at or above what the pointer is over.
+    d.scrollDelta = state.scroll;
+    if (state.scroll != 0)
+        Execute<IScrollHandler>(FindHandlerObject<IScrollHandler>(hit.object.Get()),
+                                [&](IScrollHandler& h) { h.OnScroll(d); });
 
     // A new press while the previous one was never reported up: end the old press first.
     if (state.down && d.pressed) EndPress(d);

@@ -225,7 +225,11 @@ void UIGeometry::AppendEffectAndGlyphs(const Text& text, const Mat4& m, Rgba8 c,
         if (text.effect == TextEffect::Shadow) {
             AppendGlyphs(m, d, e);
         } else {
-            for (Vec2 o : {Vec2(d.x, d.y), Vec2(-d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, -d.y)})
+            // Eight copies around the glyphs: the diagonals at the effect distance, then the four
+            // sides as far out, so a thick outline stays closed along straight strokes too.
+            const float r = std::max(std::abs(d.x), std::abs(d.y));
+            for (Vec2 o : {Vec2(d.x, d.y), Vec2(-d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, -d.y), Vec2(r, 0),
+                           Vec2(-r, 0), Vec2(0, r), Vec2(0, -r)})
                 AppendGlyphs(m, o, e);
         }
     }

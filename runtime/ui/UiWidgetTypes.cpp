@@ -99,6 +99,8 @@ void RegisterUI(FieldRegistry& r) {
         .Field("normalColor", &Button::normalColor)
         .Field("pressedColor", &Button::pressedColor)
         .Field("disabledColor", &Button::disabledColor)
+        .Field("clickPunch", &Button::clickPunch)
+        .Field("clickPunchSeconds", &Button::clickPunchSeconds)
         .Field("onClick", &Button::onClick);
     r.AddComponentType<ScrollView>("ScrollView")
         .Field("content", &ScrollView::content)

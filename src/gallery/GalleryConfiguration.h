@@ -42,6 +42,11 @@ public:
     bool HasBonusLevels = false;
 
     const std::vector<LevelHolder>& Levels() const { return m_levels; }
+    // Whether the level at `index` closes a group of CheckpointsPerLevel levels as its bonus level.
+    bool IsBonusLevel(int32_t index) const {
+        return HasBonusLevels && CheckpointsPerLevel >= 2 && index >= 0 &&
+               (index + 1) % CheckpointsPerLevel == 0;
+    }
 
     // A configuration with one holder per ID, in order, each with the icon at the same position (none
     // where `levelIcons` is shorter) and Index = its position.

@@ -25,6 +25,11 @@ void GalleryItem::Initialize(const GalleryConfiguration::LevelHolder& value, int
     }
     if (kest::Text* text = highscoreText.Get()) text->text = ScoreText(highscore);
     if (kest::SceneObject* lock = lockIcon.Get()) lock->SetActive(!isUnlocked);
+    if (kest::Text* number = levelNumberText.Get()) number->SetText(std::to_string(level.Index + 1));
+    if (kest::SceneObject* mark = bonusMark.Get()) {
+        const GalleryConfiguration* config = gallery ? gallery->Configuration() : nullptr;
+        mark->SetActive(config && config->IsBonusLevel(level.Index));
+    }
 }
 
 void GalleryItem::RegisterFields(kest::FieldRegistry& r) {
@@ -32,7 +37,9 @@ void GalleryItem::RegisterFields(kest::FieldRegistry& r) {
         .Field("m_background", &GalleryItem::m_background)
         .Field("icon", &GalleryItem::icon)
         .Field("highscoreText", &GalleryItem::highscoreText)
-        .Field("lockIcon", &GalleryItem::lockIcon);
+        .Field("lockIcon", &GalleryItem::lockIcon)
+        .Field("levelNumberText", &GalleryItem::levelNumberText)
+        .Field("bonusMark", &GalleryItem::bonusMark);
 }
 
 }  // namespace KestTemplateNamespace

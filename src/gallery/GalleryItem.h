@@ -1,7 +1,7 @@
 // GalleryItem: one cell of the gallery menu's grid: the level's picture, its best score or a dash,
-// and a padlock while the level cannot be played. Copied from the menu's cell template by
-// GalleryModule at the first opening after a configuration is installed, refilled by Initialize at
-// every change of its level's score, destroyed with the next configuration.
+// and a padlock while the level cannot be played; optionally its number and a mark on a bonus level. Copied
+// from the menu's cell template by GalleryModule at the first opening after a configuration is installed,
+// refilled by Initialize at every change of its level's score, destroyed with the next configuration.
 #pragma once
 
 #include <string>
@@ -26,6 +26,8 @@ public:
     kest::Ref<kest::Image> icon;
     kest::Ref<kest::Text> highscoreText;
     kest::Ref<kest::SceneObject> lockIcon;
+    kest::Ref<kest::Text> levelNumberText;   // optional: the level's number, counted from 1
+    kest::Ref<kest::SceneObject> bonusMark;  // optional: shown on the gallery's bonus levels
 
     // Fills the cell; a highscore below 0 shows the level locked.
     void Initialize(const GalleryConfiguration::LevelHolder& level, int highscore);

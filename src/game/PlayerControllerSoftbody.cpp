@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/KestTemplate.h"
 #include "game/InputController.h"
 #include "game/Painter.h"
 #include "runtime/assets/FieldRegistry.h"
@@ -9,6 +10,7 @@
 #include "runtime/physics/SoftBody.h"
 #include "runtime/render/Camera.h"
 #include "runtime/ui/Text.h"
+#include "ui/UIModule.h"
 
 void PlayerControllerSoftbody::Awake() {
     softBody = kest::Ref<kest::SoftBody>(GetComponentInParent<kest::SoftBody>());
@@ -23,6 +25,11 @@ void PlayerControllerSoftbody::Update() {
     const kest::Vec3 blob = GetTransform().Position();
     DrawAimLine(blob);
     if (kest::Transform* label = youText.Get()) {
+        // The shop previews the blob in a short band under its panel, where the label would be cut
+        // off by the panel's edge: it stands aside while the shop is open.
+        const auto* ui = KestTemplate::UI.Get();
+        const bool shopOpen = ui && ui->IsVisible(KestTemplateNamespace::UIElementType::ShopMenu);
+        if (label->GetSceneObject().ActiveSelf() == shopOpen) label->GetSceneObject().SetActive(!shopOpen);
         // The main camera is looked up by tag over the whole scene; keep it while it lives.
         if (!mainCamera) mainCamera = kest::Ref<kest::Camera>(kest::Camera::Main());
         if (const kest::Camera* cam = mainCamera.Get())

@@ -13,6 +13,7 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
+#include "runtime/engine/Engine.h"
 #include "runtime/services/Haptics.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/CanvasGroup.h"
@@ -491,6 +492,28 @@ CustomizationItem* ShopModule::GetRandomUnlockItem() {
     return last;
 }
 
+// A bought item's cell pops (up to 1.25 times its size and back, in real time) under the celebration,
+// so the unlock shows on the menu itself as well as in the confetti over the scene.
+void ShopModule::CelebrateUnlock(ShopItem& cell) {
+    if (UIModule* ui = KestTemplate::UI.Get()) ui->PlayCelebrationParticles();
+    if (!kest::Engine::HasCurrent()) return;
+    kest::Transform& t = cell.GetTransform();
+    const kest::Ref<kest::Object> target(&cell.GetSceneObject());
+    kest::TweenService& tweens = kest::Engine::Current().Tweens();
+    tweens.KillByTarget(target, true);
+    const kest::Ref<kest::Transform> ref(&t);
+    const kest::Vec3 rest = t.LocalScale();
+    tweens
+        .To<kest::Vec3>([ref, rest] { return ref ? ref->LocalScale() : rest; },
+                        [ref](kest::Vec3 v) {
+                            if (ref) ref->SetLocalScale(v);
+                        },
+                        rest * 1.25f, 0.15f)
+        .SetLoops(2, kest::LoopType::Yoyo)
+        .SetUpdate(kest::UpdateClock::Real)
+        .SetTarget(target);
+}
+
 bool ShopModule::BuyItem(bool viaVideoAd) {
     if (randomUnlockRoutine) return true;
     const bool random = IsSelectedTabUsingRandomUnlock();
@@ -531,6 +554,7 @@ bool ShopModule::BuyItem(bool viaVideoAd) {
         OnShopItemClicked(cell);
         PlayHaptic(kest::HapticKind::Success);
         PlayUnlockSound();
+        CelebrateUnlock(*cell);
     }
 
     ShopConfiguration* config = configuration.Get();

@@ -200,6 +200,7 @@ public:
 
 private:
     void PrepareMenu();
+    void CelebrateUnlock(ShopItem& cell);
     void BuildTabButton(size_t index);
     void OnBuyButtonClicked();
     void OnWatchVideoAdButtonClicked();

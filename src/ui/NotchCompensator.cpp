@@ -11,12 +11,17 @@ void NotchCompensator::RegisterFields(kest::FieldRegistry& r) {
     r.AddComponentType<NotchCompensator>("NotchCompensator")
         .Field("referenceResolution", &NotchCompensator::referenceResolution)
         .Field("topPanels", &NotchCompensator::topPanels)
-        .Field("bottomPanels", &NotchCompensator::bottomPanels);
+        .Field("bottomPanels", &NotchCompensator::bottomPanels)
+        .Field("topStretchPanels", &NotchCompensator::topStretchPanels)
+        .Field("topShiftPanels", &NotchCompensator::topShiftPanels);
 }
 
 void NotchCompensator::OnUIAwake() {
     std::erase_if(topPanels, [](const auto& p) { return !p; });
     std::erase_if(bottomPanels, [](const auto& p) { return !p; });
+    std::erase_if(topStretchPanels, [](const auto& p) { return !p; });
+    std::erase_if(topShiftPanels, [](const auto& p) { return !p; });
+    for (const auto& p : topShiftPanels) shiftPanelsAuthoredY.push_back(p->anchoredPosition.y);
 }
 
 void NotchCompensator::Start() {
@@ -53,7 +58,7 @@ void NotchCompensator::OnBannerAdVisibilityChanged(bool isVisible) {
 }
 
 void NotchCompensator::RefreshTop(float additionalObscuredHeight) {
-    if (topPanels.empty()) return;
+    if (topPanels.empty() && topStretchPanels.empty() && topShiftPanels.empty()) return;
     const kest::ScreenState& screen = kest::Runtime::Current().screen;
     if (screen.height <= 0) return;
     const float h = static_cast<float>(screen.height);
@@ -62,6 +67,22 @@ void NotchCompensator::RefreshTop(float additionalObscuredHeight) {
     for (const auto& ref : topPanels)
         if (kest::RectTransform* panel = ref.Get())
             if (panel->anchoredPosition.y > y) panel->SetAnchoredPosition({panel->anchoredPosition.x, y});
+    // A stretched panel's top edge sits at offset `top` from its parent's top; its bottom stays put.
+    for (const auto& ref : topStretchPanels)
+        if (kest::RectTransform* panel = ref.Get()) {
+            const float bottom = panel->anchoredPosition.y - panel->sizeDelta.y * panel->pivot.y;
+            const float top = panel->anchoredPosition.y + panel->sizeDelta.y * (1 - panel->pivot.y);
+            if (top <= y) continue;
+            const float height = y - bottom;
+            panel->sizeDelta = {panel->sizeDelta.x, height};
+            panel->SetAnchoredPosition({panel->anchoredPosition.x, bottom + height * panel->pivot.y});
+        }
+    for (size_t i = 0; i < topShiftPanels.size(); ++i)
+        if (kest::RectTransform* panel = topShiftPanels[i].Get()) {
+            const float target = shiftPanelsAuthoredY[i] + y;
+            if (panel->anchoredPosition.y > target)
+                panel->SetAnchoredPosition({panel->anchoredPosition.x, target});
+        }
 }
 
 void NotchCompensator::RefreshBottom(float additionalObscuredHeight) {

@@ -4,6 +4,11 @@
 // move inwards: one the layout already placed further in stays, and nothing moves back when the
 // banner goes. Follows the ads module's banner from its first frame until it is disabled (it does not
 // subscribe again when re-enabled); without an ads module it lays out for the safe area alone.
+// Top stretch panels (a whole menu stretched over its canvas) keep their bottom edge and have their
+// top edge pulled down the same way, so what is anchored to their top clears the banner while what is
+// anchored to their bottom stays, and a scroll view stretched between the two gets shorter. Top shift
+// panels (anchored anywhere) move down from where they were authored by the height the top loses, so
+// a group of them keeps its own spacing.
 #pragma once
 
 #include <vector>
@@ -22,6 +27,8 @@ public:
     float referenceResolution = 1080;
     std::vector<kest::Ref<kest::RectTransform>> topPanels;
     std::vector<kest::Ref<kest::RectTransform>> bottomPanels;
+    std::vector<kest::Ref<kest::RectTransform>> topStretchPanels;  // anchored 0..1 vertically
+    std::vector<kest::Ref<kest::RectTransform>> topShiftPanels;
 
     void Start() override;
     void OnDisable() override;
@@ -39,6 +46,7 @@ protected:
 
 private:
     int subscription = 0;
+    std::vector<float> shiftPanelsAuthoredY;  // the anchored y of each top shift panel at creation
 };
 
 }  // namespace KestTemplateNamespace

@@ -83,6 +83,10 @@ void UIModule::SpawnCollectedCoins(kest::Vec2 screenPos, int spawnedCoins, int g
     if (parent && !parent->GetSceneObject().ActiveSelf()) parent->GetSceneObject().SetActive(true);
     kest::Text* counter = totalCoinsText.Get();
     if (spawnedCoins < 0 || !counter || !spawnedCoinsPool) return;
+    // The coins fly to a counter the player can see: the HUD's, brought back when the level's end
+    // has hidden it.
+    if (!IsVisible(UIElementType::TotalCoinsText))
+        Show(UIElementType::TotalCoinsText, UI_ELEMENTS_DEFAULT_TOGGLE_DURATION);
     if (parent) kest::UILayout::Refresh(*parent);  // coins convert screen points with it at once
 
     // The counter's centre in screen pixels, fresh even when the HUD moved this frame.

@@ -6,6 +6,7 @@
 #include "ui/MenuTitle.h"
 #include "ui/NotchCompensator.h"
 #include "ui/ProgressBar.h"
+#include "ui/SettingsSwitch.h"
 #include "ui/SpawnedCoin.h"
 #include "ui/UIModule.h"
 
@@ -25,6 +26,7 @@ void RegisterUITypes(kest::ResourceStore& store) {
     ProgressBar::RegisterFields(r);
     NotchCompensator::RegisterFields(r);
     MenuTitle::RegisterFields(r);
+    SettingsSwitch::RegisterFields(r);
 }
 
 namespace KestTemplateNamespace {

@@ -30,6 +30,27 @@ TEST(WindowHost, OffscreenRunWritesTheLastFrameAsAPng) {
     EXPECT_EQ(h, 300);
 }
 
+TEST(WindowHost, LandscapeDrawablesLetterboxThePortraitGame) {
+    const struct {
+        int w, h;
+        PixelRect game;
+    } cases[] = {
+        {540, 960, {0, 0, 540, 960}},       // portrait 9:16 fills it
+        {1080, 2400, {0, 0, 1080, 2400}},   // a taller phone too
+        {1920, 1080, {656, 0, 608, 1080}},  // landscape: a centred 9:16 column
+        {768, 1024, {0, 0, 768, 1024}},     // 3:4 still fills it
+        {1000, 1000, {218, 0, 563, 1000}},  // square
+        {0, 0, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const PixelRect g = LetterboxedGame(c.w, c.h);
+        EXPECT_EQ(g.x, c.game.x) << c.w << "x" << c.h;
+        EXPECT_EQ(g.width, c.game.width) << c.w << "x" << c.h;
+        EXPECT_EQ(g.height, c.game.height) << c.w << "x" << c.h;
+        EXPECT_EQ(g.y, 0);
+    }
+}
+
 TEST(WindowHost, ScreenshotWithoutGlIsAnErrorNotASilentSuccess) {
     TempDir dir;
     AppOptions o;

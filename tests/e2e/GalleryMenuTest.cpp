@@ -186,4 +186,18 @@ TEST_F(GalleryMenuTest, CellsAreBuiltOnceAndRefreshedByANewScore) {
     EXPECT_EQ(CellText(0), "Score: 70%");
 }
 
+// Every cell names its level from 1, and only the configuration's bonus levels (the tenth of each
+// group of ten) carry the bonus mark.
+TEST_F(GalleryMenuTest, CellsShowTheirNumberAndMarkTheBonusLevel) {
+    Tap(*ui().galleryButton);
+    ASSERT_TRUE(ui().IsVisible(UIElementType::GalleryMenu));
+    for (int i = 0; i < 10; ++i) {
+        const GalleryItem* cell = gallery().Item(i);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(cell->levelNumberText && cell->bonusMark) << "cell " << i;
+        EXPECT_EQ(cell->levelNumberText->text, std::to_string(i + 1));
+        EXPECT_EQ(cell->bonusMark->ActiveSelf(), i == 9) << "cell " << i;
+    }
+}
+
 }  // namespace

@@ -55,6 +55,33 @@ TEST_F(WindowInput, MouseBecomesThePointerInDrawablePixelsWithYUp) {
     EXPECT_TRUE(Polled(source).empty()) << "a poll takes the events";
 }
 
+// Wheel notches become scroll in drawable pixels (up positive, a flipped wheel turned back); the
+// input layer sums a frame's wheel and forgets it at the next frame.
+TEST_F(WindowInput, WheelNotchesScrollSixtyWindowUnitsForOneFrame) {
+    const auto wheel = [](int y, Uint32 direction) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        e.wheel.direction = direction;
+        return e;
+    };
+    EXPECT_TRUE(source.HandleEvent(wheel(2, SDL_MOUSEWHEEL_NORMAL)));
+    EXPECT_TRUE(source.HandleEvent(wheel(1, SDL_MOUSEWHEEL_FLIPPED)));
+    EXPECT_FALSE(source.HandleEvent(wheel(0, SDL_MOUSEWHEEL_NORMAL))) << "a sideways-only wheel";
+    InputEvents events;
+    source.Poll({}, events);
+    ASSERT_EQ(events.Events().size(), 2u);
+    EXPECT_EQ(events.Events()[0].kind, InputEvent::Kind::Wheel);
+    EXPECT_FLOAT_EQ(events.Events()[0].position.y, 240);  // 2 x 60 units x 2 pixels a unit
+    EXPECT_FLOAT_EQ(events.Events()[1].position.y, -120);
+    Input input;
+    input.BeginFrame();
+    input.Apply(events);
+    EXPECT_FLOAT_EQ(input.WheelScroll(), 120);
+    input.BeginFrame();
+    EXPECT_FLOAT_EQ(input.WheelScroll(), 0);
+}
+
 TEST_F(WindowInput, TouchesDriveTouchesAndTheirMouseEchoesAreDropped) {
     source.HandleEvent(Finger(SDL_FINGERDOWN, 77, 0.25f, 0.75f));
     EXPECT_FALSE(source.HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 135, 720, SDL_TOUCH_MOUSEID)));

@@ -120,6 +120,45 @@ TEST_F(NotchTest, BottomPanelsClearAVisibleBannerAndStayWhenItGoes) {
     EXPECT_FLOAT_EQ(bottom->anchoredPosition.y, 67.5f);
 }
 
+// A top banner pulls a stretched menu's top edge down (its bottom stays) and moves shifted panels down
+// from where they were authored by the same height, so two of them keep their spacing.
+TEST_F(NotchTest, TopBannerShrinksStretchedMenusAndShiftsGroupsKeepingTheirSpacing) {
+    SceneObject& canvas = rt.CreateObjectUnderConstruction("Menus");
+    canvas.AddComponent<Canvas>();
+    auto* menu =
+        &rt.CreateObjectUnderConstruction("Menu", &canvas.GetTransform()).AddComponent<RectTransform>();
+    menu->anchorMin = {0, 0};
+    menu->anchorMax = {1, 1};
+    menu->sizeDelta = {0, 0};
+    auto* title =
+        &rt.CreateObjectUnderConstruction("Title", &canvas.GetTransform()).AddComponent<RectTransform>();
+    auto* rank =
+        &rt.CreateObjectUnderConstruction("Rank", &canvas.GetTransform()).AddComponent<RectTransform>();
+    title->anchoredPosition = {0, -40};
+    rank->anchoredPosition = {3, -220};
+    auto& menus = canvas.AddComponent<NotchCompensator>();
+    menus.topStretchPanels = {menu};
+    menus.topShiftPanels = {title, rank};
+    rt.FinishConstruction(canvas);
+    auto& ads = modules->AddComponent<BannerAds>();
+    KestTemplate::Ads = &ads;
+    rt.Step();
+    // The notch alone: 36 units.
+    EXPECT_FLOAT_EQ(menu->sizeDelta.y, -36);
+    EXPECT_FLOAT_EQ(menu->anchoredPosition.y, -18);
+    EXPECT_FLOAT_EQ(title->anchoredPosition.y, -76);
+    EXPECT_FLOAT_EQ(rank->anchoredPosition.y, -256);
+    // Notch and a 150 px top banner: 36 + 67.5 units; nothing moves twice.
+    ads.Report(true, 150, false);
+    EXPECT_FLOAT_EQ(menu->sizeDelta.y, -103.5f);
+    EXPECT_FLOAT_EQ(menu->anchoredPosition.y, -51.75f);
+    EXPECT_FLOAT_EQ(title->anchoredPosition.y, -143.5f);
+    EXPECT_EQ(rank->anchoredPosition, Vec2(3, -323.5f));
+    ads.Report(false, 150, false);
+    EXPECT_FLOAT_EQ(menu->sizeDelta.y, -103.5f);
+    EXPECT_FLOAT_EQ(rank->anchoredPosition.y, -323.5f);
+}
+
 TEST_F(NotchTest, BannerStripShowsOnlyWithTheBannerAndCoversItsEdge) {
     auto& ads = modules->AddComponent<BannerAds>();
     KestTemplate::Ads = &ads;

@@ -204,6 +204,29 @@ TEST_F(UIEventSystemTest, ButtonClicksOnlyWhenInteractable) {
     EXPECT_FALSE(button.IsInteractable());
 }
 
+// A click pops the button (its scale swells, then settles back to what it was within the punch's
+// length); a second click mid-pop settles to the same scale, and a refused click does not pop.
+TEST_F(UIEventSystemTest, AClickPopsTheButtonAndItSettlesToItsOwnScale) {
+    Canvas& canvas = MakeCanvas("canvas");
+    Image& image = MakeImage("button", canvas.GetTransform(), {0, 0, 100, 100});
+    Button& button = image.GetSceneObject().AddComponent<Button>();
+    Transform& t = button.GetTransform();
+    t.SetLocalScale(Vec3(2));
+    Press({50, 50});
+    Release({50, 50});
+    rt.Step();
+    EXPECT_GT(t.LocalScale().x, 2.0f);
+    Press({50, 50});
+    Release({50, 50});
+    rt.RunFrames(int(button.clickPunchSeconds * 60) + 2);
+    EXPECT_EQ(t.LocalScale(), Vec3(2));
+    button.interactable = false;
+    Press({50, 50});
+    Release({50, 50});
+    rt.Step();
+    EXPECT_EQ(t.LocalScale(), Vec3(2));
+}
+
 TEST_F(UIEventSystemTest, PointerOverUIAndEmptyGraphic) {
     Canvas& canvas = MakeCanvas("canvas");
     RectTransform& area = MakeRect("touchArea", canvas.GetTransform(), {0, 0, 200, 200});

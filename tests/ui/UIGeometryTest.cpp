@@ -237,7 +237,7 @@ TEST_F(UIGeometryTest, WorldSpaceLabelKeepsItsPlaneMatrixAndLayer) {
     EXPECT_EQ(draw.layer, 5);
     EXPECT_EQ(draw.texture, geometry.FontTexture());
     EXPECT_EQ(draw.localToWorld, o.GetTransform().LocalToWorld());
-    ASSERT_EQ(draw.count, 3 * 6 * 5) << "three glyphs, each with four outline copies";
+    ASSERT_EQ(draw.count, 3 * 6 * 9) << "three glyphs, each with eight outline copies";
     EXPECT_EQ(draw.first, 0);
     EXPECT_EQ(list.worldVertices.size(), size_t(draw.count));
     // The glyphs themselves come last, left to right, inside the 1.2 x 0.4 rectangle around the pivot.
@@ -245,7 +245,7 @@ TEST_F(UIGeometryTest, WorldSpaceLabelKeepsItsPlaneMatrixAndLayer) {
     for (int g = 0; g < 3; ++g) {
         Vec2 lo(1e9f), hi(-1e9f);
         for (int i = 0; i < 6; ++i) {
-            const Vec2 p = list.worldVertices[size_t(4 * 3 * 6 + g * 6 + i)].position;
+            const Vec2 p = list.worldVertices[size_t(8 * 3 * 6 + g * 6 + i)].position;
             lo = glm::min(lo, p);
             hi = glm::max(hi, p);
         }
@@ -256,10 +256,15 @@ TEST_F(UIGeometryTest, WorldSpaceLabelKeepsItsPlaneMatrixAndLayer) {
         EXPECT_LE(hi.y, 0.2f);
         lastLeft = lo.x;
     }
-    // The first outline copy is the glyphs moved by the effect distance.
-    const Vec2 shift = list.worldVertices[0].position - list.worldVertices[size_t(4 * 3 * 6)].position;
+    // The first outline copy is the glyphs moved by the effect distance; the fifth moves them sideways
+    // as far, closing the outline along upright strokes.
+    const Vec2 glyph0 = list.worldVertices[size_t(8 * 3 * 6)].position;
+    const Vec2 shift = list.worldVertices[0].position - glyph0;
     EXPECT_NEAR(shift.x, 0.02f, 1e-5f);
     EXPECT_NEAR(shift.y, -0.02f, 1e-5f);
+    const Vec2 side = list.worldVertices[size_t(4 * 3 * 6)].position - glyph0;
+    EXPECT_NEAR(side.x, 0.02f, 1e-5f);
+    EXPECT_NEAR(side.y, 0.0f, 1e-5f);
     // The canvas label is overlay geometry only.
     EXPECT_FALSE(list.vertices.empty());
 

@@ -145,6 +145,22 @@ TEST_F(UIWidgetsTest, ScrollViewNormalisedPositionMovesTheContent) {
     Hold({150, 130});
     Release({150, 130});
     EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 120.0f / 400.0f, 1e-4f);
+
+    // The wheel over a row (a child of the scroll view) scrolls it: up shows what is above, down what
+    // is below, never past either end; a wheel outside the viewport changes nothing.
+    const auto wheel = [&](Vec2 p, float pixels) {
+        events->Feed({0, p, false, false, false, pixels});
+        rt.Step();
+    };
+    scroll.SetVerticalNormalizedPosition(0);
+    wheel({150, 120}, 100);
+    EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 0.25f, 1e-4f);
+    wheel({150, 120}, -40);
+    EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 0.15f, 1e-4f);
+    wheel({150, 120}, 5000);
+    EXPECT_FLOAT_EQ(scroll.VerticalNormalizedPosition(), 1);
+    wheel({50, 50}, -100);
+    EXPECT_FLOAT_EQ(scroll.VerticalNormalizedPosition(), 1);
 }
 
 }  // namespace

@@ -149,6 +149,9 @@ struct GlRenderBackend::Impl {
     int64_t framesDrawn = 0;
     bool pointSampling = false;  // the quality level asks for nearest sampling of world textures
     GLuint scaledFbo = 0, scaledBuffers[2] = {0, 0};
+    std::array<int, 2> origin{0, 0};      // the game screen's corner in the drawable (letterbox)
+    std::array<int, 2> passOrigin{0, 0};  // where this frame's camera passes draw
+    Color letterboxColor{0.08f, 0.07f, 0.14f, 1};
     int scaledWidth = 0, scaledHeight = 0;
 
     // Scratch, kept to reuse its capacity.
@@ -627,9 +630,9 @@ struct GlRenderBackend::Impl {
         const Rect& r = pass.pixelRect;
         const auto box = PixelBox({r.x * scale.x, r.y * scale.y, r.width * scale.x, r.height * scale.y});
         if (box[2] <= 0 || box[3] <= 0 || !pass.camera) return;
-        glViewport(box[0], box[1], box[2], box[3]);
+        glViewport(box[0] + passOrigin[0], box[1] + passOrigin[1], box[2], box[3]);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(box[0], box[1], box[2], box[3]);
+        glScissor(box[0] + passOrigin[0], box[1] + passOrigin[1], box[2], box[3]);
         glDepthMask(GL_TRUE);
         const Camera& cam = *pass.camera;
         if (pass.overlay) {
@@ -707,7 +710,7 @@ struct GlRenderBackend::Impl {
     // The UI's draw data, over every camera pass, in its batch order.
     void DrawUi(int width, int height, const UiDrawList* ui) {
         if (!ui || ui->Empty() || width <= 0 || height <= 0) return;
-        glViewport(0, 0, width, height);
+        glViewport(origin[0], origin[1], width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glUseProgram(uiProgram);
@@ -722,7 +725,8 @@ struct GlRenderBackend::Impl {
             if (b.count <= 0) continue;
             if (b.clipped) {
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(b.scissor.x, b.scissor.y, b.scissor.width, b.scissor.height);
+                glScissor(b.scissor.x + origin[0], b.scissor.y + origin[1], b.scissor.width,
+                          b.scissor.height);
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
@@ -814,7 +818,15 @@ struct GlRenderBackend::Impl {
         }
         pointSampling = !frame.smoothTextures;
         glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, targetWidth, targetHeight);
+        const bool letterboxed = origin[0] != 0 || origin[1] != 0;
+        if (letterboxed) {
+            // The bars beside the game: the whole drawable first, then the game's own area below.
+            glClearColor(letterboxColor.r, letterboxColor.g, letterboxColor.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        // Camera passes draw at the game's origin, or at 0 inside the scaled target.
+        passOrigin = scaled ? std::array<int, 2>{0, 0} : origin;
+        glViewport(passOrigin[0], passOrigin[1], targetWidth, targetHeight);
         glDepthMask(GL_TRUE);
         // Black where no camera draws; skipped when the first camera clears the whole screen anyway.
         const bool firstClearsAll = !frame.passes.empty() && frame.passes.front().camera &&
@@ -824,8 +836,11 @@ struct GlRenderBackend::Impl {
                                         std::array<int, 4>{0, 0, frame.screenWidth, frame.screenHeight} &&
                                     !scaled;
         if (!firstClearsAll) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(passOrigin[0], passOrigin[1], targetWidth, targetHeight);
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
         }
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -834,7 +849,8 @@ struct GlRenderBackend::Impl {
         if (scaled) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, frame.screenWidth, frame.screenHeight,
+            glBlitFramebuffer(0, 0, targetWidth, targetHeight, origin[0], origin[1],
+                              origin[0] + frame.screenWidth, origin[1] + frame.screenHeight,
                               GL_COLOR_BUFFER_BIT, GL_LINEAR);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
@@ -872,6 +888,11 @@ void GlRenderBackend::Draw(const RenderFrame& frame) {
     impl->Draw(frame);
 }
 
+void GlRenderBackend::SetScreenOrigin(int x, int y, Color bars) {
+    impl->origin = {std::max(x, 0), std::max(y, 0)};
+    impl->letterboxColor = bars;
+}
+
 const GlFrameStats& GlRenderBackend::LastFrame() const {
     return impl->stats;
 }
@@ -883,7 +904,7 @@ Screenshot GlRenderBackend::ReadScreen(int width, int height) const {
     s.height = height;
     s.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, s.rgba.data());
+    glReadPixels(impl->origin[0], impl->origin[1], width, height, GL_RGBA, GL_UNSIGNED_BYTE, s.rgba.data());
     return s;
 }
 

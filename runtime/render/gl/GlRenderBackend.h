@@ -58,8 +58,12 @@ public:
 
     // Counts of the last Draw (texture pixels include the uploads handed over before it).
     const GlFrameStats& LastFrame() const;
-    // The default framebuffer as drawn so far this frame (call before the buffers are swapped).
+    // The default framebuffer's game area as drawn so far this frame (call before the buffers are
+    // swapped).
     Screenshot ReadScreen(int width, int height) const;
+    // Where the game's screen (the frame's size) sits in a larger drawable: a landscape window shows the
+    // portrait game in a column, with bars of `bars` beside it. (0, 0): the game fills the drawable.
+    void SetScreenOrigin(int x, int y, Color bars = {0.08f, 0.07f, 0.14f, 1});
 
     GlLighting lighting;
 

@@ -176,3 +176,30 @@ TEST_F(GlUi, WorldSpaceLabelIsDrawnFacingTheCameraOnItsLayerOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game screen letterboxed in a wider drawable: the bars keep their colour, the camera and the UI
+// draw inside the column only, and a screenshot reads the column.
+TEST_F(GlUi, LetterboxedGameDrawsInItsColumnBetweenBars) {
+    const Color bars{0, 0, 1, 1};
+    constexpr int kColumn = 150, kLeft = (Width - kColumn) / 2;
+    rt->screen.SetSize(kColumn, Height);
+    backend->SetScreenOrigin(kLeft, 0, bars);
+    MakeCamera("Cam", {0, 10, 0}, {0, 0, 0}, Color{1, 0, 0, 1});
+    Canvas& canvas = MakeCanvas();
+    MakeRect("Corner", canvas.GetTransform(), {0, 0, 10, 10}).GetSceneObject().AddComponent<Image>().color =
+        Color{0, 1, 0, 1};
+    rt->Step();
+    const Screenshot column = backend->ReadScreen(kColumn, Height);
+    EXPECT_TRUE(Near(column.At(5, 5), Color{0, 1, 0, 1}));
+    EXPECT_TRUE(Near(column.At(kColumn / 2, Height / 2), Color{1, 0, 0, 1}));
+    backend->SetScreenOrigin(0, 0);
+    const Screenshot whole = backend->ReadScreen(Width, Height);
+    EXPECT_TRUE(Near(whole.At(kLeft / 2, Height / 2), bars));
+    EXPECT_TRUE(Near(whole.At(Width - kLeft / 2, Height / 2), bars));
+    EXPECT_TRUE(Near(whole.At(kLeft + 5, 5), Color{0, 1, 0, 1})) << "the UI's origin moved with the column";
+    EXPECT_TRUE(Near(whole.At(kLeft + kColumn / 2, Height / 2), Color{1, 0, 0, 1}));
+}
+
+}  // namespace
