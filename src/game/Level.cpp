@@ -171,7 +171,10 @@ void Level::ColorMark(const kest::Ref<kest::Image>& mark, kest::Color c) {
     if (!image) return;
     std::vector<kest::Graphic*> graphics;
     image->GetSceneObject().GetComponentsInChildren(graphics, true);
-    for (kest::Graphic* g : graphics) g->color = kest::Color(c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, 1);
+    // The mark takes the side's colour; its label stays white on its ink outline, which reads over any
+    // arena behind it.
+    for (kest::Graphic* g : graphics)
+        if (!dynamic_cast<kest::Text*>(g)) g->color = kest::Color(c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, 1);
 }
 
 void Level::ConstructColors() {
