@@ -40,6 +40,7 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/physics/BulletMemory.h"
 #include "runtime/physics/PhysicsWorld.h"
+#include "runtime/render/RenderSystem.h"
 
 // ---- counting allocator ----------------------------------------------------------------------------
 // Every operator new bumps a counter; frees are not counted. Bullet's blocks come from the physics
@@ -118,6 +119,8 @@ struct Game {
         kest::SystemBackends backends;
         if (bot) backends.input = PaintBot::MakeSource(99);
         kest::InstallRuntimeSystems(*rt, std::move(backends));
+        // As the headless host runs it: nothing watches, so nothing is drawn.
+        rt->GetSystem<kest::RenderSystem>()->SetDrawsNothing(true);
         rt->LoadBuildList();
         KestTemplate::ResetAccessors();
         rt->RegisterTypes(&RegisterTemplateTypes);

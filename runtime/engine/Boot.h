@@ -30,7 +30,7 @@ enum class BootFailure { None, CannotStart, DataFolderInUse };
 // build list is missing, malformed or empty, or another process holds the data folder's lock. An
 // unusable data folder is only a warning: the run keeps its state in memory. With the lock taken,
 // temporary files that a killed save left in the folder are removed. Headless (fixed time step) when
-// no render backend is given.
+// no render backend is given; such a run draws nothing (RenderSystem::SetDrawsNothing).
 std::unique_ptr<Engine> BootEngine(const EngineBoot& boot, SystemBackends backends,
                                    BootFailure* failure = nullptr);
 
