@@ -30,6 +30,7 @@ void Transform::Refresh() const {
 }
 
 void Transform::MarkChanged() {
+    Runtime::NoteSceneChange();
     if (stale) return;
     stale = true;
     ++version;
@@ -85,6 +86,7 @@ void Transform::SetSiblingIndex(int index) {
     list.erase(std::find(list.begin(), list.end(), this));
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    Runtime::NoteSceneChange();
 }
 
 Transform* Transform::Find(std::string_view path) const {
