@@ -1,6 +1,5 @@
 #include "app/Simulator.h"
 
-#include <CLI/CLI.hpp>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -10,11 +9,12 @@
 #include <stb/stb_image_write.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -192,7 +192,8 @@ int RunWorker(int argc, char** argv) {
     t.player = player == "idle" ? TrialPlayer::Idle : TrialPlayer::Bot;
     if (serve) return ServeRuns(t, player);
     if (app.count("--level") == 0 || app.count("--seed") == 0 || t.dataDir.empty() || resultFile.empty()) {
-        std::fprintf(stderr, "simulate worker: one run needs --level, --seed, --data-dir and --result (or --serve)\n");
+        std::fprintf(
+            stderr, "simulate worker: one run needs --level, --seed, --data-dir and --result (or --serve)\n");
         return 2;
     }
     return PlayOneRun(t, player, resultFile, pictureFile);
@@ -248,10 +249,16 @@ bool SpawnWorker(Worker& w, const std::string& exe, const SimulateOptions& s) {
         close(in[1]);
         return false;
     }
-    std::vector<std::string> args = {exe, "simulate", "worker", "--serve",
-                                     "--player", s.player,
-                                     "--max-level-seconds", Str(s.maxLevelSeconds),
-                                     "--bot-skill", Str(s.botSkill)};
+    std::vector<std::string> args = {exe,
+                                     "simulate",
+                                     "worker",
+                                     "--serve",
+                                     "--player",
+                                     s.player,
+                                     "--max-level-seconds",
+                                     Str(s.maxLevelSeconds),
+                                     "--bot-skill",
+                                     Str(s.botSkill)};
     if (!s.assetDir.empty()) {
         args.push_back("--asset-dir");
         args.push_back(s.assetDir.string());
@@ -289,7 +296,8 @@ int EndWorker(Worker& w, bool kill = false) {
     w.toWorker = w.fromWorker = -1;
     if (kill) ::kill(w.pid, SIGKILL);
     int status = 0;
-    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {}
+    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
     w.pid = 0;
     w.busy = false;
     return status;
@@ -364,7 +372,9 @@ public:
         double longest = -1;
         for (auto it = byLevel.begin(); it != byLevel.end(); ++it) {
             const auto e = estimates.find(it->first);
-            const double guess = e == estimates.end() ? 1e300 : e->second.runs > 0 ? e->second.seconds / e->second.runs : average;
+            const double guess = e == estimates.end() ? 1e300
+                                 : e->second.runs > 0 ? e->second.seconds / e->second.runs
+                                                      : average;
             // Ties (levels not started yet) go to the higher level: later levels play longer.
             if (guess >= longest) {
                 longest = guess;
@@ -442,11 +452,13 @@ int Coordinate(const SimulateOptions& s) {
 
     const std::string exe = s.workerExecutable.empty() ? SelfExecutable() : s.workerExecutable;
     const double hangSeconds = 2 * s.maxLevelSeconds;
-    std::vector<Worker> workers(static_cast<size_t>(std::min<size_t>(static_cast<size_t>(jobsAtOnce), total)));
+    std::vector<Worker> workers(
+        static_cast<size_t>(std::min<size_t>(static_cast<size_t>(jobsAtOnce), total)));
     std::vector<RunRow> rows;
     const auto began = Clock::now();
     auto lastProgress = began;
-    const auto every = isatty(STDERR_FILENO) ? std::chrono::milliseconds(500) : std::chrono::milliseconds(10000);
+    const auto every =
+        isatty(STDERR_FILENO) ? std::chrono::milliseconds(500) : std::chrono::milliseconds(10000);
 
     // A run that ended one way or another: its row, and the worker free (or gone) for the next.
     const auto finish = [&](Worker& w, RunRow row) {
@@ -457,7 +469,8 @@ int Coordinate(const SimulateOptions& s) {
     };
     std::vector<pollfd> fds;
     std::vector<Worker*> polled;
-    while ((!queue.Empty() || std::any_of(workers.begin(), workers.end(), [](const Worker& w) { return w.busy; })) &&
+    while ((!queue.Empty() ||
+            std::any_of(workers.begin(), workers.end(), [](const Worker& w) { return w.busy; })) &&
            !interrupted) {
         for (Worker& w : workers) {
             if (w.busy || queue.Empty() || interrupted) continue;
@@ -487,7 +500,8 @@ int Coordinate(const SimulateOptions& s) {
                                                   std::chrono::duration<double>(hangSeconds)));
         }
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count();
-        const int ready = poll(fds.data(), fds.size(), static_cast<int>(std::clamp<int64_t>(wait + 1, 0, 60000)));
+        const int ready =
+            poll(fds.data(), fds.size(), static_cast<int>(std::clamp<int64_t>(wait + 1, 0, 60000)));
         if (ready < 0 && errno != EINTR) break;
         for (size_t k = 0; ready > 0 && k < fds.size(); ++k) {
             if (fds[k].revents == 0) continue;

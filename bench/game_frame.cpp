@@ -27,8 +27,6 @@
 #include <vector>
 
 #include "MedianReporter.h"
-#include "runtime/engine/Engine.h"
-#include "runtime/engine/Systems.h"
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
 #include "game/GameTypes.h"
@@ -38,6 +36,8 @@
 #include "game/PlayerControllerSoftbody.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
+#include "runtime/engine/Systems.h"
 #include "runtime/physics/BulletMemory.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/render/RenderSystem.h"

@@ -41,7 +41,8 @@ double BootToFirstFrameMs() {
     auto rt = kest::BootRuntime(o, {}, exitCode);
     if (!rt) return -1;
     rt->Step();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     rt.reset();
     KestTemplate::ResetAccessors();
     return ms;
@@ -74,13 +75,14 @@ int main() {
     std::vector<double> boots, processes;
     for (int i = 0; i < kBoots; ++i) boots.push_back(BootToFirstFrameMs());
     const double boot = Median(boots);
-    std::printf("headless start-up to the first frame, in process: %.1f ms (goal: at most %.0f ms): %s\n", boot,
-                kGoalMs, boot >= 0 && boot <= kGoalMs ? "goal met" : "goal NOT met");
+    std::printf("headless start-up to the first frame, in process: %.1f ms (goal: at most %.0f ms): %s\n",
+                boot, kGoalMs, boot >= 0 && boot <= kGoalMs ? "goal met" : "goal NOT met");
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "kest-paint";
     if (ec || !std::filesystem::exists(exe)) return 0;
     for (int i = 0; i < kBoots; ++i) processes.push_back(ProcessMs(exe.string()));
-    std::printf("  the whole program (kest-paint --headless --frames 1, with process start and exit): %.1f ms\n",
-                Median(processes));
+    std::printf(
+        "  the whole program (kest-paint --headless --frames 1, with process start and exit): %.1f ms\n",
+        Median(processes));
     return 0;
 }

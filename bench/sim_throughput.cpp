@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "MedianReporter.h"
 #include "../tests/TempDir.h"
+#include "MedianReporter.h"
 #include "app/LevelTrial.h"
 #include "app/SimulationReport.h"
 #include "app/Simulator.h"
@@ -60,9 +60,17 @@ struct Study {
 // A 200-run study through the simulator itself, with `workers` worker processes of kest-paint.
 Study RunStudy(const std::filesystem::path& kestPaint, int workers) {
     TempDir out;
-    std::vector<std::string> args = {"simulate", "--levels", "1-10", "--runs", "20", "--jobs",
-                                     std::to_string(workers), "--out", (out.path / "study").string(),
-                                     "--worker-executable", kestPaint.string()};
+    std::vector<std::string> args = {"simulate",
+                                     "--levels",
+                                     "1-10",
+                                     "--runs",
+                                     "20",
+                                     "--jobs",
+                                     std::to_string(workers),
+                                     "--out",
+                                     (out.path / "study").string(),
+                                     "--worker-executable",
+                                     kestPaint.string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     const auto start = std::chrono::steady_clock::now();
@@ -85,11 +93,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     kest::Log::SetStderrLevel(kest::LogLevel::Error);
     const double one = reporter.counters["BM_OneWorker"]["game_s_per_wall_s"];
-    std::printf("\none worker, levels 1-10 with boot and level load: %.0fx real time (goal >= %.0fx): %s\n", one,
-                kOneWorkerGoal, one >= kOneWorkerGoal ? "goal met" : "goal NOT met");
+    std::printf("\none worker, levels 1-10 with boot and level load: %.0fx real time (goal >= %.0fx): %s\n",
+                one, kOneWorkerGoal, one >= kOneWorkerGoal ? "goal met" : "goal NOT met");
 
     std::error_code ec;
-    const std::filesystem::path kestPaint = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "kest-paint";
+    const std::filesystem::path kestPaint =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "kest-paint";
     if (ec || !std::filesystem::exists(kestPaint)) {
         std::printf("all workers: no kest-paint beside this program, so no study was run\n");
         return 0;
@@ -99,9 +108,10 @@ int main(int argc, char** argv) {
     const double rate = all.wallSeconds > 0 ? all.gameSeconds / all.wallSeconds : 0;
     const double perWorker = rate / cores;
     const double scaling = one > 0 ? rate / (cores * one) : 0;
-    std::printf("all workers, %d cores of the affinity mask, a %zu-run study: %.0f game seconds per wall second "
-                "in %.1f s, %.0fx real time per worker\n",
-                cores, all.runs, rate, all.wallSeconds, perWorker);
+    std::printf(
+        "all workers, %d cores of the affinity mask, a %zu-run study: %.0f game seconds per wall second "
+        "in %.1f s, %.0fx real time per worker\n",
+        cores, all.runs, rate, all.wallSeconds, perWorker);
     std::printf("  all workers / (%d x one worker) = %.2f (goal >= %.2f): %s\n", cores, scaling, kScalingGoal,
                 scaling >= kScalingGoal ? "goal met" : "goal NOT met");
     benchmark::Shutdown();

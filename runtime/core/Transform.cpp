@@ -12,8 +12,8 @@ namespace kest {
 void Transform::Refresh() const {
     // The same products, in the same order, as walking the chain on every read: a cached value is
     // bit for bit the value an uncached read would give.
-    const Mat4 local =
-        glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1), localScale);
+    const Mat4 local = glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) *
+                       glm::scale(Mat4(1), localScale);
     if (parent) {
         const WorldCache& up = parent->World();
         cache.matrix = up.matrix * local;

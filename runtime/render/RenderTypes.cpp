@@ -7,8 +7,8 @@
 #include "runtime/render/LineRenderer.h"
 #include "runtime/render/MaterialFile.h"
 #include "runtime/render/ParticleEffect.h"
-#include "runtime/render/Renderer.h"
 #include "runtime/render/RenderSystem.h"
+#include "runtime/render/Renderer.h"
 #include "runtime/render/Texture.h"
 #include "runtime/render/TrailRenderer.h"
 

@@ -50,8 +50,8 @@ std::unique_ptr<Texture> Texture::LoadFromFileLazily(const std::filesystem::path
         return nullptr;
     }
     if (w > kMaxTextureSide || h > kMaxTextureSide) {
-        Log::Error(Str("Cannot load texture ", file.string(), ": it is ", w, " x ", h, " pixels, larger than ",
-                       kMaxTextureSide, " x ", kMaxTextureSide));
+        Log::Error(Str("Cannot load texture ", file.string(), ": it is ", w, " x ", h,
+                       " pixels, larger than ", kMaxTextureSide, " x ", kMaxTextureSide));
         return nullptr;
     }
     auto t = std::make_unique<Texture>(0, 0, file.stem().string());
@@ -68,8 +68,8 @@ void Texture::DecodeNow() const {
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
     if (!data || w != width || h != height) {
-        Log::Error(Str("Cannot decode texture ", file.string(), ": ", data ? "its size changed" : stbi_failure_reason(),
-                       "; it reads as transparent black"));
+        Log::Error(Str("Cannot decode texture ", file.string(), ": ",
+                       data ? "its size changed" : stbi_failure_reason(), "; it reads as transparent black"));
     } else {
         std::copy(data, data + ByteSize(), pixels.begin());
     }

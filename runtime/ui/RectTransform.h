@@ -3,9 +3,9 @@
 //
 // Layout (UILayout.h) runs each frame just before rendering (so what Update changed is drawn that
 // frame), again before the next frame's pointer events when the scene changed in between, and
-// whenever a caller asks for fresh numbers (UILayout::Refresh). It turns these fields into the object's Transform local
-// position (x, y; z is left alone) and caches the rectangle's size and its matrix to screen pixels.
-// Scale and rotation are the Transform's own local scale and rotation, so tweens and clips that set
+// whenever a caller asks for fresh numbers (UILayout::Refresh). It turns these fields into the object's
+// Transform local position (x, y; z is left alone) and caches the rectangle's size and its matrix to screen
+// pixels. Scale and rotation are the Transform's own local scale and rotation, so tweens and clips that set
 // them act on UI objects too.
 //
 // The anchored position and the Transform's local position are two views of one value: writing

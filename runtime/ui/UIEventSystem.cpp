@@ -211,7 +211,8 @@ void UIEventSystem::PollInput(float) {
     // host ran; if they changed nothing the layout reads, that layout is this one.
     const bool fresh = renderLayoutKept && Runtime::HasCurrent() &&
                        Runtime::Current().time.frameCount == renderLayoutFrame + 1 &&
-                       Runtime::SceneRevision() == renderLayoutRevision && UILayout::ScreenSize() == renderLayoutScreen;
+                       Runtime::SceneRevision() == renderLayoutRevision &&
+                       UILayout::ScreenSize() == renderLayoutScreen;
     renderLayoutKept = false;
     if (!fresh) UpdateLayout();
     ProcessPointers();

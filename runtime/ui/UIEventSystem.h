@@ -2,9 +2,10 @@
 //
 // Each frame (PollInput, right after the input layer's own poll) it takes the pointer states fed since
 // the last frame (Feed, or the pointer source the host installs), runs the layout pass over every root
-// canvas (unless the last frame's PrepareRender layout still holds: see PollInput), hit-tests each pointer against the graphics topmost first (higher canvas sort order first,
-// then later in hierarchy order first: later siblings draw on top), and delivers pointer down, begin
-// drag, drag, pointer up, click and end drag to the handler objects (see PointerEvents.h).
+// canvas (unless the last frame's PrepareRender layout still holds: see PollInput), hit-tests each pointer
+// against the graphics topmost first (higher canvas sort order first, then later in hierarchy order first:
+// later siblings draw on top), and delivers pointer down, begin drag, drag, pointer up, click and end drag to
+// the handler objects (see PointerEvents.h).
 //   - A press goes to the first object up the hierarchy from the hit graphic with a pointer-down
 //     handler, or else with a click handler; that object later gets the pointer up.
 //   - A click is sent when the pointer is released over the same click receiver that took the press,

@@ -234,12 +234,14 @@ struct StampLanes {
         const __m128i byte = _mm_and_si128(_mm_srli_epi32(pixels, 8 * C), _mm_set1_epi32(0xFF));
         const __m128d step = _mm_set1_pd(1.0 / 255.0);
         const __m128d lo = _mm_mul_pd(_mm_cvtepi32_pd(byte), step);
-        const __m128d hi = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(byte, _MM_SHUFFLE(3, 2, 3, 2))), step);
+        const __m128d hi =
+            _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(byte, _MM_SHUFFLE(3, 2, 3, 2))), step);
         return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
     }
     // ChannelToByte on four lanes, as 32-bit integers.
     static __m128i ToByte(__m128 v) {
-        const __m128i rounded = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+        const __m128i rounded =
+            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
         const __m128i positive = _mm_castps_si128(_mm_cmpgt_ps(v, _mm_setzero_ps()));
         const __m128i full = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(1.0f)));
         const __m128i inside = _mm_andnot_si128(full, rounded);
@@ -267,12 +269,14 @@ struct StampLanes {
     }
     __m128i BlendFloats(const __m128 (&r)[3], __m128i a) const {
         const __m128 f = Channel<0>(a);
-        return _mm_or_si128(_mm_or_si128(BlendChannel<0>(r[0], f), BlendChannel<1>(r[1], f)), BlendChannel<2>(r[2], f));
+        return _mm_or_si128(_mm_or_si128(BlendChannel<0>(r[0], f), BlendChannel<1>(r[1], f)),
+                            BlendChannel<2>(r[2], f));
     }
 
     // Counts the empty pixels painted and the take-overs among the four: each lane of `painted` and
     // `taken` goes down by one per event (a lane mask is -1), so the caller sums and negates them.
-    [[gnu::always_inline]] void Stamp(uint8_t* px, const uint8_t* alpha, __m128i& painted, __m128i& taken) const {
+    [[gnu::always_inline]] void Stamp(uint8_t* px, const uint8_t* alpha, __m128i& painted,
+                                      __m128i& taken) const {
         const __m128i zero = _mm_setzero_si128();
         const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
@@ -290,7 +294,8 @@ struct StampLanes {
         const __m128i empty = _mm_cmpeq_epi32(_mm_and_si128(old, alphaByte), zero);
         const __m128i noBrush = _mm_cmpeq_epi32(a, zero);
         // Under brush alpha 0: a painted pixel is kept, an empty one cleared.
-        result = _mm_or_si128(_mm_andnot_si128(noBrush, result), _mm_andnot_si128(empty, _mm_and_si128(noBrush, old)));
+        result = _mm_or_si128(_mm_andnot_si128(noBrush, result),
+                              _mm_andnot_si128(empty, _mm_and_si128(noBrush, old)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(px), result);
 
         const auto square = [&](int c) {

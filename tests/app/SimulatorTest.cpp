@@ -134,11 +134,11 @@ TEST(Simulator, ReusedWorkerMatchesAProcessPerRun) {
     TempDir dir;
     const std::string exe = KEST_PAINT_EXE;
     const auto reused = dir.path / "reused", fresh = dir.path / "fresh";
-    ASSERT_EQ(Simulate({"--levels", "1-2", "--runs", "2", "--jobs", "1", "--seed", "9", "--max-level-seconds", "90",
-                        "--out", reused.string(), "--worker-executable", exe}),
+    ASSERT_EQ(Simulate({"--levels", "1-2", "--runs", "2", "--jobs", "1", "--seed", "9", "--max-level-seconds",
+                        "90", "--out", reused.string(), "--worker-executable", exe}),
               0);
-    ASSERT_EQ(Simulate({"--levels", "1-2", "--runs", "2", "--jobs", "2", "--seed", "9", "--max-level-seconds", "90",
-                        "--out", fresh.string(), "--worker-executable", exe, "--process-per-run"}),
+    ASSERT_EQ(Simulate({"--levels", "1-2", "--runs", "2", "--jobs", "2", "--seed", "9", "--max-level-seconds",
+                        "90", "--out", fresh.string(), "--worker-executable", exe, "--process-per-run"}),
               0);
     EXPECT_EQ(Lines(reused / "results.csv"), Lines(fresh / "results.csv"));
     size_t pictures = 0;
@@ -168,8 +168,8 @@ TEST(Simulator, ReportsWorkersThatCrashOrHang) {
         std::ofstream(worker) << "#!/bin/sh\n" << c.script << "\n";
         std::filesystem::permissions(worker, std::filesystem::perms::owner_all);
         const auto out = dir.path / c.winner;
-        EXPECT_EQ(Simulate({"--levels", "1", "--runs", c.runs, "--jobs", "1", "--max-level-seconds", "1", "--out",
-                            out.string(), "--worker-executable", worker.string()}),
+        EXPECT_EQ(Simulate({"--levels", "1", "--runs", c.runs, "--jobs", "1", "--max-level-seconds", "1",
+                            "--out", out.string(), "--worker-executable", worker.string()}),
                   1);
         const std::vector<std::string> rows = Lines(out / "results.csv");
         ASSERT_EQ(rows.size(), 1u + std::stoul(c.runs)) << c.winner;

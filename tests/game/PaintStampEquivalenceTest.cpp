@@ -34,7 +34,8 @@ TEST(PaintBlend, IntegerFormMatchesFloatFormForEveryByteColour) {
 // that must be the float quotient byte / 255 the colour accessors give, for every byte.
 TEST(PaintBlend, ChannelThroughDoubleIsTheFloatQuotient) {
     for (int b = 0; b < 256; ++b)
-        EXPECT_EQ(static_cast<float>(static_cast<double>(b) * (1.0 / 255.0)), kest::ByteToChannel(static_cast<uint8_t>(b)))
+        EXPECT_EQ(static_cast<float>(static_cast<double>(b) * (1.0 / 255.0)),
+                  kest::ByteToChannel(static_cast<uint8_t>(b)))
             << b;
 }
 
