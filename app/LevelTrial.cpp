@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Host.h"
+#include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "game/AIController.h"
 #include "game/HumanPlayer.h"
@@ -59,7 +60,9 @@ void CopyPicture(const Level& level, TrialResult& out) {
 
 }  // namespace
 
-TrialResult PlayTrial(const TrialOptions& t) {
+namespace {
+
+TrialResult PlayTrialOnce(const TrialOptions& t) {
     TrialResult out;
     AppOptions o;
     o.headless = true;
@@ -150,6 +153,23 @@ TrialResult PlayTrial(const TrialOptions& t) {
     out.playerFalls = playerSide.replacements;
     out.aiFalls = aiSide.replacements;
     if (l) CopyPicture(*l, out);
+    return out;
+}
+
+// What a run leaves in the process after its engine is gone, besides memory: the template's static
+// accessors and the flags kept for the next scene load. Cleared, the next trial starts as in a fresh
+// process (the simulator's reused workers rely on it; docs/DETERMINISM.md lists what is reset).
+void ResetAfterTrial() {
+    KestTemplate::ResetAccessors();
+    LevelContent::Clear();
+    GameManager::startLevelAfterLoad = false;
+}
+
+}  // namespace
+
+TrialResult PlayTrial(const TrialOptions& t) {
+    TrialResult out = PlayTrialOnce(t);  // the engine is torn down on the way out
+    ResetAfterTrial();
     return out;
 }
 

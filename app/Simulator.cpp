@@ -1,21 +1,26 @@
 #include "app/Simulator.h"
 
-#include <CLI/CLI.hpp>
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -89,31 +94,10 @@ bool WritePicture(const fs::path& file, const TrialResult& r) {
     return stbi_write_png(file.string().c_str(), r.width, r.height, 4, r.rgba.data(), r.width * 4) != 0;
 }
 
-int RunWorker(int argc, char** argv) {
-    CLI::App app{"One balance-simulator run (started by kest-paint simulate)"};
-    app.name("kest-paint simulate worker");
-    TrialOptions t;
-    std::string player = "bot";
-    fs::path resultFile, pictureFile;
-    app.add_option("--level", t.level)->required();
-    app.add_option("--seed", t.seed)->required();
-    app.add_option("--player", player)->check(CLI::IsMember({"bot", "idle", "casual"}));
-    app.add_option("--max-level-seconds", t.maxLevelSeconds);
-    app.add_option("--bot-skill", t.botSkill);
-    app.add_option("--human", t.human);
-    app.add_option("--data-dir", t.dataDir)->required();
-    app.add_option("--asset-dir", t.assetDir);
-    app.add_option("--flow", t.flow)->check(CLI::IsMember({"plain", "rewards"}));
-    app.add_option("--result", resultFile)->required();
-    app.add_option("--picture", pictureFile);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
-    }
-    t.player = player == "idle"     ? TrialPlayer::Idle
-               : player == "casual" ? TrialPlayer::Casual
-                                    : TrialPlayer::Bot;
+// One run as the worker plays it: the trial, its picture and its row in the result file. Answers the
+// run's exit code (0 played, 1 the game failed, 2 the row could not be written).
+int PlayOneRun(const TrialOptions& t, const std::string& player, const fs::path& resultFile,
+               const fs::path& pictureFile) {
     const TrialResult r = PlayTrial(t);
     RunRow row;
     row.level = t.level;
@@ -141,94 +125,111 @@ int RunWorker(int argc, char** argv) {
     return r.winner == "error" ? 1 : 0;
 }
 
+// Sends the run's log (this process's standard output and error) to `file` from now on.
+void LogTo(const fs::path& file) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+}
+
+// A worker that stays alive across runs: it reads one run a line from standard input (level, seed,
+// data folder, result file, picture file and log file, separated by tabs), plays it, and answers
+// "done CODE" on descriptor kReportFd once the run's files are written. It ends when its input
+// closes. Every run boots its own engine and tears it down, and PlayTrial leaves nothing of a run
+// in the process (see ResetAfterTrial), so a run gives the same row and picture as in a process of
+// its own.
+constexpr int kReportFd = 3;
+
+int ServeRuns(const TrialOptions& base, const std::string& player) {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::vector<std::string> fields;
+        std::stringstream parts(line);
+        for (std::string f; std::getline(parts, f, '\t');) fields.push_back(f);
+        int code = 2;
+        if (fields.size() == 6) {
+            TrialOptions t = base;
+            std::stringstream numbers(fields[0] + " " + fields[1]);
+            if (numbers >> t.level >> t.seed) {
+                t.dataDir = fields[2];
+                LogTo(fields[5]);
+                code = PlayOneRun(t, player, fields[3], fields[4]);
+            }
+        } else {
+            Log::Error(Str("simulate worker: a run line needs 6 fields, got ", fields.size()));
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const std::string done = Str("done ", code, "\n");
+        if (write(kReportFd, done.data(), done.size()) != static_cast<ssize_t>(done.size())) return 2;
+    }
+    return 0;
+}
+
+int RunWorker(int argc, char** argv) {
+    CLI::App app{"Balance-simulator runs (started by kest-paint simulate)"};
+    app.name("kest-paint simulate worker");
+    TrialOptions t;
+    std::string player = "bot";
+    fs::path resultFile, pictureFile;
+    bool serve = false;
+    app.add_flag("--serve", serve, "Play the runs given on standard input, one a line, until it closes");
+    app.add_option("--level", t.level);
+    app.add_option("--seed", t.seed);
+    app.add_option("--player", player)->check(CLI::IsMember({"bot", "idle", "casual"}));
+    app.add_option("--max-level-seconds", t.maxLevelSeconds);
+    app.add_option("--bot-skill", t.botSkill);
+    app.add_option("--human", t.human);
+    app.add_option("--data-dir", t.dataDir);
+    app.add_option("--asset-dir", t.assetDir);
+    app.add_option("--flow", t.flow)->check(CLI::IsMember({"plain", "rewards"}));
+    app.add_option("--result", resultFile);
+    app.add_option("--picture", pictureFile);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    t.player = player == "idle"     ? TrialPlayer::Idle
+               : player == "casual" ? TrialPlayer::Casual
+                                    : TrialPlayer::Bot;
+    if (serve) return ServeRuns(t, player);
+    if (app.count("--level") == 0 || app.count("--seed") == 0 || t.dataDir.empty() || resultFile.empty()) {
+        std::fprintf(
+            stderr, "simulate worker: one run needs --level, --seed, --data-dir and --result (or --serve)\n");
+        return 2;
+    }
+    return PlayOneRun(t, player, resultFile, pictureFile);
+}
+
 // ---- the coordinator -----------------------------------------------------------------------------
 
 struct Job {
     int level = 0;
     uint64_t seed = 0;
     std::string name;
-    pid_t pid = 0;
-    Clock::time_point started;
     fs::path dataDir;
+};
+
+// A worker process and the run it is playing, if any.
+struct Worker {
+    pid_t pid = 0;
+    int toWorker = -1;    // its standard input: one run a line
+    int fromWorker = -1;  // its reports: "done CODE" a line
+    std::string received;
+    bool busy = false;
+    Job job;
+    Clock::time_point started;
 };
 
 std::string SelfExecutable() {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return ec ? std::string("kest-paint") : self.string();
-}
-
-bool SpawnWorker(Job& job, const std::string& exe, const fs::path& outDir, const std::string& player,
-                 double maxLevelSeconds, float botSkill, const std::string& human, const fs::path& assetDir,
-                 const std::string& flow) {
-    std::error_code ec;
-    fs::create_directories(job.dataDir, ec);
-    std::vector<std::string> args = {exe, "simulate", "worker",
-                                     "--level", std::to_string(job.level),
-                                     "--seed", std::to_string(job.seed),
-                                     "--player", player,
-                                     "--max-level-seconds", Str(maxLevelSeconds),
-                                     "--bot-skill", Str(botSkill),
-                                     "--data-dir", job.dataDir.string(),
-                                     "--result", (outDir / "runs" / (job.name + ".csv")).string(),
-                                     "--picture", (outDir / "runs" / (job.name + ".png")).string()};
-    if (!human.empty()) {
-        args.push_back("--human");
-        args.push_back(human);
-    }
-    if (!assetDir.empty()) {
-        args.push_back("--asset-dir");
-        args.push_back(assetDir.string());
-    }
-    if (!flow.empty()) {
-        args.push_back("--flow");
-        args.push_back(flow);
-    }
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const std::string log = (outDir / "logs" / (job.name + ".log")).string();
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    const int rc = posix_spawn(&job.pid, exe.c_str(), &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    job.started = Clock::now();
-    return rc == 0;
-}
-
-bool Played(const RunRow& r) {
-    return r.winner == "player" || r.winner == "computer" || r.winner == "undecided";
-}
-
-RunRow FailedRow(const Job& job, const std::string& player, const std::string& winner, const std::string& note) {
-    RunRow row;
-    row.level = job.level;
-    row.seed = job.seed;
-    row.player = player;
-    row.winner = winner;
-    row.note = note;
-    return row;
-}
-
-// What a finished worker left: its row, or a row that says how it ended.
-RunRow Collect(const Job& job, int status, const fs::path& outDir, const std::string& player) {
-    if (WIFSIGNALED(status))
-        return FailedRow(job, player, "crashed", Str("the worker died of signal ", WTERMSIG(status)));
-    std::vector<RunRow> rows;
-    std::string error;
-    const fs::path result = outDir / "runs" / (job.name + ".csv");
-    if (!ReadCsvRows(result, rows, error, /*header=*/false) || rows.size() != 1)
-        return FailedRow(job, player, "error",
-                         Str("the worker ended with exit code ", WEXITSTATUS(status), " and left no result"));
-    std::error_code ec;
-    fs::remove(result, ec);
-    // A played run's log holds nothing a designer needs; a failed one's is kept beside the results.
-    if (Played(rows.front())) fs::remove(outDir / "logs" / (job.name + ".log"), ec);
-    return rows.front();
 }
 
 struct SimulateOptions {
@@ -245,6 +246,172 @@ struct SimulateOptions {
     float botSkill = 0.5f;
     std::string human;  // --player casual: changes to the casual settings
     std::string flow;   // --flow for every run; empty: the game scene's
+    bool processPerRun = false;  // a fresh worker process for every run (to compare with reused ones)
+};
+
+// Starts a worker that serves runs until its input closes. False when it could not be started.
+bool SpawnWorker(Worker& w, const std::string& exe, const SimulateOptions& s) {
+    int in[2], report[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return false;
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return false;
+    }
+    std::vector<std::string> args = {exe,
+                                     "simulate",
+                                     "worker",
+                                     "--serve",
+                                     "--player",
+                                     s.player,
+                                     "--max-level-seconds",
+                                     Str(s.maxLevelSeconds),
+                                     "--bot-skill",
+                                     Str(s.botSkill)};
+    if (!s.human.empty()) {
+        args.push_back("--human");
+        args.push_back(s.human);
+    }
+    if (!s.assetDir.empty()) {
+        args.push_back("--asset-dir");
+        args.push_back(s.assetDir.string());
+    }
+    if (!s.flow.empty()) {
+        args.push_back("--flow");
+        args.push_back(s.flow);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&files, report[1], kReportFd);
+    // Until its first run names a log file, anything the worker prints goes nowhere.
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    const int rc = posix_spawn(&w.pid, exe.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    close(in[0]);
+    close(report[1]);
+    if (rc != 0) {
+        close(in[1]);
+        close(report[0]);
+        return false;
+    }
+    w.toWorker = in[1];
+    w.fromWorker = report[0];
+    w.received.clear();
+    w.busy = false;
+    return true;
+}
+
+// Closes the worker's input (it ends after its run) and waits for it; answers its wait status.
+int EndWorker(Worker& w, bool kill = false) {
+    if (w.toWorker >= 0) close(w.toWorker);
+    if (w.fromWorker >= 0) close(w.fromWorker);
+    w.toWorker = w.fromWorker = -1;
+    if (kill) ::kill(w.pid, SIGKILL);
+    int status = 0;
+    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    w.pid = 0;
+    w.busy = false;
+    return status;
+}
+
+bool GiveRun(Worker& w, const Job& job, const fs::path& outDir) {
+    std::error_code ec;
+    fs::create_directories(job.dataDir, ec);
+    const std::string line = Str(job.level, "\t", job.seed, "\t", job.dataDir.string(), "\t",
+                                 (outDir / "runs" / (job.name + ".csv")).string(), "\t",
+                                 (outDir / "runs" / (job.name + ".png")).string(), "\t",
+                                 (outDir / "logs" / (job.name + ".log")).string(), "\n");
+    if (write(w.toWorker, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
+    w.busy = true;
+    w.job = job;
+    w.started = Clock::now();
+    return true;
+}
+
+bool Played(const RunRow& r) {
+    return r.winner == "player" || r.winner == "computer" || r.winner == "undecided";
+}
+
+RunRow FailedRow(const Job& job, const std::string& player, const std::string& winner, const std::string& note) {
+    RunRow row;
+    row.level = job.level;
+    row.seed = job.seed;
+    row.player = player;
+    row.winner = winner;
+    row.note = note;
+    return row;
+}
+
+// What a finished run left: its row, or a row that says how it ended. `signal` is the signal that
+// ended the worker (0: the run reported `exitCode`).
+RunRow Collect(const Job& job, int signal, int exitCode, const fs::path& outDir, const std::string& player) {
+    if (signal != 0) return FailedRow(job, player, "crashed", Str("the worker died of signal ", signal));
+    std::vector<RunRow> rows;
+    std::string error;
+    const fs::path result = outDir / "runs" / (job.name + ".csv");
+    if (!ReadCsvRows(result, rows, error, /*header=*/false) || rows.size() != 1)
+        return FailedRow(job, player, "error",
+                         Str("the worker ended with exit code ", exitCode, " and left no result"));
+    std::error_code ec;
+    fs::remove(result, ec);
+    // A played run's log holds nothing a designer needs; a failed one's is kept beside the results.
+    if (Played(rows.front())) fs::remove(outDir / "logs" / (job.name + ".log"), ec);
+    return rows.front();
+}
+
+// The runs still to hand out, longest first: a level's runs are as long as its finished runs took on
+// average, and a level with none finished yet counts as the longest (so every level's first run
+// starts early and its figure is known soon). A long run started last would leave the other workers
+// idle at the end of the study.
+class RunQueue {
+public:
+    void Add(const Job& job) { byLevel[job.level].push_back(job); }
+    bool Empty() const { return byLevel.empty(); }
+    void Finished(int level, double wallSeconds) {
+        Estimate& e = estimates[level];
+        e.seconds += wallSeconds;
+        ++e.runs;
+    }
+    Job Next() {
+        // A level started but not measured yet counts as an average one.
+        double sum = 0;
+        int measured = 0;
+        for (const auto& [level, e] : estimates)
+            if (e.runs > 0) sum += e.seconds / e.runs, ++measured;
+        const double average = measured > 0 ? sum / measured : 0;
+        auto pick = byLevel.end();
+        double longest = -1;
+        for (auto it = byLevel.begin(); it != byLevel.end(); ++it) {
+            const auto e = estimates.find(it->first);
+            const double guess = e == estimates.end() ? 1e300
+                                 : e->second.runs > 0 ? e->second.seconds / e->second.runs
+                                                      : average;
+            // Ties (levels not started yet) go to the higher level: later levels play longer.
+            if (guess >= longest) {
+                longest = guess;
+                pick = it;
+            }
+        }
+        Job job = pick->second.front();
+        pick->second.pop_front();
+        if (pick->second.empty()) byLevel.erase(pick);
+        estimates.try_emplace(job.level);
+        return job;
+    }
+
+private:
+    struct Estimate {
+        double seconds = 0;
+        int runs = 0;
+    };
+    std::map<int, std::deque<Job>> byLevel;
+    std::map<int, Estimate> estimates;
 };
 
 // On a terminal one line rewritten in place; into a file or pipe a line now and then.
@@ -303,8 +470,7 @@ int Coordinate(const SimulateOptions& s) {
                      static_cast<unsigned long long>(s.seed), s.runs);
         return 2;
     }
-    const int jobsAtOnce =
-        s.jobs > 0 ? s.jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int jobsAtOnce = s.jobs > 0 ? s.jobs : UsableCores();
     const fs::path outDir = s.out.empty() ? fs::path("simulation-" + Stamp()) : s.out;
     std::error_code ec;
     fs::create_directories(outDir / "runs", ec);
@@ -323,8 +489,8 @@ int Coordinate(const SimulateOptions& s) {
         }
     }
 
-    std::vector<Job> pending;
-    size_t index = 0;
+    RunQueue queue;
+    size_t index = 0, total = 0;
     for (int level : levels)
         for (int r = 0; r < s.runs; ++r, ++index) {
             if (static_cast<int>(index % static_cast<size_t>(shardN)) != shardK - 1) continue;
@@ -333,67 +499,108 @@ int Coordinate(const SimulateOptions& s) {
             job.seed = s.seed + static_cast<uint64_t>(r);
             job.name = RunName(level, job.seed, s.player);
             job.dataDir = outDir / "tmp" / job.name;
-            pending.push_back(job);
+            queue.Add(job);
+            ++total;
         }
-    std::reverse(pending.begin(), pending.end());  // taken from the back, so in order
-    const size_t total = pending.size();
 
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A worker that died is seen as the end of its report pipe; writing to it must not end us.
+    signal(SIGPIPE, SIG_IGN);
 
     const std::string exe = s.workerExecutable.empty() ? SelfExecutable() : s.workerExecutable;
     const double hangSeconds = 2 * s.maxLevelSeconds;
-    std::vector<Job> running;
+    std::vector<Worker> workers(
+        static_cast<size_t>(std::min<size_t>(static_cast<size_t>(jobsAtOnce), total)));
     std::vector<RunRow> rows;
     const auto began = Clock::now();
     auto lastProgress = began;
-    while ((!pending.empty() || !running.empty()) && !interrupted) {
-        while (!pending.empty() && static_cast<int>(running.size()) < jobsAtOnce && !interrupted) {
-            Job job = pending.back();
-            pending.pop_back();
-            if (!SpawnWorker(job, exe, outDir, s.player, s.maxLevelSeconds, s.botSkill, s.human, s.assetDir,
-                             s.flow)) {
+    const auto every =
+        isatty(STDERR_FILENO) ? std::chrono::milliseconds(500) : std::chrono::milliseconds(10000);
+
+    // A run that ended one way or another: its row, and the worker free (or gone) for the next.
+    const auto finish = [&](Worker& w, RunRow row) {
+        queue.Finished(w.job.level, std::chrono::duration<double>(Clock::now() - w.started).count());
+        rows.push_back(std::move(row));
+        fs::remove_all(w.job.dataDir, ec);
+        w.busy = false;
+    };
+    std::vector<pollfd> fds;
+    std::vector<Worker*> polled;
+    while ((!queue.Empty() ||
+            std::any_of(workers.begin(), workers.end(), [](const Worker& w) { return w.busy; })) &&
+           !interrupted) {
+        for (Worker& w : workers) {
+            if (w.busy || queue.Empty() || interrupted) continue;
+            if (w.pid == 0 && !SpawnWorker(w, exe, s)) {
+                const Job job = queue.Next();
                 rows.push_back(FailedRow(job, s.player, "error", "the worker could not be started"));
                 continue;
             }
-            running.push_back(job);
-        }
-        for (size_t k = 0; k < running.size();) {
-            Job& job = running[k];
-            int status = 0;
-            const pid_t done = waitpid(job.pid, &status, WNOHANG);
-            const double wall = std::chrono::duration<double>(Clock::now() - job.started).count();
-            if (done == 0 && wall > hangSeconds) {
-                kill(job.pid, SIGKILL);
-                waitpid(job.pid, &status, 0);
-                rows.push_back(FailedRow(job, s.player, "hung",
-                                         Str("no decision after ", wall, " s of wall time; the worker was stopped")));
-            } else if (done == job.pid) {
-                rows.push_back(Collect(job, status, outDir, s.player));
-            } else {
-                ++k;
-                continue;
+            const Job job = queue.Next();
+            if (!GiveRun(w, job, outDir)) {
+                const int status = EndWorker(w, true);
+                w.job = job;
+                w.started = Clock::now();
+                finish(w, FailedRow(job, s.player, "crashed",
+                                    Str("the worker ended before its run (status ", status, ")")));
             }
-            fs::remove_all(job.dataDir, ec);
-            running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+        // Sleep until a worker reports or ends, the next hang deadline, or the next progress line.
+        auto wake = lastProgress + every;
+        fds.clear();
+        polled.clear();
+        for (Worker& w : workers) {
+            if (!w.busy) continue;
+            fds.push_back({w.fromWorker, POLLIN, 0});
+            polled.push_back(&w);
+            wake = std::min(wake, w.started + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(hangSeconds)));
+        }
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count();
+        const int ready =
+            poll(fds.data(), fds.size(), static_cast<int>(std::clamp<int64_t>(wait + 1, 0, 60000)));
+        if (ready < 0 && errno != EINTR) break;
+        for (size_t k = 0; ready > 0 && k < fds.size(); ++k) {
+            if (fds[k].revents == 0) continue;
+            Worker& w = *polled[k];
+            char buffer[256];
+            const ssize_t n = read(w.fromWorker, buffer, sizeof buffer);
+            if (n > 0) {
+                w.received.append(buffer, static_cast<size_t>(n));
+                const size_t end = w.received.find('\n');
+                if (end == std::string::npos) continue;
+                int code = 2;
+                std::sscanf(w.received.c_str(), "done %d", &code);
+                w.received.erase(0, end + 1);
+                finish(w, Collect(w.job, 0, code, outDir, s.player));
+                if (s.processPerRun) EndWorker(w);
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                // The worker ended in the middle of its run.
+                const int status = EndWorker(w);
+                finish(w, Collect(w.job, WIFSIGNALED(status) ? WTERMSIG(status) : 0,
+                                  WIFEXITED(status) ? WEXITSTATUS(status) : 2, outDir, s.player));
+            }
         }
         const auto now = Clock::now();
-        const auto every = isatty(STDERR_FILENO) ? std::chrono::milliseconds(500) : std::chrono::milliseconds(10000);
-        if (now - lastProgress > every) {
+        for (Worker& w : workers) {
+            const double wall = std::chrono::duration<double>(now - w.started).count();
+            if (!w.busy || wall <= hangSeconds) continue;
+            EndWorker(w, true);
+            finish(w, FailedRow(w.job, s.player, "hung",
+                                Str("no decision after ", wall, " s of wall time; the worker was stopped")));
+        }
+        if (now - lastProgress >= every) {
             PrintProgress(rows.size(), total, std::chrono::duration<double>(now - began).count());
             lastProgress = now;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (interrupted) {
-        for (Job& job : running) kill(job.pid, SIGKILL);
-        for (Job& job : running) {
-            int status = 0;
-            waitpid(job.pid, &status, 0);
-            fs::remove_all(job.dataDir, ec);
-        }
+    for (Worker& w : workers) {
+        if (w.pid == 0) continue;
+        if (w.busy) fs::remove_all(w.job.dataDir, ec);
+        EndWorker(w, interrupted || w.busy);
     }
     fs::remove_all(outDir / "tmp", ec);
     const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
@@ -491,6 +698,13 @@ int Merge(const std::vector<fs::path>& dirs, fs::path out) {
 
 }  // namespace
 
+int UsableCores() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0) return std::max(1, CPU_COUNT(&mask));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 int RunSimulate(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "worker") return RunWorker(argc - 1, argv + 1);
 
@@ -512,7 +726,7 @@ int RunSimulate(int argc, char** argv) {
             std::string error;
             return HumanSettings::Parse(text, h, error) ? std::string() : error;
         });
-    app.add_option("--jobs", s.jobs, "Worker processes at once (default: the number of cores)")
+    app.add_option("--jobs", s.jobs, "Worker processes at once (default: the cores this process may run on)")
         ->check(CLI::Range(1, 4096));
     CLI::Option* seedOption = app.add_option("--seed", seedText, "The first run's seed (default 1)");
     app.add_option("--out", s.out, "Folder for the results (default simulation-<date-time>)")
@@ -534,6 +748,8 @@ int RunSimulate(int argc, char** argv) {
 
     // The program the workers run; tests that call the simulator from their own binary name kest-paint.
     app.add_option("--worker-executable", s.workerExecutable)->group("");
+    // A fresh worker process for every run instead of reused ones: what a reused worker must match.
+    app.add_flag("--process-per-run", s.processPerRun)->group("");
 
     CLI::App* merge = app.add_subcommand("merge", "Join the results of several simulate folders");
     std::vector<fs::path> dirs;

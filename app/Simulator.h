@@ -1,6 +1,7 @@
 // Simulator: `kest-paint simulate`, the balance simulator for level designers. It plays each listed
-// level many times headless (seeds S, S+1, ...), each run in a worker process of its own (the runtime
-// is one per process), J at a time, and writes what a designer tunes by:
+// level many times headless (seeds S, S+1, ...) in J worker processes that stay alive across runs
+// (each run boots and tears down its own runtime, and leaves nothing behind for the next), the
+// longest runs handed out first, and writes what a designer tunes by:
 //   DIR/results.csv   one row per run (level, seed, player kind, winner, game seconds, both bars,
 //                     throws, falls of each side, side colours, note)
 //   DIR/summary.md    a table per player kind (bot, casual, idle): win rate with its 95% interval,
@@ -19,5 +20,8 @@ namespace kest {
 
 // argv[0] is "simulate". Answers the process exit code.
 int RunSimulate(int argc, char** argv);
+
+// The cores this process may run on (its CPU affinity mask): the default number of workers.
+int UsableCores();
 
 }  // namespace kest

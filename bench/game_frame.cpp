@@ -27,8 +27,6 @@
 #include <vector>
 
 #include "MedianReporter.h"
-#include "runtime/engine/Engine.h"
-#include "runtime/engine/Systems.h"
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
 #include "game/GameTypes.h"
@@ -38,8 +36,11 @@
 #include "game/PlayerControllerSoftbody.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
+#include "runtime/engine/Systems.h"
 #include "runtime/physics/BulletMemory.h"
 #include "runtime/physics/PhysicsWorld.h"
+#include "runtime/render/RenderSystem.h"
 
 // ---- counting allocator ----------------------------------------------------------------------------
 // Every operator new bumps a counter; frees are not counted. Bullet's blocks come from the physics
@@ -118,6 +119,8 @@ struct Game {
         kest::SystemBackends backends;
         if (bot) backends.input = PaintBot::MakeSource(99);
         kest::InstallRuntimeSystems(*rt, std::move(backends));
+        // As the headless host runs it: nothing watches, so nothing is drawn.
+        rt->GetSystem<kest::RenderSystem>()->SetDrawsNothing(true);
         rt->LoadBuildList();
         KestTemplate::ResetAccessors();
         rt->RegisterTypes(&RegisterTemplateTypes);

@@ -14,6 +14,8 @@
 #include "app/Host.h"
 #include "app/Replay.h"
 #include "core/KestTemplate.h"
+#include "core/TemplateTypes.h"
+#include "game/GameTypes.h"
 #include "game/Level.h"
 #include "game/LevelManager.h"
 #include "game/PaintBot.h"
@@ -50,6 +52,9 @@ struct Game {
         kest::InstallRuntimeSystems(*rt, std::move(backends));
         rt->LoadBuildList();
         KestTemplate::ResetAccessors();
+        // The game scene names template and game components: both lists first, as the app does.
+        rt->RegisterTypes(&RegisterTemplateTypes);
+        rt->RegisterTypes(&RegisterGameTypes);
         if (!KestTemplate::Initialize() || !rt->LoadSceneNow(0)) std::abort();
         KestTemplateSetup::Setup();
         if (session) session->Booted(*rt);

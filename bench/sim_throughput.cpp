@@ -1,32 +1,36 @@
 // Throughput of the balance simulator: game seconds simulated per wall second, for one worker and for
-// all the workers a machine runs at once. One worker plays whole levels headless exactly as a
-// simulator worker does (PlayTrial: boot, level, start, bot, until the decision); the figure is the
-// game time played over the wall time it took. All workers: one child process per core, each playing
-// the same set of trials, timed together from the parent.
-// Goal: at least 100x real time per worker.
+// all the workers the machine lets this process run at once.
+// One worker: levels 1-10 played one after another in this process exactly as a simulator worker
+// plays them (PlayTrial: boot, level load, start, bot, until the decision, teardown), so boot and
+// level load are included; the figure is the game time played over the wall time it took.
+// All workers: a real 200-run study (`kest-paint simulate --levels 1-10 --runs 20`) with one worker
+// per core of this process's CPU affinity mask (run under `taskset -c ...` to choose them), timed
+// from outside; its figure per worker is set against the one-worker figure.
+// Goals: one worker at least 100x real time; all workers on N cores at least 0.9 N times one worker.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
+#include <string>
 #include <vector>
 
-#include "MedianReporter.h"
 #include "../tests/TempDir.h"
+#include "MedianReporter.h"
 #include "app/LevelTrial.h"
+#include "app/SimulationReport.h"
+#include "app/Simulator.h"
 #include "runtime/core/Log.h"
 
 namespace {
 
-constexpr int kLevels[] = {1, 5, 9};
+constexpr double kOneWorkerGoal = 100;
+constexpr double kScalingGoal = 0.9;
 
-// Plays one trial of each listed level; answers the game seconds played.
+// Plays one trial of each of levels 1-10; answers the game seconds played.
 double PlaySet(uint64_t seed) {
     double gameSeconds = 0;
-    for (int level : kLevels) {
+    for (int level = 1; level <= 10; ++level) {
         TempDir data;
         kest::TrialOptions t;
         t.level = level;
@@ -45,30 +49,40 @@ void BM_OneWorker(benchmark::State& state) {
     state.counters["game_s_per_wall_s"] =
         benchmark::Counter(game, benchmark::Counter::kIsRate);  // game seconds over the measured real time
 }
-BENCHMARK(BM_OneWorker)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_OneWorker)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->UseRealTime();
 
-// Every core plays the same set at once; the parent times them all. Answers game seconds per wall second.
-double AllWorkers(int workers) {
+struct Study {
+    double wallSeconds = 0;
+    double gameSeconds = 0;
+    size_t runs = 0;
+};
+
+// A 200-run study through the simulator itself, with `workers` worker processes of kest-paint.
+Study RunStudy(const std::filesystem::path& kestPaint, int workers) {
+    TempDir out;
+    std::vector<std::string> args = {"simulate",
+                                     "--levels",
+                                     "1-10",
+                                     "--runs",
+                                     "20",
+                                     "--jobs",
+                                     std::to_string(workers),
+                                     "--out",
+                                     (out.path / "study").string(),
+                                     "--worker-executable",
+                                     kestPaint.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
     const auto start = std::chrono::steady_clock::now();
-    std::vector<pid_t> children;
-    int pipes[2];
-    if (pipe(pipes) != 0) return 0;
-    for (int w = 0; w < workers; ++w) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const double game = PlaySet(100 + static_cast<uint64_t>(w));
-            [[maybe_unused]] const ssize_t n = write(pipes[1], &game, sizeof game);
-            _exit(0);
-        }
-        children.push_back(pid);
-    }
-    close(pipes[1]);
-    for (pid_t pid : children) waitpid(pid, nullptr, 0);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double total = 0, game = 0;
-    while (read(pipes[0], &game, sizeof game) == sizeof game) total += game;
-    close(pipes[0]);
-    return wall > 0 ? total / wall : 0;
+    kest::RunSimulate(static_cast<int>(argv.size()), argv.data());
+    Study s;
+    s.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<kest::RunRow> rows;
+    std::string error;
+    if (!kest::ReadCsvRows(out.path / "study" / "results.csv", rows, error, /*header=*/true)) return s;
+    for (const kest::RunRow& r : rows) s.gameSeconds += r.gameSeconds;
+    s.runs = rows.size();
+    return s;
 }
 
 }  // namespace
@@ -79,11 +93,27 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     kest::Log::SetStderrLevel(kest::LogLevel::Error);
     const double one = reporter.counters["BM_OneWorker"]["game_s_per_wall_s"];
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    const double all = AllWorkers(cores);
-    std::printf("simulator throughput: one worker %.0fx real time (goal >= 100x: %s); %d workers together "
-                "%.0f game seconds per wall second (%.0fx per worker)\n",
-                one, one >= 100 ? "met" : "MISSED", cores, all, all / cores);
+    std::printf("\none worker, levels 1-10 with boot and level load: %.0fx real time (goal >= %.0fx): %s\n",
+                one, kOneWorkerGoal, one >= kOneWorkerGoal ? "goal met" : "goal NOT met");
+
+    std::error_code ec;
+    const std::filesystem::path kestPaint =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "kest-paint";
+    if (ec || !std::filesystem::exists(kestPaint)) {
+        std::printf("all workers: no kest-paint beside this program, so no study was run\n");
+        return 0;
+    }
+    const int cores = kest::UsableCores();
+    const Study all = RunStudy(kestPaint, cores);
+    const double rate = all.wallSeconds > 0 ? all.gameSeconds / all.wallSeconds : 0;
+    const double perWorker = rate / cores;
+    const double scaling = one > 0 ? rate / (cores * one) : 0;
+    std::printf(
+        "all workers, %d cores of the affinity mask, a %zu-run study: %.0f game seconds per wall second "
+        "in %.1f s, %.0fx real time per worker\n",
+        cores, all.runs, rate, all.wallSeconds, perWorker);
+    std::printf("  all workers / (%d x one worker) = %.2f (goal >= %.2f): %s\n", cores, scaling, kScalingGoal,
+                scaling >= kScalingGoal ? "goal met" : "goal NOT met");
     benchmark::Shutdown();
     return 0;
 }

@@ -3,7 +3,7 @@
 // throwers, the paint surface and the bars. Each level is started as the level flow would start it and
 // the next one is loaded as soon as a side has won (or after 150 s of play). Prints the peak from
 // getrusage and the goal.
-// Goal: under 150 MB peak resident.
+// Goal: at most 40 MB peak resident.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -63,7 +63,7 @@ int main() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
-    std::printf("\nTen levels headless: peak resident %.1f MB (goal: under 150 MB) -- %s\n", peakMb,
-                peakMb < 150 ? "goal met" : "goal NOT met");
+    std::printf("\nTen levels headless: peak resident %.1f MB (goal: at most 40 MB) -- %s\n", peakMb,
+                peakMb <= 40 ? "goal met" : "goal NOT met");
     return 0;
 }

@@ -13,6 +13,8 @@
 #include "runtime/core/Log.h"
 
 namespace kest {
+
+uint64_t Runtime::sceneRevision = 0;
 namespace {
 Runtime* current = nullptr;
 
@@ -87,6 +89,7 @@ void Runtime::TearDown() {
 // ---- objects --------------------------------------------------------------------------------------
 
 SceneObject& Runtime::NewObject(std::string name, Transform* parent, bool underConstruction) {
+    NoteSceneChange();
     auto owned = std::make_unique<SceneObject>(std::move(name));
     SceneObject& obj = *owned;
     obj.constructing = underConstruction;
@@ -134,6 +137,7 @@ void Runtime::RefreshHierarchyState(SceneObject& root) {
 }
 
 void Runtime::Activate(SceneObject& root) {
+    NoteSceneChange();
     // Parents first. An object's children are read after its components have awoken, so objects that an
     // Awake creates or re-parents under it are activated in the same walk; destroyed ones are skipped.
     SceneObject* o = &root;
@@ -158,6 +162,7 @@ void Runtime::Activate(SceneObject& root) {
 }
 
 void Runtime::Deactivate(SceneObject& root) {
+    NoteSceneChange();
     Scratch<Ref<SceneObject>> scratch(objectScratch);
     std::vector<Ref<SceneObject>>& all = *scratch;
     CollectSubtree(root, all);
@@ -182,6 +187,7 @@ void Runtime::AwakeAndEnable(Component& c) {
 }
 
 void Runtime::EnableComponent(Component& c) {
+    NoteSceneChange();
     if (c.enabledState || c.destroying || !c.TakesLifecycle()) return;
     c.enabledState = true;
     Guarded(c, "OnEnable", [&] { c.OnEnable(); });
@@ -195,6 +201,7 @@ void Runtime::EnableComponent(Component& c) {
 }
 
 void Runtime::DisableComponent(Component& c) {
+    NoteSceneChange();
     if (!c.enabledState) return;
     c.enabledState = false;
     RemoveFromUpdates(c);
@@ -247,6 +254,7 @@ void Runtime::TearDownComponent(Component& c) {
 }
 
 void Runtime::DestroyComponentNow(Component& c) {
+    NoteSceneChange();
     c.destroying = true;
     TearDownComponent(c);
     SceneObject& o = *c.owner;
@@ -255,6 +263,7 @@ void Runtime::DestroyComponentNow(Component& c) {
 }
 
 void Runtime::DestroyNow(SceneObject& object) {
+    NoteSceneChange();
     Scratch<Ref<SceneObject>> scratch(objectScratch);
     std::vector<Ref<SceneObject>>& all = *scratch;
     CollectSubtree(object, all);
@@ -283,6 +292,7 @@ void Runtime::DestroyNow(SceneObject& object) {
 void Runtime::DestroyImmediate(SceneObject& object) { DestroyNow(object); }
 
 void Runtime::MoveSubtree(SceneObject& root, Scene& to) {
+    NoteSceneChange();
     Scratch<Ref<SceneObject>> scratch(objectScratch);
     std::vector<Ref<SceneObject>>& all = *scratch;
     CollectSubtree(root, all);
@@ -374,6 +384,7 @@ void Runtime::LoadScene(std::string_view sceneName) {
 }
 
 bool Runtime::LoadSceneNow(int buildIndex) {
+    NoteSceneChange();
     if (buildIndex < 0 || buildIndex >= SceneCount()) {
         Log::Error(Str("Scene with build index ", buildIndex, " is not in the build list (", SceneCount(), " scenes)"));
         return false;

@@ -159,6 +159,14 @@ public:
 
     size_t UpdateListSize() const { return updateList.size(); }
 
+    // Moves on every change to what a scene holds or where it is: an object made, destroyed,
+    // activated or deactivated, a component enabled, disabled or added, a scene loaded, a Transform's
+    // local values, parent or sibling order written. Equal values mean none of these happened in
+    // between (a system can keep what it derived from the scene, as the UI layout does between the
+    // end of one frame and the input of the next). Fields written directly are not seen.
+    static uint64_t SceneRevision() { return sceneRevision; }
+    static void NoteSceneChange() { ++sceneRevision; }
+
 protected:
     // Destroys every object of both scenes with the full lifecycle, then the frame systems. A derived
     // runtime calls it first in its destructor, so components and systems going away can still reach
@@ -166,6 +174,7 @@ protected:
     void TearDown();
 
 private:
+    static uint64_t sceneRevision;
     friend class Component;
     friend class SceneObject;
     friend class Transform;

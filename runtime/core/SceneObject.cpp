@@ -48,6 +48,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.owner = this;
     components.push_back(std::move(component));
+    Runtime::NoteSceneChange();
     if (!constructing && activeInHierarchy && !destroying && Runtime::HasCurrent())
         Runtime::Current().AwakeAndEnable(c);
     return c;

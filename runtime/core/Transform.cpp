@@ -9,27 +9,44 @@
 
 namespace kest {
 
-Mat4 Transform::LocalToWorld() const {
-    Mat4 local = glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1), localScale);
-    return parent ? parent->LocalToWorld() * local : local;
+void Transform::Refresh() const {
+    // The same products, in the same order, as walking the chain on every read: a cached value is
+    // bit for bit the value an uncached read would give.
+    const Mat4 local = glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) *
+                       glm::scale(Mat4(1), localScale);
+    if (parent) {
+        const WorldCache& up = parent->World();
+        cache.matrix = up.matrix * local;
+        cache.position = Vec3(up.matrix * Vec4(localPosition, 1));
+        cache.rotation = up.rotation * localRotation;
+        cache.lossyScale = up.lossyScale * localScale;
+    } else {
+        cache.matrix = local;
+        cache.position = localPosition;
+        cache.rotation = localRotation;
+        cache.lossyScale = localScale;
+    }
+    stale = false;
 }
 
-Vec3 Transform::Position() const {
-    return parent ? Vec3(parent->LocalToWorld() * Vec4(localPosition, 1)) : localPosition;
+void Transform::MarkChanged() {
+    Runtime::NoteSceneChange();
+    if (stale) return;
+    stale = true;
+    ++version;
+    for (Transform* c : children) c->MarkChanged();
 }
 
 void Transform::SetPosition(Vec3 world) {
     localPosition = parent ? Vec3(parent->WorldToLocal() * Vec4(world, 1)) : world;
+    MarkChanged();
 }
-
-Quat Transform::Rotation() const { return parent ? parent->Rotation() * localRotation : localRotation; }
 
 void Transform::SetRotation(Quat world) {
     world = glm::normalize(world);
     localRotation = parent ? glm::normalize(glm::inverse(parent->Rotation()) * world) : world;
+    MarkChanged();
 }
-
-Vec3 Transform::LossyScale() const { return parent ? parent->LossyScale() * localScale : localScale; }
 
 Quat Transform::LookRotation(Vec3 forward, Vec3 up) {
     const float len = glm::length(forward);
@@ -69,6 +86,7 @@ void Transform::SetSiblingIndex(int index) {
     list.erase(std::find(list.begin(), list.end(), this));
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    Runtime::NoteSceneChange();
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -116,6 +134,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
     if (parent) parent->children.erase(std::find(parent->children.begin(), parent->children.end(), this));
     parent = newParent;
     if (parent) parent->children.push_back(this);
+    MarkChanged();
 
     // A child lives in its parent's scene.
     Scene* target = parent ? parent->GetSceneObject().GetScene() : self.GetScene();
@@ -130,6 +149,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         localScale = Vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
                           parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
                           parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z);
+        MarkChanged();
     }
 
     if (!self.constructing && self.GetScene() && Runtime::HasCurrent()) {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "runtime/core/Log.h"
+#include "runtime/render/RenderSystem.h"
 #include "runtime/storage/DataFolder.h"
 #include "runtime/storage/DataFolderLock.h"
 #include "runtime/storage/FileIo.h"
@@ -84,7 +85,11 @@ std::unique_ptr<Engine> BootEngine(const EngineBoot& boot, SystemBackends backen
     if (lock) engine->HoldDataFolderLock(std::move(*lock));
     // The screen is known before anything is built, so scene 0 lays out for the real window.
     engine->screen.SetSize(boot.screenWidth, boot.screenHeight);
+    const bool drawsNothing = !backends.render;
     InstallRuntimeSystems(*engine, std::move(backends));
+    // Without a renderer of its own nobody sees the picture: build none (a headless run's results do
+    // not depend on it).
+    if (RenderSystem* renders = engine->GetSystem<RenderSystem>()) renders->SetDrawsNothing(drawsNothing);
     if (!engine->LoadBuildList()) return nullptr;
     if (engine->SceneCount() == 0) {
         Log::Error("The scene build list is empty; scene 0 is required");

@@ -32,7 +32,7 @@ enum class BootFailure { None, CannotStart, DataFolderInUse };
 // CannotStart). A folder that exists but cannot be written is locked and only a warning: the run keeps
 // its state in memory, and every save it tries fails (logged). With the lock taken,
 // temporary files that a killed save left in the folder are removed. Headless (fixed time step) when
-// no render backend is given.
+// no render backend is given; such a run draws nothing (RenderSystem::SetDrawsNothing).
 std::unique_ptr<Engine> BootEngine(const EngineBoot& boot, SystemBackends backends,
                                    BootFailure* failure = nullptr);
 

@@ -63,9 +63,11 @@ struct ColliderBullet {
     btCollisionObject* inWorld = nullptr;             // what is in the Bullet world for it, if anything
     Rigidbody* body = nullptr;                        // linked rigid body (both registered)
 
-    // As last pushed to Bullet, to notice moves and flag changes.
+    // As last pushed to Bullet, to notice moves and flag changes. syncedVersion is the Transform's
+    // WorldVersion when they were read: while it is unchanged the object has not moved.
     Vec3 lastPosition{0};
     Quat lastRotation{1, 0, 0, 0};
+    uint64_t syncedVersion = 0;
     int layer = 0;
     bool trigger = false;
 
@@ -93,6 +95,7 @@ struct RigidBullet {
     Vec3 offset{0};
     Vec3 lastPosition{0};
     Quat lastRotation{1, 0, 0, 0};
+    uint64_t syncedVersion = 0;  // as in ColliderBullet
     bool warnedMesh = false;
 };
 

@@ -96,10 +96,13 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     }
     if (b.body) return;  // the rigid body carries the shape
 
-    const Vec3 position = t.Position();
-    const Quat rotation = t.Rotation();
     const int layer = c.GetSceneObject().Layer();
     if (b.inWorld && (layer != b.layer || c.isTrigger != b.trigger)) RemoveFromBullet(c);
+    // Not moved since the last sync: nothing to push (most colliders of a level never move).
+    if (b.inWorld && t.WorldVersion() == b.syncedVersion) return;
+    const Vec3 position = t.Position();
+    const Quat rotation = t.Rotation();
+    b.syncedVersion = t.WorldVersion();
     if (!b.staticObject) {
         b.staticObject = std::make_unique<btCollisionObject>();
         b.staticObject->setUserPointer(&c);
@@ -153,8 +156,13 @@ void PhysicsWorld::SyncRigidbody(Rigidbody& rb) {
     const bool rebuild = !r.body || !r.inWorld || r.colliderShapeVersion != shapeVersion || r.builtKinematic != kinematic ||
                          r.builtMass != rb.mass || r.builtGravity != rb.useGravity ||
                          (cb && (cb->layer != layer || cb->trigger != trigger));
+    if (!rebuild && t.WorldVersion() == r.syncedVersion) {
+        UpdateRigidbodyForces(rb);
+        return;
+    }
     const Vec3 position = t.Position();
     const Quat rotation = t.Rotation();
+    r.syncedVersion = t.WorldVersion();
     if (rebuild) {
         RemoveFromBullet(rb);
         btCollisionShape* use = shape;
@@ -217,6 +225,11 @@ void PhysicsWorld::SyncRigidbody(Rigidbody& rb) {
         r.lastPosition = position;
         r.lastRotation = rotation;
     }
+    UpdateRigidbodyForces(rb);
+}
+
+void PhysicsWorld::UpdateRigidbodyForces(Rigidbody& rb) {
+    detail::RigidBullet& r = *rb.bullet;
     r.body->setDamping(rb.drag, rb.angularDrag);
     if (rb.pendingForce != Vec3(0)) {
         r.body->applyCentralForce(ToBt(rb.pendingForce));
@@ -292,7 +305,9 @@ void PhysicsWorld::SyncSoftBody(SoftBody& s) {
         s.hasPendingVelocity = false;
         s.pendingVelocityChange = Vec3(0);
     }
+    if (t.WorldVersion() == b.syncedVersion) return;
     const Vec3 position = t.Position();
+    b.syncedVersion = t.WorldVersion();
     if (position != b.lastPosition) {
         sb.translate(ToBt(position - s.CenterOfMass()));
         b.lastPosition = position;
@@ -323,6 +338,7 @@ void PhysicsWorld::WriteBack() {
         // Read back what the Transform holds, so rounding is not taken for a move by code.
         r.lastPosition = t.Position();
         r.lastRotation = t.Rotation();
+        r.syncedVersion = t.WorldVersion();
     }
     for (Collider* c : colliders) {
         if (c->GetKind() != Collider::Kind::Soft) continue;
@@ -331,6 +347,7 @@ void PhysicsWorld::WriteBack() {
         Transform& t = s.GetTransform();
         t.SetPosition(s.CenterOfMass());
         s.bullet->lastPosition = t.Position();
+        s.bullet->syncedVersion = t.WorldVersion();
     }
 }
 }  // namespace kest

@@ -137,6 +137,7 @@ private:
 
     void SyncCollider(Collider& c);
     void SyncRigidbody(Rigidbody& rb);
+    void UpdateRigidbodyForces(Rigidbody& rb);
     void SyncSoftBody(SoftBody& soft);
     void RemoveFromBullet(Collider& c);
     void RemoveFromBullet(Rigidbody& rb);

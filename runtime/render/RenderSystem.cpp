@@ -247,6 +247,10 @@ void RenderSystem::UploadFrameTextures(const RenderFrame& f) {
 }
 
 void RenderSystem::Render() {
+    if (drawsNothing) {
+        ++framesRendered;
+        return;
+    }
     const RenderFrame& built = BuildFrame();
     UploadFrameTextures(built);
     backend->Draw(built);

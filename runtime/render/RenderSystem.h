@@ -73,6 +73,18 @@ public:
     // How many components of every kind are registered (tests).
     size_t RegisteredCount() const;
 
+    // Headless runs that nothing watches (the headless host, the simulator's workers) draw nothing:
+    // Render then builds no frame and uploads no texture, and components whose only reader is the
+    // picture (a blob's skin) skip their work. Textures keep their pending uploads. Off by default,
+    // so tests and tools that read the null backend's frames keep them.
+    void SetDrawsNothing(bool value) { drawsNothing = value; }
+    bool DrawsNothing() const { return drawsNothing; }
+    // True when the current runtime draws nothing (see SetDrawsNothing); false without a render system.
+    static bool NothingDrawn() {
+        const RenderSystem* rs = Current();
+        return rs && rs->drawsNothing;
+    }
+
     RenderBackend& Backend() { return *backend; }
     // The backend as its concrete type, or nullptr.
     template <typename T>
@@ -98,6 +110,7 @@ private:
     Runtime& runtime;
     std::unique_ptr<RenderBackend> backend;
     int64_t framesRendered = 0;
+    bool drawsNothing = false;
 
     SceneOrderedList<MeshRenderer> meshRenderers;
     SceneOrderedList<SkinnedMeshRenderer> skinnedRenderers;

@@ -7,6 +7,7 @@
 #include "runtime/render/LineRenderer.h"
 #include "runtime/render/MaterialFile.h"
 #include "runtime/render/ParticleEffect.h"
+#include "runtime/render/RenderSystem.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/Texture.h"
 #include "runtime/render/TrailRenderer.h"
@@ -81,7 +82,8 @@ void AddFileLoaders(ResourceStore& store) {
         const auto file = s.AssetFolder() / (name + ".png");
         std::error_code ec;
         if (!std::filesystem::exists(file, ec)) return nullptr;  // missing: the caller reports it
-        return Texture::LoadFromFile(file);
+        // Nothing drawn: a texture is decoded only if something reads its pixels.
+        return RenderSystem::NothingDrawn() ? Texture::LoadFromFileLazily(file) : Texture::LoadFromFile(file);
     });
     store.AddLoader("sprites/", [](ResourceStore& s, const std::string& name) -> std::unique_ptr<Asset> {
         const std::string textureName = "textures/" + name.substr(std::string("sprites/").size());

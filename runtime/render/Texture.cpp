@@ -43,14 +43,49 @@ std::unique_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& file
     return t;
 }
 
+std::unique_ptr<Texture> Texture::LoadFromFileLazily(const std::filesystem::path& file) {
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info(file.string().c_str(), &w, &h, &channels)) {
+        Log::Error(Str("Cannot load texture ", file.string(), ": ", stbi_failure_reason()));
+        return nullptr;
+    }
+    if (w > kMaxTextureSide || h > kMaxTextureSide) {
+        Log::Error(Str("Cannot load texture ", file.string(), ": it is ", w, " x ", h,
+                       " pixels, larger than ", kMaxTextureSide, " x ", kMaxTextureSide));
+        return nullptr;
+    }
+    auto t = std::make_unique<Texture>(0, 0, file.stem().string());
+    t->width = w;
+    t->height = h;
+    t->pendingUpload = {0, 0, w, h};
+    t->undecodedFile = file;
+    return t;
+}
+
+void Texture::DecodeNow() const {
+    const std::filesystem::path file = std::exchange(undecodedFile, {});
+    pixels.assign(ByteSize(), 0);
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+    if (!data || w != width || h != height) {
+        Log::Error(Str("Cannot decode texture ", file.string(), ": ",
+                       data ? "its size changed" : stbi_failure_reason(), "; it reads as transparent black"));
+    } else {
+        std::copy(data, data + ByteSize(), pixels.begin());
+    }
+    if (data) stbi_image_free(data);
+}
+
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
+    Decode();
     const uint8_t* p = pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     return {ByteToChannel(p[0]), ByteToChannel(p[1]), ByteToChannel(p[2]), ByteToChannel(p[3])};
 }
 
 void Texture::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
+    Decode();
     uint8_t* p = pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     p[0] = ChannelToByte(c.r);
     p[1] = ChannelToByte(c.g);
@@ -67,6 +102,7 @@ Color Texture::GetPixelBilinear(float u, float v) const {
 
 void Texture::Fill(const Color& c) {
     const uint8_t b[4] = {ChannelToByte(c.r), ChannelToByte(c.g), ChannelToByte(c.b), ChannelToByte(c.a)};
+    Decode();
     for (size_t i = 0; i < pixels.size(); i += 4) std::copy(b, b + 4, pixels.begin() + static_cast<std::ptrdiff_t>(i));
     dirty = {0, 0, width, height};
 }

@@ -38,6 +38,11 @@ public:
     // Loads a PNG (or any format stb_image reads) as RGBA8; nullptr with the error logged, also for
     // an image wider or taller than kMaxTextureSide.
     static std::unique_ptr<Texture> LoadFromFile(const std::filesystem::path& file);
+    // As LoadFromFile, but only the size is read now (a file that is not an image is refused at
+    // once); the pixels are decoded when something first reads or writes them. Runs that draw
+    // nothing load textures so: most are only ever drawn. A file whose pixels then cannot be decoded
+    // is logged with its name and reads as transparent black.
+    static std::unique_ptr<Texture> LoadFromFileLazily(const std::filesystem::path& file);
 
     const std::string& Name() const { return name; }
     void SetName(std::string value) { name = std::move(value); }
@@ -52,10 +57,18 @@ public:
     void Fill(const Color& c);
 
     // Raw RGBA8 bytes, row by row from y = 0; writers must call MarkChanged for the part they wrote.
-    uint8_t* Data() { return pixels.data(); }
-    const uint8_t* Data() const { return pixels.data(); }
-    uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4; }
-    size_t ByteSize() const { return pixels.size(); }
+    uint8_t* Data() {
+        Decode();
+        return pixels.data();
+    }
+    const uint8_t* Data() const {
+        Decode();
+        return pixels.data();
+    }
+    uint8_t* Row(int y) { return Data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4; }
+    size_t ByteSize() const { return static_cast<size_t>(width) * static_cast<size_t>(height) * 4; }
+    // False while a lazily loaded texture's pixels are still in its file.
+    bool Decoded() const { return undecodedFile.empty(); }
 
     // Records a changed rectangle (clipped to the texture) for the next upload.
     void MarkChanged(PixelRect rect);
@@ -71,10 +84,17 @@ public:
     TextureWrap wrap = TextureWrap::Clamp;
 
 private:
+    void Decode() const {
+        if (!undecodedFile.empty()) DecodeNow();
+    }
+    void DecodeNow() const;
+
     std::string name;
     int width;
     int height;
-    std::vector<uint8_t> pixels;
+    // Decoding on first use fills these from a const accessor too.
+    mutable std::vector<uint8_t> pixels;
+    mutable std::filesystem::path undecodedFile;
     PixelRect dirty;          // written since the last Apply
     PixelRect pendingUpload;  // applied, not yet taken by the backend
     uint64_t revision = 1;

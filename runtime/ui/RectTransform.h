@@ -1,10 +1,11 @@
 // RectTransform: the rectangle of a UI object, placed inside its parent's rectangle by anchors, a
 // pivot, an anchored position and a size delta; and UIBehaviour, the base of every UI component.
 //
-// Layout (UILayout.h) runs each frame before pointer events and again just before rendering (so what
-// Update changed is drawn that frame), and whenever a caller asks for fresh numbers (UILayout::Refresh). It turns these fields into the object's Transform local
-// position (x, y; z is left alone) and caches the rectangle's size and its matrix to screen pixels.
-// Scale and rotation are the Transform's own local scale and rotation, so tweens and clips that set
+// Layout (UILayout.h) runs each frame just before rendering (so what Update changed is drawn that
+// frame), again before the next frame's pointer events when the scene changed in between, and
+// whenever a caller asks for fresh numbers (UILayout::Refresh). It turns these fields into the object's
+// Transform local position (x, y; z is left alone) and caches the rectangle's size and its matrix to screen
+// pixels. Scale and rotation are the Transform's own local scale and rotation, so tweens and clips that set
 // them act on UI objects too.
 //
 // The anchored position and the Transform's local position are two views of one value: writing

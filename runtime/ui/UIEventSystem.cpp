@@ -188,6 +188,12 @@ bool UIEventSystem::IsPointerOverUIObject() const {
 
 void UIEventSystem::PrepareRender() {
     UpdateLayout();
+    if (Runtime::HasCurrent()) {
+        renderLayoutKept = true;
+        renderLayoutFrame = Runtime::Current().time.frameCount;
+        renderLayoutRevision = Runtime::SceneRevision();
+        renderLayoutScreen = UILayout::ScreenSize();
+    }
     RenderSystem* rs = RenderSystem::Current();
     if (!rs || !rs->Backend().DrawsUi()) return;
     geometry.Build(drawList, rs->UiList());
@@ -196,10 +202,26 @@ void UIEventSystem::PrepareRender() {
 }
 
 void UIEventSystem::Process() {
+    UpdateLayout();
+    ProcessPointers();
+}
+
+void UIEventSystem::PollInput(float) {
+    // Between the last frame's PrepareRender and this input stage only the end of that frame and the
+    // host ran; if they changed nothing the layout reads, that layout is this one.
+    const bool fresh = renderLayoutKept && Runtime::HasCurrent() &&
+                       Runtime::Current().time.frameCount == renderLayoutFrame + 1 &&
+                       Runtime::SceneRevision() == renderLayoutRevision &&
+                       UILayout::ScreenSize() == renderLayoutScreen;
+    renderLayoutKept = false;
+    if (!fresh) UpdateLayout();
+    ProcessPointers();
+}
+
+void UIEventSystem::ProcessPointers() {
     processing.clear();
     processing.swap(pending);
     if (pointerSource) pointerSource(processing);
-    UpdateLayout();
     lastFedPointers.clear();
     for (const PointerState& state : processing) {
         lastFedPointers.push_back(state.pointerId);

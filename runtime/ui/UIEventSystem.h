@@ -2,9 +2,10 @@
 //
 // Each frame (PollInput, right after the input layer's own poll) it takes the pointer states fed since
 // the last frame (Feed, or the pointer source the host installs), runs the layout pass over every root
-// canvas, hit-tests each pointer against the graphics topmost first (higher canvas sort order first,
-// then later in hierarchy order first: later siblings draw on top), and delivers pointer down, begin
-// drag, drag, pointer up, click and end drag to the handler objects (see PointerEvents.h).
+// canvas (unless the last frame's PrepareRender layout still holds: see PollInput), hit-tests each pointer
+// against the graphics topmost first (higher canvas sort order first, then later in hierarchy order first:
+// later siblings draw on top), and delivers pointer down, begin drag, drag, pointer up, click and end drag to
+// the handler objects (see PointerEvents.h).
 //   - A press goes to the first object up the hierarchy from the hit graphic with a pointer-down
 //     handler, or else with a click handler; that object later gets the pointer up.
 //   - A click is sent when the pointer is released over the same click receiver that took the press,
@@ -58,7 +59,10 @@ public:
 
     // Layout, hit tests and events for the queued pointer states. PollInput calls it every frame.
     void Process();
-    void PollInput(float) override { Process(); }
+    // The frame's input stage: as Process, but the layout pass is left out when nothing it reads can
+    // have changed since the last frame's PrepareRender laid the UI out (same scene revision, same
+    // screen, no frame in between), so a frame lays the UI out once.
+    void PollInput(float) override;
     void PrepareRender() override;
     // The layout pass alone (also run by Process).
     void UpdateLayout();
@@ -98,6 +102,13 @@ private:
     int HitIndex(Vec2 screenPoint, int below) const;
 
     void PruneWorldTexts();
+    void ProcessPointers();
+
+    // What the last PrepareRender layout was made from, to tell whether the next input stage can use it.
+    bool renderLayoutKept = false;
+    int64_t renderLayoutFrame = -1;
+    uint64_t renderLayoutRevision = 0;
+    Vec2 renderLayoutScreen{0};
 
     std::vector<Ref<Canvas>> canvases;
     std::vector<Ref<Text>> worldTexts;

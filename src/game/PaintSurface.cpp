@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "game/PaintBlend.h"
 #include "runtime/core/Log.h"
@@ -200,6 +204,121 @@ void PaintSurface::PaintOn(kest::Vec2 textureCoord, const Texture* brushTexture,
     m_texture->Apply();
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Four pixels of a stamp at a time, with the same bytes and the same counts as the per-pixel loop in
+// StampPixels, for any brush colour:
+//   - a colour the texture stores exactly blends as (old * (255 - a) + c * a + 127) / 255 in 16-bit
+//     lanes, the division by 255 done as (x + 1 + (x >> 8)) >> 8, exact for every x up to
+//     255 * 255 + 127; any other colour blends in float lanes with the very operations of
+//     BlendChannelFloat (byte / 255, r + (c - r) * f, then ChannelToByte's clamp and rounding);
+//   - the new alpha is old + a saturated at 255, as the byte store clamps it;
+//   - a brush pixel of alpha 0 leaves a painted pixel as it is and writes an empty one (0, 0, 0, 0);
+//   - the take-over distance runs in float lanes with the operations of the distance table
+//     ((byte / 255 - m)^2 per channel, summed red + green, then + blue), so it compares with the
+//     threshold exactly as the table's sum does.
+// SSE has no fused multiply-add, so no operation here is rounded differently from its scalar twin.
+struct StampLanes {
+    bool byteExact = true;
+    __m128i colourBytes;  // u16 lanes: c.r c.g c.b 0, twice
+    __m128 colour[3];     // the brush colour's channels
+    __m128 match[3];      // the other side's channels
+    __m128 threshold;
+
+    // The stored bytes of one channel (0 red, 1 green, 2 blue) of four pixels as channels in 0..1:
+    // byte / 255 in float. A float division is slow in lanes; byte * (1 / 255) in double, rounded to
+    // float, is the float quotient for every byte (the stamp tests check all 256).
+    template <int C>
+    static __m128 Channel(__m128i pixels) {
+        const __m128i byte = _mm_and_si128(_mm_srli_epi32(pixels, 8 * C), _mm_set1_epi32(0xFF));
+        const __m128d step = _mm_set1_pd(1.0 / 255.0);
+        const __m128d lo = _mm_mul_pd(_mm_cvtepi32_pd(byte), step);
+        const __m128d hi =
+            _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(byte, _MM_SHUFFLE(3, 2, 3, 2))), step);
+        return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+    }
+    // ChannelToByte on four lanes, as 32-bit integers.
+    static __m128i ToByte(__m128 v) {
+        const __m128i rounded =
+            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+        const __m128i positive = _mm_castps_si128(_mm_cmpgt_ps(v, _mm_setzero_ps()));
+        const __m128i full = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(1.0f)));
+        const __m128i inside = _mm_andnot_si128(full, rounded);
+        return _mm_and_si128(positive, _mm_or_si128(inside, _mm_and_si128(full, _mm_set1_epi32(255))));
+    }
+
+    __m128i BlendBytes(__m128i old, __m128i a) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i c255 = _mm_set1_epi16(255), c127 = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+        const auto blend = [&](__m128i o, __m128i al) {
+            __m128i x =
+                _mm_add_epi16(_mm_mullo_epi16(o, _mm_sub_epi16(c255, al)), _mm_mullo_epi16(colourBytes, al));
+            x = _mm_add_epi16(x, c127);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+        };
+        const __m128i lo = blend(_mm_unpacklo_epi8(old, zero), _mm_unpacklo_epi8(a, zero));
+        const __m128i hi = blend(_mm_unpackhi_epi8(old, zero), _mm_unpackhi_epi8(a, zero));
+        return _mm_packus_epi16(lo, hi);
+    }
+
+    template <int C>
+    __m128i BlendChannel(const __m128& r, const __m128& f) const {
+        const __m128 v = _mm_add_ps(r, _mm_mul_ps(_mm_sub_ps(colour[C], r), f));
+        return _mm_slli_epi32(ToByte(v), 8 * C);
+    }
+    __m128i BlendFloats(const __m128 (&r)[3], __m128i a) const {
+        const __m128 f = Channel<0>(a);
+        return _mm_or_si128(_mm_or_si128(BlendChannel<0>(r[0], f), BlendChannel<1>(r[1], f)),
+                            BlendChannel<2>(r[2], f));
+    }
+
+    // Counts the empty pixels painted and the take-overs among the four: each lane of `painted` and
+    // `taken` goes down by one per event (a lane mask is -1), so the caller sums and negates them.
+    [[gnu::always_inline]] void Stamp(uint8_t* px, const uint8_t* alpha, __m128i& painted,
+                                      __m128i& taken) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+        uint32_t a4;
+        std::memcpy(&a4, alpha, 4);
+        __m128i a = _mm_cvtsi32_si128(static_cast<int>(a4));
+        a = _mm_unpacklo_epi8(a, a);
+        a = _mm_unpacklo_epi16(a, a);  // each pixel's brush alpha in all four of its bytes
+
+        const __m128 r[3] = {Channel<0>(old), Channel<1>(old), Channel<2>(old)};
+        const __m128i colours = byteExact ? BlendBytes(old, a) : BlendFloats(r, a);
+        const __m128i alphas = _mm_adds_epu8(old, a);
+        __m128i result = _mm_or_si128(_mm_andnot_si128(alphaByte, colours), _mm_and_si128(alphaByte, alphas));
+
+        const __m128i empty = _mm_cmpeq_epi32(_mm_and_si128(old, alphaByte), zero);
+        const __m128i noBrush = _mm_cmpeq_epi32(a, zero);
+        // Under brush alpha 0: a painted pixel is kept, an empty one cleared.
+        result = _mm_or_si128(_mm_andnot_si128(noBrush, result),
+                              _mm_andnot_si128(empty, _mm_and_si128(noBrush, old)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px), result);
+
+        const auto square = [&](int c) {
+            const __m128 d = _mm_sub_ps(r[c], match[c]);
+            return _mm_mul_ps(d, d);
+        };
+        const __m128 distance = _mm_add_ps(_mm_add_ps(square(0), square(1)), square(2));
+        const __m128i near = _mm_castps_si128(_mm_cmplt_ps(distance, threshold));
+        painted = _mm_add_epi32(painted, _mm_andnot_si128(noBrush, empty));
+        taken = _mm_add_epi32(taken, _mm_andnot_si128(_mm_or_si128(noBrush, empty), near));
+    }
+
+    // The events a lane count holds (see Stamp).
+    static int32_t Events(__m128i counts) {
+        alignas(16) int32_t lane[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lane), counts);
+        return -(lane[0] + lane[1] + lane[2] + lane[3]);
+    }
+};
+
+}  // namespace
+#endif
+
 template <bool ByteExactColour>
 void PaintSurface::StampPixels(const StampArea& area, const BrushMask& mask, const Color& colour, bool player,
                                const DistanceTable& other, float threshold, BlendTable* blend) {
@@ -209,12 +328,35 @@ void PaintSurface::StampPixels(const StampArea& area, const BrushMask& mask, con
     int32_t painted = 0;  // empty pixels painted
     int32_t taken = 0;    // take-over events: painted pixels in (nearly) the other side's colour
     const int n = area.i1 - area.i0;
+#if defined(__SSE2__)
+    StampLanes lanes;
+    lanes.byteExact = ByteExactColour;
+    lanes.colourBytes = _mm_setr_epi16(static_cast<short>(colourB[0]), static_cast<short>(colourB[1]),
+                                       static_cast<short>(colourB[2]), 0, static_cast<short>(colourB[0]),
+                                       static_cast<short>(colourB[1]), static_cast<short>(colourB[2]), 0);
+    lanes.colour[0] = _mm_set1_ps(colour.r);
+    lanes.colour[1] = _mm_set1_ps(colour.g);
+    lanes.colour[2] = _mm_set1_ps(colour.b);
+    lanes.match[0] = _mm_set1_ps(other.match.r);
+    lanes.match[1] = _mm_set1_ps(other.match.g);
+    lanes.match[2] = _mm_set1_ps(other.match.b);
+    lanes.threshold = _mm_set1_ps(threshold);
+#endif
     for (int j = area.j0; j < area.j1; ++j) {
         const int y = area.y0 + (j - area.j0);
         uint8_t* px = m_texture->Row(y) + static_cast<size_t>(area.x0) * 4;
         const uint8_t* alpha = mask.alpha.data() + static_cast<size_t>(j) * static_cast<size_t>(mask.width) +
                                static_cast<size_t>(area.i0);
-        for (int k = 0; k < n; ++k, px += 4) {
+        int k = 0;
+#if defined(__SSE2__)
+        if (n >= 4) {
+            __m128i paintedLanes = _mm_setzero_si128(), takenLanes = _mm_setzero_si128();
+            for (; k + 4 <= n; k += 4, px += 16) lanes.Stamp(px, alpha + k, paintedLanes, takenLanes);
+            painted += StampLanes::Events(paintedLanes);
+            taken += StampLanes::Events(takenLanes);
+        }
+#endif
+        for (; k < n; ++k, px += 4) {
             const unsigned a = alpha[k];
             const unsigned oldAlpha = px[3];
             if (a == 0) {

@@ -2,7 +2,9 @@
 // pixel counts the level turns into the fill bars. PaintArea (the component on the surface's object)
 // is one; it adds the material and collider around it. Brushes stamp and erase through PaintOn and
 // RemoveOn, once per thrower per frame, so these two are the hot path: they work on the raw RGBA8
-// bytes, clip once per stamp and record only the stamped rectangle for the upload.
+// bytes, clip once per stamp and record only the stamped rectangle for the upload. A stamp in a
+// colour the texture stores exactly (the side colours) runs four pixels at a time in SSE2 lanes
+// where the machine has them, with the same bytes and counts as one pixel at a time.
 //
 // Stamp rules. The stamp's corner is (trunc(u * W) - bw / 2, trunc(v * H) - bh / 2); pixels outside
 // the texture are skipped. Each pixel under a brush pixel of alpha ba (the brush's alpha channel;

@@ -9,6 +9,7 @@
 #include "runtime/core/Transform.h"
 #include "runtime/physics/SoftBody.h"
 #include "runtime/render/Mesh.h"
+#include "runtime/render/RenderSystem.h"
 #include "runtime/render/Renderer.h"
 
 void SoftBodySkin::Awake() {
@@ -43,6 +44,8 @@ void SoftBodySkin::LateUpdate() {
     kest::SoftBody* body = softBody.Get();
     kest::Mesh* target = mesh.Get();
     if (!body || !target || !body->IsBuilt()) return;
+    // The skin is only ever read by the picture: a run that draws nothing leaves it as it is.
+    if (kest::RenderSystem::NothingDrawn()) return;
     const kest::SoftBodyMesh& surface = body->SurfaceMesh();
     const kest::Mat4 toLocal = GetTransform().WorldToLocal();
     const kest::Quat turn = glm::inverse(GetTransform().Rotation());

@@ -1,5 +1,6 @@
 // The balance simulator: its statistics, its results file, a small real run in worker processes of
-// the built game, merged back from two shards, and merges refused for studies of other settings.
+// the built game (merged back from two shards, and reused workers against a process per run), merges
+// refused for studies of other settings, and workers that crash or hang.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -125,6 +126,58 @@ TEST(Simulator, RunsLevelsInWorkersAndMergesShards) {
     EXPECT_EQ(Lines(a / "results.csv").size(), 3u);
     ASSERT_EQ(Simulate({"merge", a.string(), b.string(), "--out", merged.string()}), 0);
     EXPECT_EQ(Lines(merged / "results.csv"), rows);
+}
+
+// Workers that stay alive across runs give the same rows and pictures as a fresh process per run:
+// one reused worker plays all four runs one after another, level 2 after level 1.
+TEST(Simulator, ReusedWorkerMatchesAProcessPerRun) {
+    TempDir dir;
+    const std::string exe = KEST_PAINT_EXE;
+    const auto reused = dir.path / "reused", fresh = dir.path / "fresh";
+    ASSERT_EQ(Simulate({"--levels", "1-2", "--runs", "2", "--jobs", "1", "--seed", "9", "--max-level-seconds",
+                        "90", "--out", reused.string(), "--worker-executable", exe}),
+              0);
+    ASSERT_EQ(Simulate({"--levels", "1-2", "--runs", "2", "--jobs", "2", "--seed", "9", "--max-level-seconds",
+                        "90", "--out", fresh.string(), "--worker-executable", exe, "--process-per-run"}),
+              0);
+    EXPECT_EQ(Lines(reused / "results.csv"), Lines(fresh / "results.csv"));
+    size_t pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(fresh / "runs")) {
+        const auto name = entry.path().filename();
+        EXPECT_EQ(ReadText(reused / "runs" / name), ReadText(entry.path())) << name;
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 4u);
+}
+
+// A worker that dies in its run, or never answers, is reported in the run's row; the study goes on
+// with a new worker for the next run and ends with exit code 1.
+TEST(Simulator, ReportsWorkersThatCrashOrHang) {
+    TempDir dir;
+    struct Case {
+        const char* script;
+        const char* winner;
+        const char* note;
+        const char* runs;
+    };
+    // A hang costs twice the level cap of wall time, so that case plays one run only.
+    for (const Case& c : {Case{"read line; kill -SEGV $$", "crashed", "signal 11", "2"},
+                          Case{"read line; exit 3", "error", "exit code 3", "2"},
+                          Case{"read line; sleep 30", "hung", "the worker was stopped", "1"}}) {
+        const auto worker = dir.path / "worker.sh";
+        std::ofstream(worker) << "#!/bin/sh\n" << c.script << "\n";
+        std::filesystem::permissions(worker, std::filesystem::perms::owner_all);
+        const auto out = dir.path / c.winner;
+        EXPECT_EQ(Simulate({"--levels", "1", "--runs", c.runs, "--jobs", "1", "--max-level-seconds", "1",
+                            "--out", out.string(), "--worker-executable", worker.string()}),
+                  1);
+        const std::vector<std::string> rows = Lines(out / "results.csv");
+        ASSERT_EQ(rows.size(), 1u + std::stoul(c.runs)) << c.winner;
+        for (size_t k = 1; k < rows.size(); ++k) {
+            EXPECT_NE(rows[k].find(std::string(",") + c.winner + ","), std::string::npos) << rows[k];
+            EXPECT_NE(rows[k].find(c.note), std::string::npos) << rows[k];
+        }
+    }
 }
 
 TEST(Simulator, RefusesBadArguments) {

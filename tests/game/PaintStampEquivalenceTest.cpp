@@ -30,6 +30,15 @@ TEST(PaintBlend, IntegerFormMatchesFloatFormForEveryByteColour) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// The stamp's lanes read a byte as a channel through double (byte * (1 / 255), rounded to float):
+// that must be the float quotient byte / 255 the colour accessors give, for every byte.
+TEST(PaintBlend, ChannelThroughDoubleIsTheFloatQuotient) {
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(static_cast<float>(static_cast<double>(b) * (1.0 / 255.0)),
+                  kest::ByteToChannel(static_cast<uint8_t>(b)))
+            << b;
+}
+
 void ExpectSame(const PaintSurface& fast, ReferencePaintSurface& ref, int step) {
     const kest::Texture& t = *fast.DrawingTexture();
     ASSERT_EQ(std::memcmp(t.Data(), ref.texture.Data(), t.ByteSize()), 0)
@@ -40,10 +49,14 @@ void ExpectSame(const PaintSurface& fast, ReferencePaintSurface& ref, int step) 
 }
 
 // Random stamps and erasures with random brushes, in the side colours (whole 1/255 steps, the integer
-// path), in colours between the steps (the float path) and in colours outside 0..1.
-TEST(PaintStampEquivalence, SameBytesAndCountsAsThePlainStamp) {
+// path, four pixels at a time where the machine has SSE2), in colours between the steps (the float
+// path) and in colours outside 0..1; over a clear colour of black and over one whose empty pixels
+// keep a colour (alpha 0, red, green and blue not), which the stamp blends from.
+class PaintStampEquivalence : public testing::TestWithParam<Color> {};
+
+TEST_P(PaintStampEquivalence, SameBytesAndCountsAsThePlainStamp) {
     std::mt19937 rng(77);
-    const Color clear{0, 0, 0, 0};
+    const Color clear = GetParam();
     PaintSurface fast;
     fast.c_color = clear;
     fast.Construct(40, 32);
@@ -69,5 +82,8 @@ TEST(PaintStampEquivalence, SameBytesAndCountsAsThePlainStamp) {
         ExpectSame(fast, ref, step);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ClearColours, PaintStampEquivalence,
+                         testing::Values(Color{0, 0, 0, 0}, Color{0.6f, 0.4f, 0.4f, 0}));
 
 }  // namespace

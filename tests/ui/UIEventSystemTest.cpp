@@ -227,6 +227,30 @@ TEST_F(UIEventSystemTest, AClickPopsTheButtonAndItSettlesToItsOwnScale) {
     EXPECT_EQ(t.LocalScale(), Vec3(2));
 }
 
+// The input stage reuses the last frame's layout only while nothing changed in between: a rectangle
+// moved, an object made or shown between two frames is where it now is for the next press.
+TEST_F(UIEventSystemTest, InputStageSeesWhatChangedBetweenFrames) {
+    Canvas& canvas = MakeCanvas("canvas");
+    Image& moved = MakeImage("moved", canvas.GetTransform(), {0, 0, 100, 100});
+    moved.GetSceneObject().AddComponent<Recorder>();
+    rt.Step();
+
+    moved.GetRectTransform().SetAnchoredPosition({500, 500});
+    Press({550, 550});
+    Release({550, 550});
+    EXPECT_EQ(Take(), (V{"moved:down", "moved:up", "moved:click"}));
+
+    Image& added = MakeImage("added", canvas.GetTransform(), {500, 500, 100, 100});
+    added.GetSceneObject().AddComponent<Recorder>();
+    Press({550, 550});
+    EXPECT_EQ(Take(), (V{"added:down"}));
+    Release({550, 550});
+    added.GetSceneObject().SetActive(false);
+    Take();
+    Press({550, 550});
+    EXPECT_EQ(Take(), (V{"moved:down"}));
+}
+
 TEST_F(UIEventSystemTest, PointerOverUIAndEmptyGraphic) {
     Canvas& canvas = MakeCanvas("canvas");
     RectTransform& area = MakeRect("touchArea", canvas.GetTransform(), {0, 0, 200, 200});
