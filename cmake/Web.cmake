@@ -55,11 +55,19 @@ add_library(kest_web_link INTERFACE)
 target_compile_options(kest_web_link INTERFACE -fexceptions)
 # Its clang 14 finds the coroutine types in std::experimental (runtime/core/Coroutine.h) and says so.
 target_compile_options(kest_web_link INTERFACE -Wno-deprecated-experimental-coroutine)
+# EM_ASM's JavaScript names its arguments $0, $1, ..., which -Wpedantic reports as identifiers (on
+# kest_warnings, so that it comes after -Wpedantic).
+target_compile_options(kest_warnings INTERFACE -Wno-dollar-in-identifier-extension)
 target_link_options(kest_web_link INTERFACE -fexceptions)
 target_link_options(kest_web_link INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sFORCE_FILESYSTEM=1
   # SDL's audio and timers call these JavaScript helpers (named in a file: their '$' meets the shell).
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-library-funcs.json")
+if(NOT KEST_WEB_NODE)
+  # Code that talks to the page (the browser's vibration, for one) is built for the page only: the
+  # unit suite under node keeps the desktop's behaviour.
+  target_compile_definitions(kest_web_link INTERFACE KEST_WEB_PAGE=1)
+endif()
 if(KEST_WEB_NODE)
   # The unit suite reads its fixtures and the assets from the source tree and writes temporary folders.
   target_link_options(kest_web_link INTERFACE -sNODERAWFS=1 -sEXIT_RUNTIME=1)

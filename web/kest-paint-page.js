@@ -6,7 +6,7 @@
 // which reads the Module object set up here.
 //
 // What the game calls here (runtime/storage/FileIo.cpp, app/BrowserPage.cpp): Module.kestPersist()
-// after each save, Module.kestFrame() each frame, Module.kestPause() when the player quits,
+// after each save, Module.kestFrame(framesRun) each animation frame, Module.kestPause() when the player quits,
 // Module.kestPaused() each frame, Module.kestKeepAwake(on) when the screen's sleep setting changes,
 // Module.kestLevelWon() when a level is won; it reads Module.kestSafeArea.
 "use strict";
@@ -33,16 +33,17 @@
     message.textContent = text;
   }
 
-  // The game draws with WebGL 2 only; say so plainly rather than show a black canvas.
-  const probe = document.createElement("canvas").getContext("webgl2");
-  if (!probe) {
+  // The game draws with WebGL 2 only; say so plainly rather than show a black canvas. A browser that
+  // knows WebGL 2 may still refuse a context (a blocked GPU): the game then calls kestNoWebGL2().
+  // (No context is made here to find out: the first one is slow, and the game makes its own.)
+  const noWebGL2Text = "Kest Paint needs WebGL 2, which this browser does not offer (or has turned off). " +
+                       "Try a current Chrome, Firefox, Edge or Safari, and check that hardware acceleration is on.";
+  if (typeof WebGL2RenderingContext === "undefined") {
     window.Module = { noInitialRun: true, preRun: [], postRun: [] };
-    showMessage("Kest Paint needs WebGL 2, which this browser does not offer (or has turned off). " +
-                "Try a current Chrome, Firefox, Edge or Safari, and check that hardware acceleration is on.");
+    showMessage(noWebGL2Text);
     window.kestPage = { webgl2: false };
     return;
   }
-  probe.getExtension("WEBGL_lose_context")?.loseContext();
 
   // What the browser test and a curious person can read: load times, frame count, save state.
   const page = (window.kestPage = {
@@ -51,7 +52,8 @@
     startedAt: performance.now(),
     runtimeReadyAt: null,
     firstFrameAt: null,
-    frames: 0,
+    frames: 0,  // animation frames the game was called in
+    gameFrames: 0,  // of them, the frames it ran (none while paused or hidden)
     saves: 0,
     persisted: 0,
     persistErrors: 0,
@@ -337,6 +339,10 @@
     kestPaused: () => page.paused,
     kestKeepAwake: (on) => { page.keepAwake = !!on; updateWakeLock(); },
     kestLevelWon: requestPersistentStorage,
+    kestNoWebGL2: () => {
+      page.webgl2 = false;
+      showMessage(noWebGL2Text);
+    },
     preRun: [function () {
       // One tab at a time plays from the saved game, as one process at a time holds the data folder
       // natively: a second tab would load the same save and its copies would overwrite the first's.
@@ -372,8 +378,9 @@
       }
     }],
     onRuntimeInitialized: function () { page.runtimeReadyAt = performance.now(); },
-    kestFrame: function () {
+    kestFrame: function (ran) {
       page.frames++;
+      page.gameFrames = ran;
       if (page.firstFrameAt === null) {
         page.firstFrameAt = performance.now();
         loading.hidden = true;
