@@ -3,8 +3,9 @@
 //   - every file the page loads under a content-hashed name (kest-paint.<10 hex>.wasm, ...), so a
 //     host may keep them for a year; the page itself, the service worker and the manifest keep
 //     their names and are to be served as no-cache;
-//   - kest-paint.html with the hashed names, the manifest, the theme colour and the build's table
-//     (window.kestBuild: the hashed name of each file, its size and its compressed size);
+//   - kest-paint.html with the hashed names and the build's table (window.kestBuild: the hashed name
+//     of each file, its size and its compressed size), without the tag for the game's script, which
+//     the page script loads once its loading screen is painted;
 //   - kest-paint.webmanifest and the icons (web/icons, drawn by scripts/make_web_icons.py);
 //   - kest-paint-sw.js: web/kest-paint-sw.js with the build's version and file list before it;
 //   - a .br (brotli, quality 11) and a .gz (gzip, level 9) copy beside every file.
@@ -111,6 +112,11 @@ for (const name of ["kest-paint.css", "kest-paint-page.js", "kest-paint.js", "ke
   if (!pattern.test(html)) fail(`kest-paint.html does not link ${name} (web/shell.html changed?)`);
   html = html.replace(pattern, `$1="${files[name].name}"`);
 }
+// The page script loads the game's script itself once the loading screen has been painted (so the
+// screen comes first and the downloads after it): the link's own tag for it goes.
+const gameTag = new RegExp(`<script async type="text/javascript" src="${files["kest-paint.js"].name.replace(/[.]/g, "\\.")}"></script>\n?`);
+if (!gameTag.test(html)) fail("kest-paint.html has no script tag for kest-paint.js (the link's output changed?)");
+html = html.replace(gameTag, "");
 const tableScript = `<script>window.kestBuild = ${JSON.stringify(table)};</script>\n`;
 html = html.replace(/<script src="kest-paint-page\.[0-9a-f]+\.js"><\/script>/, (tag) => tableScript + tag);
 if (!html.includes(tableScript)) fail("kest-paint.html has no page script to put the build's table before");

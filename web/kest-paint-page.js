@@ -408,6 +408,22 @@
     onAbort: function (what) { showMessage("Kest Paint stopped: " + what); },
   };
   updateSafeArea();
+  // The game's script, and with it the downloads of the wasm and the data, starts once the loading
+  // screen has been painted, so that the screen shows at once on a slow network. (Served straight
+  // from the link's output the page still has the link's own tag for it.)
+  if (window.kestBuild) {
+    let started = false;
+    const loadGame = () => {
+      if (started) return;
+      started = true;
+      const script = document.createElement("script");
+      script.src = fileName("kest-paint.js");
+      script.async = true;
+      document.body.appendChild(script);
+    };
+    requestAnimationFrame(() => setTimeout(loadGame, 0));
+    setTimeout(loadGame, 250);  // a tab opened in the background paints no frame
+  }
   canvas.addEventListener("webglcontextlost", (e) => {
     e.preventDefault();
     showMessage("The graphics context was lost; reload the page to play on.");

@@ -37,7 +37,7 @@ void Vibrate(HapticKind kind) {
     const Pattern& p = patterns[static_cast<int>(kind)];
     EM_ASM(
         {
-            if (typeof navigator != = "undefined" && navigator.vibrate)
+            if (typeof navigator != "undefined" && navigator.vibrate)
                 navigator.vibrate(Array.of($0, $1, $2, $3, $4).slice(0, $5));
         },
         p.steps[0], p.steps[1], p.steps[2], p.steps[3], p.steps[4], p.count);
@@ -50,7 +50,7 @@ Haptics& Haptics::Install(Runtime& runtime) {
     Haptics& haptics = runtime.AddSystem(std::make_unique<Haptics>());
 #ifdef KEST_WEB_PAGE
     const bool vibrates = EM_ASM_INT(
-        { return typeof navigator != = "undefined" && typeof navigator.vibrate == = "function" ? 1 : 0; });
+        { return typeof navigator != "undefined" && typeof navigator.vibrate == "function" ? 1 : 0; });
     if (vibrates) {
         haptics.SetMotor(HapticsMotor::Present, &Vibrate);
     } else {
