@@ -52,15 +52,22 @@ add_library(PkgConfig::STB ALIAS kest_stb)
 # Link options every web executable shares: WebGL 2 only, a growing heap, the virtual file system.
 add_library(kest_web_link INTERFACE)
 # The game catches exceptions (file-system and JSON errors); Emscripten only throws them by default.
-# WebAssembly's own exception handling: the JavaScript-based kind routes every call that may throw
-# through a JavaScript trampoline, which made up much of the start-up's main-thread time.
-target_compile_options(kest_web_link INTERFACE -fwasm-exceptions)
+# The page uses WebAssembly's own exception handling: the JavaScript-based kind routes every call that
+# may throw through a JavaScript trampoline, which made up much of the start-up's main-thread time.
+# The unit suite keeps the JavaScript-based kind, the one scripts/web-deps builds GoogleTest with (the
+# two kinds do not link together).
+if(KEST_WEB_NODE)
+  set(KEST_WEB_EXCEPTIONS -fexceptions)
+else()
+  set(KEST_WEB_EXCEPTIONS -fwasm-exceptions)
+endif()
+target_compile_options(kest_web_link INTERFACE ${KEST_WEB_EXCEPTIONS})
 # Its clang 14 finds the coroutine types in std::experimental (runtime/core/Coroutine.h) and says so.
 target_compile_options(kest_web_link INTERFACE -Wno-deprecated-experimental-coroutine)
 # EM_ASM's JavaScript names its arguments $0, $1, ..., which -Wpedantic reports as identifiers (on
 # kest_warnings, so that it comes after -Wpedantic).
 target_compile_options(kest_warnings INTERFACE -Wno-dollar-in-identifier-extension)
-target_link_options(kest_web_link INTERFACE -fwasm-exceptions)
+target_link_options(kest_web_link INTERFACE ${KEST_WEB_EXCEPTIONS})
 target_link_options(kest_web_link INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sFORCE_FILESYSTEM=1
   # SDL's audio and timers call these JavaScript helpers (named in a file: their '$' meets the shell).
