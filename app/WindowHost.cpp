@@ -5,7 +5,9 @@
 // frame runs and the sound is paused. Frames are paced by vsync and a sleeping limiter at the
 // runtime's target frame rate; offscreen runs advance by the fixed headless step instead, so their
 // screenshots repeat exactly. In the browser build the page's animation frames pace the loop: RunGl
-// hands the frame loop to the browser and returns at once, and the loop frees itself when it ends.
+// hands the frame loop to the browser and returns at once, and the loop frees itself when it ends;
+// there Esc and the window's close pause the run behind the page's "tap to continue" screen instead
+// of ending it, and the page's safe area and pause reach the loop through app/BrowserPage.h.
 #include <SDL.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -17,6 +19,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "app/BrowserPage.h"
 #include "app/Host.h"
 #include "game/PaintBot.h"
 #include "runner/RunnerBot.h"
@@ -70,19 +73,29 @@ struct WindowRun {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (input) input->HandleEvent(e);
-            if (e.type == SDL_QUIT) quit = true;
+            if (e.type == SDL_QUIT) RequestQuit();
             if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-                if (e.key.keysym.sym == SDLK_ESCAPE) quit = true;
+                if (e.key.keysym.sym == SDLK_ESCAPE) RequestQuit();
                 if (e.key.keysym.sym == SDLK_F11) context.SetFullscreen(!context.IsFullscreen());
                 if (e.key.keysym.sym == SDLK_F12) screenshotRequested = true;
                 if (e.key.keysym.sym == SDLK_F5) momentRequested = true;
             }
             if (e.type == SDL_WINDOWEVENT) {
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) SetMinimised(true);
+                // (A browser tab that goes to the background reports itself hidden.)
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                    SetMinimised(true);
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
                     SetMinimised(false);
             }
         }
+    }
+
+    // A page has nowhere to quit to: there the run pauses until the player taps the page.
+    void RequestQuit() {
+        if (BrowserPage::PausesInsteadOfQuitting())
+            BrowserPage::Pause();
+        else
+            quit = true;
     }
 
     void SetMinimised(bool value) {
@@ -105,6 +118,7 @@ struct WindowRun {
         if (renderer) renderer->SetScreenOrigin(game.x, game.y);
         if (game.width != rt.screen.width || game.height != rt.screen.height)
             rt.screen.SetSize(game.width, game.height);
+        BrowserPage::SyncScreen(rt);
         rt.screen.dpi =
             96.0f * static_cast<float>(drawable.width) / static_cast<float>(std::max(window.width, 1));
     }
@@ -143,7 +157,7 @@ struct FrameLoop {
         // The frame after a quit request is the last: it is drawn so a --screenshot can be taken of it.
         const bool lastFrame = run.quit || (frames >= 0 && ran + 1 == frames);
         if (run.quit && screenshotWritten) return Step::Done;
-        if (run.minimised && !run.quit) {
+        if ((run.minimised || BrowserPage::Paused()) && !run.quit) {
 #ifndef __EMSCRIPTEN__
             SDL_WaitEventTimeout(nullptr, 100);
 #endif
@@ -204,10 +218,13 @@ struct BrowserRun {
 void BrowserFrame(void* arg) {
     auto* browser = static_cast<BrowserRun*>(arg);
     const FrameLoop::Step step = browser->loop->Tick();
-    // The page counts frames (its loading screen goes at the first one).
-    EM_ASM({
-        if (Module.kestFrame) Module.kestFrame();
-    });
+    // The page counts frames (its loading screen goes at the first one) and is told how many ran
+    // (none while the run is paused or the tab hidden).
+    EM_ASM(
+        {
+            if (Module.kestFrame) Module.kestFrame($0);
+        },
+        browser->loop->ran);
     if (step == FrameLoop::Step::Next) return;
     emscripten_cancel_main_loop();
     Log::Info(Str("Ran ", browser->loop->ran, " frames in the browser; game time ", browser->rt->time.time, " s"));
@@ -265,6 +282,7 @@ int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* s
     if (!rt) return exitCode;
     // The UI builds its own text quads; the font is read on its first frame.
     if (UIEventSystem* ui = UIEventSystem::Current()) ui->Geometry().fontFile = o.fontFile;
+    BrowserPage::Attach(*rt);
     if (session && !session->Booted(*rt)) {
         const int code = session->Finish(*rt, kExitFailed);
         rt.reset();
@@ -330,6 +348,11 @@ int RunWindowed(const AppOptions& o, RunSession* session) {
     co.offscreen = o.offscreen;
     std::string error;
     auto context = GlContext::Create(co, &error);
+    if (!context && BrowserPage::PausesInsteadOfQuitting()) {
+        // A page without WebGL 2 has no headless game to fall back to: the page says so.
+        BrowserPage::GraphicsUnavailable(error);
+        return 4;
+    }
     if (!context) {
         if (o.offscreen) {
             Log::Error(Str("Cannot render offscreen: ", error));

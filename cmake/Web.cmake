@@ -52,33 +52,63 @@ add_library(PkgConfig::STB ALIAS kest_stb)
 # Link options every web executable shares: WebGL 2 only, a growing heap, the virtual file system.
 add_library(kest_web_link INTERFACE)
 # The game catches exceptions (file-system and JSON errors); Emscripten only throws them by default.
-target_compile_options(kest_web_link INTERFACE -fexceptions)
+# The page uses WebAssembly's own exception handling: the JavaScript-based kind routes every call that
+# may throw through a JavaScript trampoline, which made up much of the start-up's main-thread time.
+# The unit suite keeps the JavaScript-based kind, the one scripts/web-deps builds GoogleTest with (the
+# two kinds do not link together).
+if(KEST_WEB_NODE)
+  set(KEST_WEB_EXCEPTIONS -fexceptions)
+else()
+  set(KEST_WEB_EXCEPTIONS -fwasm-exceptions)
+endif()
+target_compile_options(kest_web_link INTERFACE ${KEST_WEB_EXCEPTIONS})
 # Its clang 14 finds the coroutine types in std::experimental (runtime/core/Coroutine.h) and says so.
 target_compile_options(kest_web_link INTERFACE -Wno-deprecated-experimental-coroutine)
-target_link_options(kest_web_link INTERFACE -fexceptions)
+# EM_ASM's JavaScript names its arguments $0, $1, ..., which -Wpedantic reports as identifiers (on
+# kest_warnings, so that it comes after -Wpedantic).
+target_compile_options(kest_warnings INTERFACE -Wno-dollar-in-identifier-extension)
+target_link_options(kest_web_link INTERFACE ${KEST_WEB_EXCEPTIONS})
 target_link_options(kest_web_link INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sFORCE_FILESYSTEM=1
   # SDL's audio and timers call these JavaScript helpers (named in a file: their '$' meets the shell).
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-library-funcs.json")
+if(NOT KEST_WEB_NODE)
+  # Code that talks to the page (the browser's vibration, for one) is built for the page only: the
+  # unit suite under node keeps the desktop's behaviour.
+  target_compile_definitions(kest_web_link INTERFACE KEST_WEB_PAGE=1)
+endif()
 if(KEST_WEB_NODE)
   # The unit suite reads its fixtures and the assets from the source tree and writes temporary folders.
   target_link_options(kest_web_link INTERFACE -sNODERAWFS=1 -sEXIT_RUNTIME=1)
 endif()
 
 
-# The game's page: kest-paint.html from web/shell.html, with the assets and the UI font packed into
-# kest-paint.data at the paths the native build reads them from, and the browser's IndexedDB file
-# system for the data folder.
+# The game's page: kest-paint.html from web/shell.html, with the browser's IndexedDB file system for
+# the data folder and kest-paint.data holding what the web game reads, at the paths the native build
+# reads it from: the asset files (less the documentation and the runner game's content) and a subset
+# of the UI font with the glyphs the game draws, both staged by scripts/web-data.py. scripts/build-web
+# turns the link's output into the site (scripts/web-site.mjs).
 set(KEST_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+# Debian's own interpreter: fontTools is a Debian package (another python3 on the PATH would miss it).
+set(KEST_WEB_PYTHON "/usr/bin/python3" CACHE FILEPATH "Python with fontTools, for the web data's font subset")
 function(kest_web_page target)
+  set(stage "${CMAKE_BINARY_DIR}/web-data")
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+  add_custom_command(OUTPUT "${stage}/stamp"
+    COMMAND "${KEST_WEB_PYTHON}" "${CMAKE_SOURCE_DIR}/scripts/web-data.py" "${CMAKE_SOURCE_DIR}/assets"
+      "${KEST_WEB_FONT}" "${stage}"
+    COMMAND ${CMAKE_COMMAND} -E touch "${stage}/stamp"
+    DEPENDS ${assets} "${CMAKE_SOURCE_DIR}/scripts/web-data.py" "${KEST_WEB_FONT}"
+    COMMENT "Staging the web game's data (assets and font subset)" VERBATIM)
+  add_custom_target(${target}-data DEPENDS "${stage}/stamp")
+  add_dependencies(${target} ${target}-data)
+
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   # SHELL: keeps each option with its value (CMake folds repeated options into one otherwise).
   target_link_options(${target} PRIVATE "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--preload-file ${KEST_WEB_FONT}@${KEST_WEB_FONT}"
+    "SHELL:--preload-file ${stage}/assets@/assets" "SHELL:--preload-file ${stage}/ui-font.ttf@${KEST_WEB_FONT}"
     -lidbfs.js -sMINIFY_HTML=0 "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']" -sEXIT_RUNTIME=0)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html")
-  file(GLOB_RECURSE assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${assets})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/shell.html" "${stage}/stamp")
   # The page's own stylesheet and script sit beside it.
   add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
     "${CMAKE_SOURCE_DIR}/web/kest-paint.css" "${CMAKE_SOURCE_DIR}/web/kest-paint-page.js" "${CMAKE_BINARY_DIR}")

@@ -81,7 +81,10 @@ def claim_button(name, pos, caption, extra_components=()):
 
 
 def continue_button(pos):
-    return node("Continue", [rect((0.5, 0), (0.5, 0), pos, (500, 110), (0.5, 0)),
+    # 150 units high: at least 44 CSS pixels on a 640-pixel-high phone screen; the text's middle stays
+    # where a 110-unit button had it.
+    pos = (pos[0], pos[1] - 20)
+    return node("Continue", [rect((0.5, 0), (0.5, 0), pos, (500, 150), (0.5, 0)),
                              text("No, thanks", 56, raycast=True), {"type": "Button"}])
 
 

@@ -78,7 +78,8 @@ def menu():
     # The grid's panel sits under the top bar; the band between it and the buttons stays open, where
     # the level's own blob shows what the player previews.
     panel_bottom, panel_top = 920, 1390
-    tabs = node("Tabs", [rect((0.5, 0), (0.5, 0), (0, panel_top - 10), (960, 130), (0.5, 0))])
+    # 140 units high: at least 44 CSS pixels on a 640-pixel-high phone screen.
+    tabs = node("Tabs", [rect((0.5, 0), (0.5, 0), (0, panel_top - 10), (960, 140), (0.5, 0))])
     panel = node("Panel", [rect((0.5, 0), (0.5, 0), (0, panel_bottom), (1000, panel_top - panel_bottom), (0.5, 0)),
                            image("ui/panel", (0.2, 0.18, 0.38, 1))])
     highlight = node("Highlight", [rect((0.5, 1), (0.5, 1), (0, 0), (200, 200), (0.5, 0.5)),

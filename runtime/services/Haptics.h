@@ -8,8 +8,15 @@
 // Initialize, the vibration flag is read from and saved under "Kest_VibrationEnabled" (1 on, 0 off;
 // absent means on); the store must outlive the service or be detached with Initialize(nullptr).
 // Misuse (playing before Initialize) is logged and skipped.
+//
+// The motor: where the platform can tell whether the device vibrates, Motor() says so and each
+// played haptic also runs on it. The browser page's build asks the browser at install (navigator.vibrate:
+// Present, and every haptic becomes a vibration pattern; none: Absent, and the settings menu hides
+// its vibration switch). The desktop (and the unit suite under node) reports nothing (Unreported) and keeps
+// the switch.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +27,7 @@ namespace kest {
 class PreferenceStore;
 
 enum class HapticKind { Selection, Success, Warning, Failure };
+enum class HapticsMotor { Unreported, Present, Absent };
 
 const char* HapticKindName(HapticKind kind);  // "selection", "success", "warning", "failure"
 
@@ -48,7 +56,13 @@ public:
     const std::vector<HapticEvent>& Played() const { return played; }
     void ClearPlayed() { played.clear(); }
 
+    HapticsMotor Motor() const { return motor; }
+    // Replaces what the platform reported; `play` runs each haptic played while vibration is on.
+    void SetMotor(HapticsMotor state, std::function<void(HapticKind)> play = {});
+
 private:
+    HapticsMotor motor = HapticsMotor::Unreported;
+    std::function<void(HapticKind)> motorPlay;
     PreferenceStore* preferences = nullptr;
     bool initialized = false;
     bool vibrationEnabled = true;

@@ -72,6 +72,9 @@ void UIModule::WireButtons() {
     if (kest::Button* b = settingsVibrationButton.Get()) {
         b->onClick.AddListener([this] { OnVibrationButtonClicked(); });
         settingsVibrationImage = kest::Ref<kest::Image>(b->GetSceneObject().GetComponent<kest::Image>());
+        // A device known to have no vibration (a browser without it) gets no switch that does nothing.
+        const kest::Haptics* haptics = kest::Haptics::Current();
+        if (haptics && haptics->Motor() == kest::HapticsMotor::Absent) b->GetSceneObject().SetActive(false);
     }
     if (kest::Button* b = settingsSoundButton.Get()) {
         b->onClick.AddListener([this] { OnSoundButtonClicked(); });

@@ -57,3 +57,16 @@ TEST(HapticsTest, VibrationFlagIsKeptInThePreferenceStore) {
     fresh.Initialize(&reloaded);
     EXPECT_FALSE(fresh.VibrationEnabled());
 }
+
+TEST(HapticsTest, AReportedMotorRunsEachHapticPlayedWhileVibrationIsOn) {
+    Runtime rt;
+    Haptics& h = Haptics::Install(rt);
+    h.Initialize();
+    std::vector<HapticKind> motor;
+    h.SetMotor(HapticsMotor::Present, [&](HapticKind kind) { motor.push_back(kind); });
+    EXPECT_EQ(h.Motor(), HapticsMotor::Present);
+    h.Play(HapticKind::Success);
+    h.SetVibrationEnabled(false);
+    h.Play(HapticKind::Failure);
+    EXPECT_EQ(motor, std::vector<HapticKind>{HapticKind::Success});
+}

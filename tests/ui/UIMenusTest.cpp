@@ -2,9 +2,9 @@
 // and settings pop-up, the level-completed variants and the level-failed countdown.
 #include <gtest/gtest.h>
 
+#include "UIModuleFixture.h"
 #include "runtime/assets/ResourceStore.h"
 #include "services/AdsConfiguration.h"
-#include "UIModuleFixture.h"
 
 using namespace kest;
 using namespace KestTemplateNamespace;
@@ -42,7 +42,8 @@ TEST_F(UIMenusTest, EveryElementStartsHiddenAndTheOverlayIsLeftAsAuthored) {
                        std::vector<UIElementType>(UIElement::UI_MENUS.begin(), UIElement::UI_MENUS.end())})
         for (UIElementType t : group) EXPECT_FALSE(ui->IsVisible(t)) << static_cast<int>(t);
     EXPECT_FALSE(ui->fadeOverlay.IsVisible());
-    // The HUD widgets, the menus, the shop and gallery menus, the bonus reward menu and the next-unlock panel.
+    // The HUD widgets, the menus, the shop and gallery menus, the bonus reward menu and the next-unlock
+    // panel.
     EXPECT_EQ(ui->uiElements.size(), 17u);
     EXPECT_NE(ui->Find(UIElementType::ShopMenu), nullptr);
     EXPECT_NE(ui->Find(UIElementType::GalleryMenu), nullptr);
@@ -90,6 +91,21 @@ TEST_F(UIMenusTest, ShowingTheMainMenuClosesAnOpenSettingsPopUpAtOnce) {
     EXPECT_FALSE(ui->settingsPanelVisible);
     EXPECT_FLOAT_EQ(ui->settingsPanel->GetTransform().LocalScale().x, 0);
 }
+
+class UIMenusVibrationSwitchTest : public test::UIModuleFixture,
+                                   public ::testing::WithParamInterface<HapticsMotor> {};
+
+TEST_P(UIMenusVibrationSwitchTest, TheSwitchHidesOnlyWhereTheDeviceIsKnownNotToVibrate) {
+    Haptics::Current()->SetMotor(GetParam());
+    UIModule* ui = LoadShippedUIModule();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->settingsVibrationButton->GetSceneObject().ActiveSelf(), GetParam() != HapticsMotor::Absent);
+    EXPECT_TRUE(ui->settingsSoundButton->GetSceneObject().ActiveSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Motors, UIMenusVibrationSwitchTest,
+                         ::testing::Values(HapticsMotor::Unreported, HapticsMotor::Present,
+                                           HapticsMotor::Absent));
 
 TEST_F(UIMenusTest, DirectFadeOutAsksForTheNextLevelInsideShow) {
     ASSERT_NE(ui, nullptr);
