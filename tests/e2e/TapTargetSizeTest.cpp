@@ -19,7 +19,9 @@ TEST(TapTargetSizeTest, EveryButtonIsAtLeast44PixelsOnASideAt360x640) {
     constexpr float kSmallest = 44;
     Engine rt;
     rt.screen.SetSize(360, 640);
-    ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt));
+    // The rewarding flow: its level-completed menu waits with its buttons (the plain flow's moves on to
+    // the next level by itself and has none), so every menu's buttons stay up to be measured.
+    ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt, LevelFlowMode::Rewards));
     rt.RunFrames(2);
     UIModule& ui = *KestTemplate::UI;
     std::vector<UIElementType> elements(UIElement::UI_HUD_ELEMENTS.begin(), UIElement::UI_HUD_ELEMENTS.end());
