@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/ReplayFile.h"
+#include "fuzz/FuzzSeeds.h"
 
 using namespace kest;
 
@@ -71,15 +72,13 @@ bool Same(const ReplayData& a, const ReplayData& b) {
     return true;
 }
 
-void WriteSeed(const std::string& dir, const char* name, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(dir + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
-void MakeSeeds(const std::string& dir) {
+}  // namespace
+
+void fuzz::MakeSeeds(const std::string& dir) {
     ReplayData empty;
     empty.version = "0.1.0";
-    WriteSeed(dir, "empty", EncodeReplay(empty));
+    fuzz::WriteSeed(dir, "empty", EncodeReplay(empty));
     ReplayData d;
     d.version = "0.1.0";
     d.game = "runner";
@@ -94,19 +93,7 @@ void MakeSeeds(const std::string& dir) {
                 {150, {K::PointerUp, {-3.0f, 1e6f}, 0}},
                 {151, {K::TouchDown, {1, 2}, 7}}};
     d.hashes = {{59, {1, 2}}, {119, {3, 4}}, {200, {5, 6}}};
-    WriteSeed(dir, "runner", EncodeReplay(d));
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    for (int i = 1; i + 1 < *argc; ++i) {
-        if (std::strcmp((*argv)[i], "--make-seeds") == 0) {
-            MakeSeeds((*argv)[i + 1]);
-            std::exit(0);
-        }
-    }
-    return 0;
+    fuzz::WriteSeed(dir, "runner", EncodeReplay(d));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "src/persistence/SaveCodec.h"
+#include "fuzz/FuzzSeeds.h"
 
 using namespace KestTemplateNamespace;
 
@@ -32,21 +33,19 @@ void CheckRoundTrip(const DecodeResult<Record>& decoded, Encode encode, Decode d
     }
 }
 
-void WriteSeed(const std::string& dir, const char* name, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(dir + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
-void MakeSeeds(const std::string& dir) {
-    WriteSeed(dir, "shop-fresh", EncodeShop({}));
+}  // namespace
+
+void fuzz::MakeSeeds(const std::string& dir) {
+    fuzz::WriteSeed(dir, "shop-fresh", EncodeShop({}));
     ShopSaveData shop;
     shop.coins = 5'000'000'000;
     shop.unlockedItems = {"hat", "cap", "帽子"};
     shop.equippedItems = {"cap"};
     shop.nextFreeUnlock = "boots";
     shop.nextFreeUnlockProgress = 3;
-    WriteSeed(dir, "shop-items", EncodeShop(shop));
-    WriteSeed(dir, "gallery-fresh", EncodeGallery({}));
+    fuzz::WriteSeed(dir, "shop-items", EncodeShop(shop));
+    fuzz::WriteSeed(dir, "gallery-fresh", EncodeGallery({}));
     GallerySaveData gallery;
     gallery.passedLevels = {"level-1", "level-2"};
     gallery.highscores = {100, 85};
@@ -54,19 +53,7 @@ void MakeSeeds(const std::string& dir) {
     gallery.activeLevelID = "level-3";
     gallery.checkpoint = 1;
     gallery.totalPlayedLevelCount = 7;
-    WriteSeed(dir, "gallery-progress", EncodeGallery(gallery));
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    for (int i = 1; i + 1 < *argc; ++i) {
-        if (std::strcmp((*argv)[i], "--make-seeds") == 0) {
-            MakeSeeds((*argv)[i + 1]);
-            std::exit(0);
-        }
-    }
-    return 0;
+    fuzz::WriteSeed(dir, "gallery-progress", EncodeGallery(gallery));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

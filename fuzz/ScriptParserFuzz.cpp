@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/ScriptParser.h"
+#include "fuzz/FuzzSeeds.h"
 
 using namespace kest;
 
@@ -50,30 +51,17 @@ void Check(const ScriptParse& p) {
     }
 }
 
-void WriteSeed(const std::string& dir, const char* name, const char* text) {
-    std::ofstream(dir + "/" + name) << text;
-}
-
-void MakeSeeds(const std::string& dir) {
-    WriteSeed(dir, "menus",
-              "# start a level\nwait-until visible MainMenu 5\ntap MainMenu/StartButton\nwait 1.5\n"
-              "expect hidden MainMenu\nexpect save coins >= 0\nexpect pref AudioEnabled == 1\n");
-    WriteSeed(dir, "gestures",
-              "tap-at 0.5 0.2\ndrag 0.5 0.3 0.5 0.1 0.4\nexpect text HUD/Level Level 1\n"
-              "screenshot out.png\nquit\n");
-    WriteSeed(dir, "bad", "wait 1e308\nwait-until visible Nope\ndrag 0 0 1 1 100000\nexpect save x > y\n");
-}
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    for (int i = 1; i + 1 < *argc; ++i) {
-        if (std::strcmp((*argv)[i], "--make-seeds") == 0) {
-            MakeSeeds((*argv)[i + 1]);
-            std::exit(0);
-        }
-    }
-    return 0;
+void fuzz::MakeSeeds(const std::string& dir) {
+    fuzz::WriteSeed(dir, "menus",
+              "# start a level\nwait-until visible MainMenu 5\ntap MainMenu/StartButton\nwait 1.5\n"
+              "expect hidden MainMenu\nexpect save coins >= 0\nexpect pref AudioEnabled == 1\n");
+    fuzz::WriteSeed(dir, "gestures",
+              "tap-at 0.5 0.2\ndrag 0.5 0.3 0.5 0.1 0.4\nexpect text HUD/Level Level 1\n"
+              "screenshot out.png\nquit\n");
+    fuzz::WriteSeed(dir, "bad", "wait 1e308\nwait-until visible Nope\ndrag 0 0 1 1 100000\nexpect save x > y\n");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
