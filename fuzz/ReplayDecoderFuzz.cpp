@@ -72,7 +72,6 @@ bool Same(const ReplayData& a, const ReplayData& b) {
     return true;
 }
 
-
 }  // namespace
 
 void fuzz::MakeSeeds(const std::string& dir) {

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "src/persistence/SaveCodec.h"
 #include "fuzz/FuzzSeeds.h"
+#include "src/persistence/SaveCodec.h"
 
 using namespace KestTemplateNamespace;
 
@@ -32,7 +32,6 @@ void CheckRoundTrip(const DecodeResult<Record>& decoded, Encode encode, Decode d
         std::abort();
     }
 }
-
 
 }  // namespace
 

@@ -51,17 +51,17 @@ void Check(const ScriptParse& p) {
     }
 }
 
-
 }  // namespace
 
 void fuzz::MakeSeeds(const std::string& dir) {
     fuzz::WriteSeed(dir, "menus",
-              "# start a level\nwait-until visible MainMenu 5\ntap MainMenu/StartButton\nwait 1.5\n"
-              "expect hidden MainMenu\nexpect save coins >= 0\nexpect pref AudioEnabled == 1\n");
+                    "# start a level\nwait-until visible MainMenu 5\ntap MainMenu/StartButton\nwait 1.5\n"
+                    "expect hidden MainMenu\nexpect save coins >= 0\nexpect pref AudioEnabled == 1\n");
     fuzz::WriteSeed(dir, "gestures",
-              "tap-at 0.5 0.2\ndrag 0.5 0.3 0.5 0.1 0.4\nexpect text HUD/Level Level 1\n"
-              "screenshot out.png\nquit\n");
-    fuzz::WriteSeed(dir, "bad", "wait 1e308\nwait-until visible Nope\ndrag 0 0 1 1 100000\nexpect save x > y\n");
+                    "tap-at 0.5 0.2\ndrag 0.5 0.3 0.5 0.1 0.4\nexpect text HUD/Level Level 1\n"
+                    "screenshot out.png\nquit\n");
+    fuzz::WriteSeed(dir, "bad",
+                    "wait 1e308\nwait-until visible Nope\ndrag 0 0 1 1 100000\nexpect save x > y\n");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
