@@ -1,7 +1,6 @@
 #include "game/HumanPlayer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include "game/Level.h"
 #include "game/PaintArea.h"
 #include "game/PlayerControllerSoftbody.h"
+#include "runtime/core/NumberText.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Transform.h"
 #include "runtime/physics/PhysicsWorld.h"
@@ -66,8 +66,8 @@ bool HumanSettings::Parse(const std::string& text, HumanSettings& out, std::stri
         }
         const std::string value = part.substr(eq + 1);
         float number = 0;
-        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(number) || number < 0) {
+        const char* end = kest::ParseFloat(value.data(), value.data() + value.size(), number);
+        if (!end || end != value.data() + value.size() || !std::isfinite(number) || number < 0) {
             error = "\"" + name + "\" needs a number of at least 0 (got \"" + value + "\")";
             return false;
         }
