@@ -699,9 +699,11 @@ int Merge(const std::vector<fs::path>& dirs, fs::path out) {
 }  // namespace
 
 int UsableCores() {
+#ifndef __EMSCRIPTEN__  // the browser's C library has no affinity mask
     cpu_set_t mask;
     CPU_ZERO(&mask);
     if (sched_getaffinity(0, sizeof mask, &mask) == 0) return std::max(1, CPU_COUNT(&mask));
+#endif
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 

@@ -28,8 +28,9 @@ float Sample(const SoundClip& c, size_t i) {
 
 // Root mean square over the whole clip, or over its first `seconds` (a jingle's body, not its tail).
 float Rms(const SoundClip& c, float seconds = 1e9f) {
-    const size_t n =
-        std::min(c.Samples().size(), static_cast<size_t>(seconds * static_cast<float>(c.SampleRate())));
+    // In double, then clamped: a whole clip's "1e9 seconds" of samples does not fit a 32-bit size_t.
+    const double wanted = double(seconds) * double(c.SampleRate());
+    const size_t n = wanted >= double(c.Samples().size()) ? c.Samples().size() : static_cast<size_t>(wanted);
     double sum = 0;
     for (size_t i = 0; i < n; ++i) sum += double(Sample(c, i)) * Sample(c, i);
     return n ? static_cast<float>(std::sqrt(sum / double(n))) : 0.0f;
