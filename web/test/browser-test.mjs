@@ -97,14 +97,16 @@ function sideColours(png) {
 }
 
 // The first row from the top, as a fraction of the height, in which the right quarter of the picture
-// has dark pixels (the settings button: the menu's top bar is light).
+// has dark slate-blue pixels: the settings button's disc (and the ink of the top bar's texts). The
+// arena's props behind the top bar are warm colours, so their shaded sides do not count.
 function firstDarkRow(png) {
   const { data, w, h } = png;
   for (let y = 0; y < h; y++) {
     let dark = 0;
     for (let x = Math.floor(w * 0.75); x < w; x++) {
       const i = (y * w + x) * 4;
-      if (data[i] + data[i + 1] + data[i + 2] < 400) dark++;
+      const r = data[i], g = data[i + 1], b = data[i + 2];
+      if (r + g + b < 400 && b > r + 20 && b > g + 20) dark++;
     }
     if (dark > w * 0.03) return y / h;
   }
@@ -384,10 +386,16 @@ async function main() {
         return new TextDecoder().decode(FS.readFile(window.kestPage.dataDir + "/analytics.jsonl")).includes("LEVEL_1_COMPLETED");
       } catch { return false; }
     }, "the bot won level 1", 90000);
-    await sleep(500);
-    const saved = await readSave(page);
+    // The gallery writes its record when it moves to the next level: at once in the rewarding flow,
+    // about two seconds after the win in the plain one (the completed menu shows, then moves on).
+    const changedSave = (bytes) => bytes !== null && (menuSave === null || !Buffer.from(bytes).equals(Buffer.from(menuSave)));
+    let saved = await readSave(page);
+    for (let waited = 0; won && !changedSave(saved) && waited < 10000; waited += 250) {
+      await sleep(250);
+      saved = await readSave(page);
+    }
     if (won) {
-      check(saved !== null && (menuSave === null || !Buffer.from(saved).equals(Buffer.from(menuSave))),
+      check(changedSave(saved),
             "winning level 1 changed the saved level record");
       const asked = await page.evaluate(() => window.kestPage.storagePersist);
       check(asked !== null && asked !== "asking", `the won level asked for persistent storage (answer: ${asked})`);
