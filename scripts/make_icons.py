@@ -15,13 +15,15 @@ SS = 4  # supersampling per axis
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "textures", "icons")
 
 
-def png_bytes(width, height, rgba_rows):
+def png_bytes(width, height, rgba_rows, colour_type=6):
+    """An 8-bit PNG of the rows (bytes per pixel: 4 for colour type 6, RGBA; 3 for type 2, RGB),
+    unfiltered, at zlib's best compression. The other generators write their pictures with it too."""
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     raw = b"".join(b"\x00" + bytes(row) for row in rgba_rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 

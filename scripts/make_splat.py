@@ -6,10 +6,12 @@ is drawn from fixed numbers, so running this again writes the same file.
 Standard library only: python3 scripts/make_splat.py [output folder]
 """
 import math
+import os
 import pathlib
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_icons  # noqa: E402  (png_bytes)
 
 SIZE = 64
 # The rim's waves: (how many around, how deep as a share of the radius, phase).
@@ -36,20 +38,10 @@ def coverage(x, y):
     return min(max(inside / edge + 0.5, 0.0), 1.0)
 
 
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-
 def png_bytes():
-    rows = bytearray()
-    for y in range(SIZE):
-        rows.append(0)
-        for x in range(SIZE):
-            rows += bytes((255, 255, 255, round(255 * coverage(x, y))))
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-            + chunk(b"IEND", b""))
+    rows = [bytes(v for x in range(SIZE) for v in (255, 255, 255, round(255 * coverage(x, y))))
+            for y in range(SIZE)]
+    return make_icons.png_bytes(SIZE, SIZE, rows)
 
 
 def main():

@@ -4,14 +4,16 @@ splats in the first level's side colours (the player's blue over the computer's 
 on top, on the page's dark background, with a margin that keeps everything inside the circle a
 launcher may cut the icon to.
 
-Standard library only: shapes are functions of (x, y) in 0..1 sampled 3x3 per pixel and written with
-zlib and struct. Run from anywhere; the output is deterministic, so the committed PNGs change only
+Standard library only: shapes are functions of (x, y) in 0..1 sampled 3x3 per pixel and written by
+make_icons.png_bytes. Run from anywhere; the output is deterministic, so the committed PNGs change only
 when this script does.
 """
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_icons  # noqa: E402  (png_bytes)
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web", "icons")
 SIZES = (192, 512)
@@ -22,16 +24,6 @@ BLUE = (0.05, 0.45, 0.95)
 ORANGE = (1.0, 0.55, 0.0)
 WHITE = (1.0, 1.0, 1.0)
 INK = (0.13, 0.13, 0.17)
-
-
-def png_bytes(width, height, rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)  # 8-bit RGB
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
 def splat(cx, cy, r, lobes, wobble, phase, color):
@@ -106,7 +98,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     for size in SIZES:
         with open(os.path.join(OUT, f"kest-paint-{size}.png"), "wb") as f:
-            f.write(png_bytes(size, size, render(size)))
+            f.write(make_icons.png_bytes(size, size, render(size), colour_type=2))  # RGB
 
 
 if __name__ == "__main__":
