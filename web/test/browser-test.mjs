@@ -353,7 +353,9 @@ async function main() {
           pausedState.text.includes("tap to continue"),
           `Esc pauses the game behind "tap to continue" (no frames, audio ${pausedState.sound}, wake lock ${pausedState.wakeLock})`);
     await page.touchscreen.tap(width / 2, height / 2);
-    await sleep(500);
+    // Ten frames: a sixth of a second at 60 fps, most of a second on a slow two-core machine.
+    await page.waitForFunction((at) => window.kestPage.gameFrames > at + 10, { timeout: 5000, polling: 100 }, pausedAt)
+      .catch(() => {});
     const resumed = await page.evaluate(() => ({ paused: window.kestPage.paused, frames: window.kestPage.gameFrames,
                                                  sound: Module.SDL2.audioContext.state }));
     check(!resumed.paused && resumed.frames > pausedAt + 10 && resumed.sound === "running",
@@ -377,15 +379,20 @@ async function main() {
           "after the resize the game draws the floor over the whole new buffer");
     await page.setViewport({ width, height, hasTouch: true, isMobile: true });
 
-    // Progress: the page's bot plays level 1 to its end (about 35 s); winning it saves the record and
-    // asks for persistent storage.
+    // Progress: the page's bot plays level 1 to its end (about 35 s of game time); winning it saves the
+    // record and asks for persistent storage. It plays in a small canvas: what is checked here is the
+    // saving, and software WebGL on a two-core machine draws a phone-sized canvas at a dozen frames a
+    // second, slow enough to stretch the level past any sensible wait.
+    await page.setViewport({ width: 270, height: 480, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
     await page.goto(url + "?bot");
     await atMenu(page, "the bot's page drew a frame");
     const won = await waitFor(page, () => {
       try {
         return new TextDecoder().decode(FS.readFile(window.kestPage.dataDir + "/analytics.jsonl")).includes("LEVEL_1_COMPLETED");
       } catch { return false; }
-    }, "the bot won level 1", 90000);
+    }, "the bot won level 1", 150000);
+    if (!won) console.log(`     the bot's page ran ${await page.evaluate(() => window.kestPage.gameFrames)} frames`);
+    await page.setViewport({ width, height, hasTouch: true, isMobile: true });
     // The gallery writes its record when it moves to the next level: at once in the rewarding flow,
     // about two seconds after the win in the plain one (the completed menu shows, then moves on).
     const changedSave = (bytes) => bytes !== null && (menuSave === null || !Buffer.from(bytes).equals(Buffer.from(menuSave)));
