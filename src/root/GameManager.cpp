@@ -6,7 +6,7 @@
 
 #include "base/DelayManager.h"
 #include "gallery/GalleryModule.h"
-#include "kit/ParticlesHolder.h"
+#include "base/ParticlesHolder.h"
 #include "root/KestTemplate.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Log.h"

@@ -1,26 +1,17 @@
 // KestTemplate: the template root, the one object that lives for the whole run. It is made from the
 // resource "KestTemplate" by Initialize before the first scene loads, owns the seven modules on their
-// own kept-alive objects, publishes them through the static accessors below, records which game
+// own kept-alive objects, publishes them through the static accessors of ModuleRegistry, records which game
 // version ran last, and clears the level's presentation state when a level closes.
 // The static accessors are written only by the root's creation step and read by every part.
 #pragma once
 
 #include <string>
 
+#include "base/ModuleRegistry.h"
 #include "base/SingletonBehaviour.h"
 #include "runtime/core/Object.h"
 
-namespace KestTemplateNamespace {
-class AdsModule;
-class AnalyticsModule;
-class AnimationModule;
-class AudioModule;
-class GalleryModule;
-class ShopModule;
-class UIModule;
-}  // namespace KestTemplateNamespace
-
-class KestTemplate : public SingletonBehaviour<KestTemplate> {
+class KestTemplate : public SingletonBehaviour<KestTemplate>, public ModuleRegistry {
 public:
     static constexpr const char* PREFS_GAME_VERSION = "Kest_GameVersion";
     static constexpr const char* RESOURCE_NAME = "KestTemplate";
@@ -39,14 +30,8 @@ public:
     kest::Ref<KestTemplateNamespace::ShopModule> shopModule;
     kest::Ref<KestTemplateNamespace::UIModule> uiModule;
 
-    // The published modules: none before Initialize, and none once a module has been destroyed.
-    static inline kest::Ref<KestTemplateNamespace::AdsModule> Ads;
-    static inline kest::Ref<KestTemplateNamespace::AnalyticsModule> Analytics;
-    static inline kest::Ref<KestTemplateNamespace::AnimationModule> Animation;
-    static inline kest::Ref<KestTemplateNamespace::AudioModule> Audio;
-    static inline kest::Ref<KestTemplateNamespace::GalleryModule> Gallery;
-    static inline kest::Ref<KestTemplateNamespace::ShopModule> Shop;
-    static inline kest::Ref<KestTemplateNamespace::UIModule> UI;
+    // The published modules (Ads, Analytics, Animation, Audio, Gallery, Shop, UI) are ModuleRegistry's,
+    // written by the creation step alone.
     static inline SessionVersion Session;
 
     // Creates the root from its resource and keeps it alive. Answers false (after logging which

@@ -4,7 +4,7 @@
 #include "gallery/GalleryModule.h"
 #include "kit/KitTypes.h"
 #include "kit/ObjectPool.h"
-#include "kit/ParticlesHolder.h"
+#include "base/ParticlesHolder.h"
 #include "root/GameManager.h"
 #include "root/KestTemplate.h"
 #include "runtime/assets/ObjectTemplate.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "root/KestTemplate.h"
+#include "base/ModuleRegistry.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
@@ -197,7 +197,7 @@ void HouseAdProvider::HideBannerAd() {
 }
 
 void InstallAdProvider(std::string_view setting) {
-    AdsModule* ads = KestTemplate::Ads.Get();
+    AdsModule* ads = ModuleRegistry::Ads.Get();
     if (!ads) return;
     if (setting.empty() || setting == "none") {
         ads->SetProvider(nullptr);

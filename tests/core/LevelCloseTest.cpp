@@ -7,7 +7,7 @@
 
 #include "TemplateRoot.h"
 #include "base/KestBehaviour.h"
-#include "kit/ParticlesHolder.h"
+#include "base/ParticlesHolder.h"
 #include "runtime/tween/TweenService.h"
 #include "ui/AnimationSystem.h"
 #include "ui/UIModule.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "base/KestBehaviour.h"
-#include "kit/SimplePool.h"
+#include "base/SimplePool.h"
 #include "runtime/core/CallbackList.h"
 #include "runtime/core/Component.h"
 

@@ -18,7 +18,7 @@
 
 #include "base/DelayManager.h"
 #include "base/KestBehaviour.h"
-#include "kit/KitRecords.h"
+#include "base/KitRecords.h"
 #include "kit/input/Gestures.h"
 #include "kit/sequences/Sequence.h"
 #include "runtime/assets/Asset.h"

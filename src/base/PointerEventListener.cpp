@@ -1,4 +1,4 @@
-#include "kit/input/PointerEventListener.h"
+#include "base/PointerEventListener.h"
 
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/SceneObject.h"

@@ -1,4 +1,4 @@
-#include "kit/ParticlesHolder.h"
+#include "base/ParticlesHolder.h"
 
 #include "runtime/core/Runtime.h"
 #include "runtime/render/QualitySettings.h"
