@@ -109,7 +109,7 @@ bool TourScreens(const AppOptions& options, int width, int height, const ScreenV
         std::filesystem::temp_directory_path() / Str("kest-screen-tour-", unique() % 100000000);
     AppOptions o = options;
     o.dataDir = dataDir;
-    o.game = "paint";
+    o.game.clear();  // the game table's first
     o.offscreen = true;
     o.mute = true;
     HostBackends backends;

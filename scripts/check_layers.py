@@ -9,6 +9,7 @@ Ranks, from the bottom up (docs/ARCHITECTURE.md says what lives where):
   field registry and resource store)
   < the template: src/base < src/persistence < the modules src/services, src/ui, src/shop, src/gallery
     (one rank: they call one another directly through the module accessors) < src/kit < src/root
+  < the game table src/games/GameTable.* (includes no game; each game includes its header)
   < the games: src/games/NAME, any number of them, none of which includes another
   < app/.
 A folder may include its own files and those of a lower rank, never a peer of the same rank (the
@@ -61,7 +62,7 @@ def place(rel):
         return ("runtime", parts[1])
     if top == "src" and len(parts) > 2:
         if parts[1] == "games":
-            return ("game", parts[2]) if len(parts) > 3 else None
+            return ("game", parts[2]) if len(parts) > 3 else ("table", rel.as_posix())
         return ("template", parts[1])
     if top in ("app", "bench", "fuzz", "tests") and len(parts) > 1:
         return (top, rel.as_posix())
@@ -98,7 +99,7 @@ def template_violation(folder, target):
             return (f"src/{folder} (rank {TEMPLATE_RANK[folder]}) may not include src/{what} "
                     f"(rank {TEMPLATE_RANK[what]}): includes point down the layers only")
         return None
-    if kind == "game":
+    if kind in ("game", "table"):
         return "the template never includes a game"
     if kind == "app":
         return "src/ never includes the app"
@@ -129,8 +130,15 @@ def violation(rel, target, target_rel):
         if here[1] not in TEMPLATE_RANK:
             return f"src/{here[1]} is not a known template folder (a game goes in src/games/NAME)"
         return template_violation(here[1], target)
+    if where == "table":
+        # The game table lists the games by their entry functions and includes none of them.
+        if kind in ("runtime", "template", "table"):
+            return None
+        if kind == "game":
+            return "the game table includes no game: a game's line declares its entry function"
+        return f"the game table never includes {kind}/"
     if where == "game":
-        if kind in ("runtime", "template"):
+        if kind in ("runtime", "template", "table"):
             return None
         if kind == "game":
             return None if what == here[1] else f"src/games/{here[1]} never includes another game, src/games/{what}"

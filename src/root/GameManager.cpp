@@ -1,12 +1,13 @@
 #include "root/GameManager.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <utility>
 
 #include "base/DelayManager.h"
-#include "gallery/GalleryModule.h"
 #include "base/ParticlesHolder.h"
+#include "gallery/GalleryModule.h"
 #include "root/KestTemplate.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Log.h"
@@ -231,7 +232,10 @@ void GameManager::LoadActiveLevel(bool /*levelRestarted*/) {
     rt.time.timeScale = 1;
     rt.Tweens().KillAll(false);
     DelayManager::KillAll();
-    if (UIModule* ui = KestTemplate::UI.Get()) ui->FadeToScene(0, 0.25f);
+    // The game scene is scene 0 for the paint game; a game of the table whose first scene is another
+    // reloads its own.
+    const int scene = std::max(rt.ActiveScene().Info().buildIndex, 0);
+    if (UIModule* ui = KestTemplate::UI.Get()) ui->FadeToScene(scene, 0.25f);
 }
 
 void GameManager::IncrementCoin(kest::Vec3 screenPos) {

@@ -1,10 +1,10 @@
 #include "root/TemplateTypes.h"
 
+#include "base/ParticlesHolder.h"
 #include "gallery/GalleryConfiguration.h"
 #include "gallery/GalleryModule.h"
 #include "kit/KitTypes.h"
 #include "kit/ObjectPool.h"
-#include "base/ParticlesHolder.h"
 #include "root/GameManager.h"
 #include "root/KestTemplate.h"
 #include "runtime/assets/ObjectTemplate.h"

@@ -24,9 +24,9 @@
 
 #include "base/SimplePool.h"
 #include "runtime/assets/Curve.h"
+#include "runtime/core/CallbackList.h"
 #include "runtime/core/Component.h"
 #include "runtime/core/Routine.h"
-#include "runtime/core/CallbackList.h"
 #include "ui/IAnimationJob.h"
 #include "ui/UIElement.h"
 
