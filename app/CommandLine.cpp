@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/Version.h"
-#include "game/HumanPlayer.h"
+#include "games/GameTable.h"
 #include "runtime/core/Log.h"
 #include "services/HouseAdProvider.h"
 
@@ -136,12 +136,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
                "Who plays the player's side: bot (as --bot) or casual (a person's pace, reach and aim)")
             ->check(CLI::IsMember({"bot", "casual"}));
     app.add_option("--human", o.human,
-                   "With --player casual: changed settings, name=value,... (src/game/HumanPlayer.h)")
-        ->check([](const std::string& text) {
-            HumanSettings s;
-            std::string error;
-            return HumanSettings::Parse(text, s, error) ? std::string() : error;
-        });
+                   "With --player casual: changed settings of the game's model of a person, name=value,... "
+                   "(documented in its header, src/games/NAME/)");
     CLI::Option* levelsOption = app.add_option(
         "--levels", levels.text, "With --headless --bot: play this many levels (1 or more), print one line each, then exit");
     app.add_option("--max-level-seconds", o.maxLevelSeconds,
@@ -168,8 +164,12 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
         ->check(CheckNotEmpty)
         ->excludes("--replay");
     CLI::Option* gameOption =
-        app.add_option("--game", o.game, "Which game to play: paint (default) or runner")
-            ->check(CLI::IsMember({"paint", "runner"}));
+        app.add_option("--game", o.game, "Which game to play, one of the game table's: " + GameNames() +
+                                             " (the first is the default)")
+            ->check([](const std::string& name) {
+                return FindGame(name) ? std::string()
+                                      : "there is no game \"" + name + "\" (the games: " + GameNames() + ")";
+            });
 
     CLI::App* save =
         app.add_subcommand("save", "Inspect or write save files (configuration.dat, levels.dat)");
@@ -210,11 +210,24 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
         std::fprintf(stderr, "--levels needs --bot: the bot plays the levels\nRun with --help for more information.\n");
         return {false, kExitUsage};
     }
-    if (!o.flow.empty() && o.game == "runner") {
+    if (o.game.empty() && !Games().empty()) o.game = std::string(Games().front()->name);
+    const GameEntry* game = FindGame(o.game);
+    if (!o.flow.empty() && game && !game->levelFlowChoice) {
         std::fprintf(stderr,
-                     "--flow chooses the paint game's level flow; the runner has its own\nRun with --help "
-                     "for more information.\n");
+                     "--flow chooses a level flow variant; the game %s has its own\nRun with --help for more "
+                     "information.\n",
+                     o.game.c_str());
         return {false, kExitUsage};
+    }
+    if (!o.human.empty() && game) {
+        std::string error;
+        if (!game->checkBotSettings) error = "the game " + o.game + " has no settings for its player";
+        else if (!game->checkBotSettings(o.human, error)) error = error.empty() ? "not valid" : error;
+        else error.clear();
+        if (!error.empty()) {
+            std::fprintf(stderr, "--human: %s\nRun with --help for more information.\n", error.c_str());
+            return {false, kExitUsage};
+        }
     }
     if (o.verify && o.replayFile.empty()) {
         std::fprintf(stderr, "kest-paint: --verify needs --replay FILE\n");

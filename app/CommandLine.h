@@ -63,9 +63,9 @@ struct AppOptions {
     int screenshotEvery = 0;             // --screenshot-every N DIR (replay, offscreen)
     std::filesystem::path screenshotDir;
     std::filesystem::path scriptFile;    // --script: play the UI from this script (app/Script.h)
-    // Which game the run plays: "paint" (scene 0) or "runner" (the kit's runner, scene "Runner", with
-    // its saves and preferences in the data folder's runner/ sub-folder).
-    std::string game = "paint";
+    // Which game the run plays: a name of the game table (src/games/GameTable.cpp); ParseCommandLine
+    // sets the table's first when none is given, and a host reads empty the same way.
+    std::string game;
     // The paint game's level flow: "plain" or "rewards" over the game scene's own setting; empty keeps
     // the scene's (GameManager.levelFlow).
     std::string flow;

@@ -5,18 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "core/GameManager.h"
-#include "core/KestTemplate.h"
-#include "core/TemplateTypes.h"
-#include "game/GameTypes.h"
-#include "game/HumanPlayer.h"
-#include "game/LevelContent.h"
-#include "game/LevelManager.h"
-#include "game/LevelRunMonitor.h"
-#include "game/PaintBot.h"
+#include "games/GameTable.h"
 #include "persistence/SaveFile.h"
-#include "runner/RunnerBot.h"
-#include "runner/RunnerGame.h"
+#include "root/GameManager.h"
+#include "root/KestTemplate.h"
+#include "root/TemplateTypes.h"
 #include "runtime/assets/ContentRefusal.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
@@ -24,6 +17,7 @@
 #include "runtime/storage/DataFolder.h"
 #include "runtime/storage/PreferenceStore.h"
 #include "services/HouseAdProvider.h"
+#include "ui/UIModule.h"
 
 namespace kest {
 namespace {
@@ -35,9 +29,12 @@ constexpr double kMaxSecondsBetweenLevels = 120;
 // busy with a throw of its own for up to a few seconds before each tap.
 constexpr int kFramesAfterLastLevel = 60 * 14;
 
-bool IsRunner(const AppOptions& o) { return o.game == "runner"; }
-
 }  // namespace
+
+const GameEntry* GameOf(const AppOptions& o) {
+    if (o.game.empty()) return Games().empty() ? nullptr : Games().front();
+    return FindGame(o.game);
+}
 
 int RefusedContentExit() {
     const std::string& refusal = FirstContentRefusal();
@@ -55,12 +52,10 @@ namespace {
 // A level whose content was refused (a template that cannot be loaded, a bad floor or spawn point)
 // cannot be played: print which, and answer the exit code that ends the run, rather than playing an
 // empty level until the cap. 0 while there is no refusal.
-int RefusedLevelExit(Engine& rt) {
-    const std::string& refusal = LevelContent::LastRefusal();
+int RefusedLevelExit(Engine& rt, const GameLevelMonitor& monitor) {
+    const std::string refusal = monitor.LevelRefusal(rt);
     if (refusal.empty()) return RefusedContentExit();
-    const LevelManager* manager = rt.FindComponent<LevelManager>();
-    std::printf("level %d: cannot be played: %s; stopping\n", manager ? manager->currentLevel : 0,
-                refusal.c_str());
+    std::printf("%s\n", refusal.c_str());
     std::fflush(stdout);
     return kExitCannotStart;
 }
@@ -75,70 +70,45 @@ int RunFramesChecked(Engine& rt, int64_t frames) {
     return 0;
 }
 
-// The runner's batch play: runs until `levels` levels have been decided (or a level stays undecided
-// for four minutes, or `frameCap` frames when given), printing one line per level.
-int PlayRunnerLevels(Engine& rt, int levels, int frameCap) {
-    constexpr int kMaxFramesPerLevel = 60 * 60 * 4;
-    RunnerRunMonitor monitor;
-    int64_t framesSinceResult = 0;
-    size_t reported = 0;
-    int64_t frames = 0;
-    if (const int code = RefusedContentExit()) return code;
-    while (reported < static_cast<size_t>(levels)) {
-        if (frameCap >= 0 && frames >= frameCap) break;
-        rt.Step();
-        monitor.Poll();
-        if (const int code = RefusedContentExit()) return code;
-        ++frames;
-        ++framesSinceResult;
-        for (; reported < monitor.Results().size() && reported < static_cast<size_t>(levels); ++reported) {
-            std::printf("%s\n", monitor.Results()[reported].Describe().c_str());
-            std::fflush(stdout);
-            framesSinceResult = 0;
-        }
-        if (framesSinceResult > kMaxFramesPerLevel) {
-            std::printf("level %zu: undecided after %d s of play; stopping\n", reported + 1, kMaxFramesPerLevel / 60);
-            return 1;
-        }
-    }
-    if (const int code = RunFramesChecked(rt, kFramesAfterLastLevel)) return code;
-    Log::Info(Str("Played ", reported, " runner levels headless in ", rt.time.time, " s of game time"));
-    return reported == static_cast<size_t>(levels) ? 0 : 1;
-}
-
-// Starts the level that is on screen again, as the restart button would.
-void RestartLevel() {
-    if (GameManager* flow = GameManager::Instance()) flow->LoadActiveLevel(true);
-}
-
-// Runs until `levels` levels have been reported (or `frameCap` frames when given), printing one line
-// per level. A level still undecided after `maxLevelSeconds` of play is reported by its number with
-// both bars and restarted, and the run goes on. Exit code 0 when every level was decided.
-int PlayLevels(Engine& rt, int levels, int frameCap, double maxLevelSeconds) {
-    LevelRunMonitor monitor;
+// The batch play of every game: runs until `levels` levels have been reported (or `frameCap` frames
+// when given), printing one line per level. A game whose watcher tracks play has a level still
+// undecided after `maxLevelSeconds` of play reported by its number with its standing and restarted,
+// and the run goes on; a run in which no level starts for two minutes stops. For one whose watcher
+// does not, a run in which no level is decided for four minutes stops. Exit code 0 when every level
+// was decided.
+int PlayLevels(Engine& rt, GameLevelMonitor& monitor, int levels, int frameCap, double maxLevelSeconds) {
+    constexpr int64_t kMaxFramesWithoutResult = 60 * 60 * 4;
     size_t reported = 0, seen = 0;
-    int64_t frames = 0;
+    int64_t frames = 0, framesSinceResult = 0;
     bool undecided = false;
     double idleSince = rt.time.time;
     while (reported < static_cast<size_t>(levels)) {
         if (frameCap >= 0 && frames >= frameCap) break;
         rt.Step();
         monitor.Poll();
-        if (const int code = RefusedLevelExit(rt)) return code;
+        if (const int code = RefusedLevelExit(rt, monitor)) return code;
         ++frames;
-        for (; seen < monitor.Results().size() && reported < static_cast<size_t>(levels); ++seen, ++reported) {
-            std::printf("%s\n", monitor.Results()[seen].Describe().c_str());
+        ++framesSinceResult;
+        for (; seen < monitor.ResultCount() && reported < static_cast<size_t>(levels); ++seen, ++reported) {
+            std::printf("%s\n", monitor.DescribeResult(seen).c_str());
             std::fflush(stdout);
+            framesSinceResult = 0;
         }
-        if (monitor.Playing()) {
+        if (!monitor.TracksPlay()) {
+            if (framesSinceResult > kMaxFramesWithoutResult) {
+                std::printf("level %zu: undecided after %d s of play; stopping\n", reported + 1,
+                            static_cast<int>(kMaxFramesWithoutResult / 60));
+                return 1;
+            }
+        } else if (monitor.Playing()) {
             idleSince = rt.time.time;
             if (monitor.PlaySeconds() > maxLevelSeconds) {
-                std::printf("%s\n", monitor.Standing().DescribeUndecided(maxLevelSeconds).c_str());
+                std::printf("%s\n", monitor.DescribeUndecided(maxLevelSeconds).c_str());
                 std::fflush(stdout);
                 undecided = true;
                 ++reported;
                 monitor.Abandon();
-                RestartLevel();
+                monitor.RestartLevel();
             }
         } else if (rt.time.time - idleSince > kMaxSecondsBetweenLevels) {
             std::printf("no level started for %.0f s of game time after %zu levels; stopping\n",
@@ -157,8 +127,13 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     exitCode = kExitCannotStart;
     EngineBoot boot;
     boot.assetDir = o.assetDir;
-    // The runner keeps its saves and preferences apart from the paint game's.
-    boot.dataDir = IsRunner(o) ? ResolveDataFolder(o.dataDir) / "runner" : o.dataDir;
+    const GameEntry* game = GameOf(o);
+    if (!game) {
+        Log::Error(Str("There is no game \"", o.game, "\" in this build (its games: ", GameNames(), ")"));
+        return nullptr;
+    }
+    // A game with a data sub-folder keeps its saves and preferences apart from the others'.
+    boot.dataDir = game->dataSubFolder.empty() ? o.dataDir : ResolveDataFolder(o.dataDir) / game->dataSubFolder;
     boot.seed = o.seed;
     boot.screenWidth = backends.screenWidth;
     boot.screenHeight = backends.screenHeight;
@@ -170,9 +145,9 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     }
     // The template's types first, then the game's: its scene and level templates name both.
     rt->RegisterTypes(&RegisterTemplateTypes);
-    rt->RegisterTypes(IsRunner(o) ? &RegisterRunnerTypes : &RegisterGameTypes);
+    rt->RegisterTypes(game->registerTypes);
     LevelFlowMode flow = LevelFlowMode::Plain;
-    if (!o.flow.empty() && !IsRunner(o)) {
+    if (!o.flow.empty() && game->levelFlowChoice) {
         if (!ParseLevelFlowMode(o.flow, flow)) {
             Log::Error(Str("Unknown level flow \"", o.flow, "\" (plain or rewards)"));
             return nullptr;
@@ -181,10 +156,15 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     }
     // Before scene 0 loads: the template root exists first, so every scene object can reach the modules.
     if (!KestTemplate::Initialize()) return nullptr;
-    const int scene = IsRunner(o) ? rt->BuildIndexOf(RunnerFlow::SCENE_NAME) : 0;
-    if (scene < 0 || !rt->LoadSceneNow(scene)) {
-        Log::Error(Str("Scene ", scene, " (\"", scene < 0 ? RunnerFlow::SCENE_NAME : rt->ScenePaths()[scene],
-                       "\") could not be loaded"));
+    // The game's branding on the shared main menu (a MenuTitle in its scene may still set its own).
+    if (KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get();
+        ui && ui->mainMenuTitle && !game->title.empty() && ui->MainMenuTitle() != game->title)
+        ui->SetMainMenuTitle(game->title);
+    const int scene = game->firstScene.empty() ? 0 : rt->AddToBuildList(game->firstScene);
+    if (scene < 0 || scene >= rt->SceneCount() || !rt->LoadSceneNow(scene)) {
+        const std::string name = scene >= 0 && scene < rt->SceneCount() ? rt->ScenePaths()[scene]
+                                                                         : std::string(game->firstScene);
+        Log::Error(Str("Scene ", scene, " (\"", name, "\") of the game ", game->name, " could not be loaded"));
         return nullptr;
     }
     // After scene 0's objects exist, before the first frame: default configurations.
@@ -205,15 +185,9 @@ int ExitCodeAfterSaves(int hostExitCode) {
 }
 
 std::unique_ptr<BotInputSource> BotPlayerSource(const AppOptions& o) {
-    if (IsRunner(o)) return RunnerBot::MakeSource(o.seed);
-    if (o.player == "casual") {
-        HumanSettings settings;
-        std::string error;
-        if (!HumanSettings::Parse(o.human, settings, error))
-            Log::Warning("--human: " + error + "; the casual settings are used");
-        return HumanPlayer::MakeSource(o.seed, settings);
-    }
-    return PaintBot::MakeSource(o.seed, o.botSkill);
+    const GameEntry* game = GameOf(o);
+    if (!game || !game->makeBot) return nullptr;
+    return game->makeBot(GameBotOptions{o.seed, o.botSkill, o.player, o.human});
 }
 
 int RunHeadless(const AppOptions& o, RunSession* session) {
@@ -244,8 +218,8 @@ int RunHeadless(const AppOptions& o, RunSession* session) {
         return session->Finish(*rt, code);
     }
     if (o.levels > 0) {
-        const int code = IsRunner(o) ? PlayRunnerLevels(*rt, o.levels, o.frames)
-                                     : PlayLevels(*rt, o.levels, o.frames, o.maxLevelSeconds);
+        std::unique_ptr<GameLevelMonitor> monitor = GameOf(o)->makeMonitor();
+        const int code = PlayLevels(*rt, *monitor, o.levels, o.frames, o.maxLevelSeconds);
         return session ? session->Finish(*rt, code) : code;
     }
     const int frames = o.frames >= 0 ? o.frames : kDefaultHeadlessFrames;

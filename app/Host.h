@@ -15,6 +15,8 @@
 #include "runtime/input/BotInputSource.h"
 #include "runtime/render/Texture.h"
 
+struct GameEntry;
+
 namespace kest {
 
 // What a host plugs into the runtime (empty backends mean the null/idle ones) and the screen size.
@@ -29,9 +31,13 @@ struct HostBackends {
 // configurations. nullptr with `exitCode` set (the reason logged) when the game cannot start.
 std::unique_ptr<Engine> BootRuntime(const AppOptions& options, HostBackends backends, int& exitCode);
 
-// The input source of `--bot` / `--player`: the runner's bot, the paint game's bot, or the casual
-// human model (HumanPlayer) with `--human`'s changes.
+// The input source of `--bot` / `--player`: the game's own bot from the game table (given the seed,
+// `--bot-skill`, `--player` and `--human`); none for a game without one.
 std::unique_ptr<BotInputSource> BotPlayerSource(const AppOptions& options);
+
+// The game table's entry for `--game` (the table's first when none is named), or none when the build
+// has no game of that name.
+const GameEntry* GameOf(const AppOptions& options);
 
 // Answers the process exit code. A session (a recording, a replay) takes its part in the run as
 // app/RunSession.h describes.

@@ -9,11 +9,11 @@
 
 #include "app/Host.h"
 #include "app/Version.h"
-#include "core/GameManager.h"
-#include "core/KestTemplate.h"
 #include "gallery/GalleryModule.h"
-#include "game/PaintArea.h"
+#include "games/GameTable.h"
 #include "persistence/SaveCodec.h"
+#include "root/GameManager.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/storage/DataFolder.h"
 #include "runtime/storage/FileIo.h"
@@ -35,22 +35,10 @@ void HashBytes(Hash64& h, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-void AddGameHashParts(StateHasher& hasher, Engine& rt) {
-    hasher.AddPart("texture", [&rt](Hash64& h) {
-        const PaintArea* area = rt.FindComponent<PaintArea>();
-        const Texture* t = area ? area->DrawingTexture() : nullptr;
-        if (!t) return;
-        h.I64(t->Width());
-        h.I64(t->Height());
-        h.Block(t->Data(), t->ByteSize());
-    });
-    hasher.AddPart("counts", [&rt](Hash64& h) {
-        const PaintArea* area = rt.FindComponent<PaintArea>();
-        if (!area) return;
-        h.I64(area->paintedPixelCount());
-        h.I64(area->playerPixelCount());
-        h.I64(area->aiPixelCount());
-    });
+void AddGameHashParts(StateHasher& hasher, Engine& rt, const GameEntry* game) {
+    if (!game && !Games().empty()) game = Games().front();
+    // The game's own parts come first (the paint game's "texture" and "counts"), as recorded.
+    if (game && game->addHashParts) game->addHashParts(hasher, rt);
     hasher.AddPart("records", [](Hash64& h) {
         if (auto* shop = KestTemplate::Shop.Get())
             HashBytes(h, KestTemplateNamespace::EncodeShop(shop->GetSaveData()));
@@ -94,17 +82,18 @@ private:
     RecordSession& session;
 };
 
-// Where a game keeps its save files within a data folder: the runner in its runner/ sub-folder.
-static std::filesystem::path GameDataFolder(const std::filesystem::path& dataDir, const std::string& game) {
-    return game == "runner" ? dataDir / "runner" : dataDir;
+// Where a game keeps its save files within a data folder: its entry's sub-folder, if it has one.
+static std::filesystem::path GameDataFolder(const std::filesystem::path& dataDir, const GameEntry* game) {
+    return game && !game->dataSubFolder.empty() ? dataDir / game->dataSubFolder : dataDir;
 }
 
 RecordSession::RecordSession(const AppOptions& options, std::filesystem::path file) : file(std::move(file)) {
     data.version = AppVersion();
-    data.game = options.game;
+    const GameEntry* game = GameOf(options);
+    data.game = game ? std::string(game->name) : options.game;
     data.seed = options.seed;
     const std::filesystem::path base = ResolveDataFolder(options.dataDir);
-    const std::filesystem::path dataDir = base.empty() ? base : GameDataFolder(base, options.game);
+    const std::filesystem::path dataDir = base.empty() ? base : GameDataFolder(base, game);
     for (const char* name : kReplayStartFiles) {
         std::error_code ec;
         if (dataDir.empty() || !std::filesystem::exists(dataDir / name, ec)) continue;
@@ -138,7 +127,7 @@ bool RecordSession::Booted(Engine& rt) {
     data.screenHeight = rt.screen.height;
     // The flow the controller of scene 0 plays, whether the scene or --flow chose it.
     if (const GameManager* flow = GameManager::Instance()) data.flow = LevelFlowModeName(flow->levelFlow);
-    AddGameHashParts(hasher, rt);
+    AddGameHashParts(hasher, rt, FindGame(data.game));
     data.partNames = hasher.Names();
     rt.AddSystem(std::make_unique<Tap>(rt, *this));
     return true;
@@ -218,6 +207,15 @@ bool ReplaySession::Prepare(AppOptions& options) {
         return false;
     }
     // A replay plays the game it was recorded with; asking for the other one is refused by name.
+    // A replay of a game this build does not have is refused by its name (format 1 named none: the
+    // default game).
+    const GameEntry* game = data.game.empty() ? (Games().empty() ? nullptr : Games().front()) : FindGame(data.game);
+    if (!game) {
+        Log::Error(Str("The replay was recorded with --game ", data.game, ", which this build does not have (its games: ",
+                       GameNames(), "); refused"));
+        return false;
+    }
+    data.game = std::string(game->name);
     if (options.gameGiven && options.game != data.game) {
         Log::Error(Str("The replay was recorded with --game ", data.game, "; this run asks for --game ",
                        options.game, "; refused (leave --game out, or give --game ", data.game, ")"));
@@ -233,9 +231,9 @@ bool ReplaySession::Prepare(AppOptions& options) {
     std::error_code ec;
     // The run starts from the recorded files; a folder that holds save files already (the player's own,
     // of either game) is refused rather than overwritten.
-    for (const char* game : kReplayGames)
+    for (const GameEntry* each : Games())
         for (const char* name : kReplayStartFiles) {
-            const fs::path held = GameDataFolder(options.dataDir, game) / name;
+            const fs::path held = GameDataFolder(options.dataDir, each) / name;
             if (fs::exists(fs::symlink_status(held, ec))) {
                 Log::Error(Str("--data-dir ", options.dataDir.string(), " already holds ",
                                held.lexically_relative(options.dataDir).generic_string(),
@@ -244,7 +242,7 @@ bool ReplaySession::Prepare(AppOptions& options) {
                 return false;
             }
         }
-    const fs::path gameDir = GameDataFolder(options.dataDir, data.game);
+    const fs::path gameDir = GameDataFolder(options.dataDir, game);
     fs::create_directories(gameDir, ec);
     for (const ReplayStartFile& f : data.startFiles) {
         // The decoder accepts only the known names; checked again here, since a path comes from them.
@@ -299,7 +297,7 @@ bool ReplaySession::Booted(Engine& rt) {
                        rt.Options().headlessStep, " s; refused"));
         return false;
     }
-    AddGameHashParts(hasher, rt);
+    AddGameHashParts(hasher, rt, FindGame(data.game));
     if (verify && hasher.Names() != data.partNames) {
         Log::Error("The replay's state hash has other parts than this build's; it cannot be verified");
         return false;

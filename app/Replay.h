@@ -22,10 +22,13 @@
 #include "app/RunSession.h"
 #include "runtime/engine/StateHash.h"
 
+struct GameEntry;
+
 namespace kest {
 
-// The runtime's and the game's parts: texture, counts, records, bodies, scene.
-void AddGameHashParts(StateHasher& hasher, Engine& rt);
+// The game's own parts (its entry's addHashParts: the paint game's texture and counts), then the
+// template's records and the runtime's bodies and scene. `game` none: the game table's first.
+void AddGameHashParts(StateHasher& hasher, Engine& rt, const GameEntry* game = nullptr);
 // FNV-1a over every file under the asset folder (relative path and content, in path order).
 uint64_t AssetDigest(const std::filesystem::path& assetDir);
 

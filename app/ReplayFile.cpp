@@ -9,6 +9,13 @@
 #include "runtime/storage/FileIo.h"
 
 namespace kest {
+
+bool IsGameName(std::string_view name) {
+    if (name.empty() || name.size() > 32) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    return true;
+}
 namespace {
 
 constexpr std::string_view kMagic = "KESTREPLAY\n";
@@ -263,8 +270,8 @@ ReplayParse DecodeReplay(std::span<const uint8_t> bytes) {
     if (format >= 2) {
         const size_t gameAt = r.Offset();
         d.game = r.Text("the game's name");
-        if (r.Ok() && !IsKnown(kReplayGames, d.game))
-            r.Fail(gameAt, Str("game \"", Printable(d.game), "\" is not one of paint, runner"));
+        if (r.Ok() && !d.game.empty() && !IsGameName(d.game))
+            r.Fail(gameAt, Str("game \"", Printable(d.game), "\" is not a game's name (1 to 32 of a-z, 0-9, -)"));
     }
     d.assetDigest = r.U64("the asset digest");
     d.seed = r.U64("the seed");

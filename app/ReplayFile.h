@@ -24,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/input/InputRecorder.h"
@@ -33,8 +34,9 @@ namespace kest {
 // The files a replay starts from, in the game's data folder (the runner's is its runner/ sub-folder):
 // the shop and gallery records and the preferences. No other name is read from a replay.
 inline constexpr const char* kReplayStartFiles[] = {"configuration.dat", "levels.dat", "preferences.json"};
-// The games a replay can be recorded with (--game).
-inline constexpr const char* kReplayGames[] = {"paint", "runner"};
+// A recorded game's name: 1 to 32 of a-z, 0-9 and '-' (the game table's names are such). Which games
+// a build has is the game table's business; the replay host refuses one it does not have, by name.
+bool IsGameName(std::string_view name);
 
 struct ReplayHash {
     int64_t frame = 0;
@@ -57,7 +59,7 @@ struct ReplayData {
     static constexpr int32_t kMaxScreenSide = 8192;
 
     std::string version;
-    std::string game = "paint";  // one of kReplayGames
+    std::string game;  // the game table's name of the recorded game; empty (format 1): the default
     uint64_t assetDigest = 0;
     uint64_t seed = 0;
     float step = 1.0f / 60.0f;

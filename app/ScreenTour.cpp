@@ -6,8 +6,8 @@
 #include <random>
 
 #include "app/Host.h"
-#include "core/GameManager.h"
-#include "core/KestTemplate.h"
+#include "root/GameManager.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/render/gl/GlContext.h"
@@ -109,7 +109,7 @@ bool TourScreens(const AppOptions& options, int width, int height, const ScreenV
         std::filesystem::temp_directory_path() / Str("kest-screen-tour-", unique() % 100000000);
     AppOptions o = options;
     o.dataDir = dataDir;
-    o.game = "paint";
+    o.game.clear();  // the game table's first
     o.offscreen = true;
     o.mute = true;
     HostBackends backends;

@@ -35,7 +35,7 @@ void CheckBounds(const ReplayData& d) {
     if (d.screenWidth < ReplayData::kMinScreenSide || d.screenWidth > ReplayData::kMaxScreenSide ||
         d.screenHeight < ReplayData::kMinScreenSide || d.screenHeight > ReplayData::kMaxScreenSide)
         Fault("screen size out of bounds");
-    if (d.game != "paint" && d.game != "runner") Fault("unknown game", d.game);
+    if (!d.game.empty() && !IsGameName(d.game)) Fault("not a game's name", d.game);
     for (const ReplayStartFile& f : d.startFiles)
         if (!Known(f.name)) Fault("unknown start file", f.name);
     int64_t last = 0;
@@ -77,6 +77,7 @@ bool Same(const ReplayData& a, const ReplayData& b) {
 void fuzz::MakeSeeds(const std::string& dir) {
     ReplayData empty;
     empty.version = "0.1.0";
+    empty.game = "paint";
     fuzz::WriteSeed(dir, "empty", EncodeReplay(empty));
     ReplayData d;
     d.version = "0.1.0";

@@ -366,6 +366,19 @@ int Runtime::BuildIndexOf(std::string_view sceneName) const {
     return -1;
 }
 
+int Runtime::AddToBuildList(std::string_view sceneName) {
+    if (const int index = BuildIndexOf(sceneName); index >= 0) return index;
+    const auto file = assetDir / "scenes" / (std::string(sceneName) + ".json");
+    std::error_code ec;
+    if (sceneName.empty() || sceneName.find('/') != std::string_view::npos ||
+        !std::filesystem::is_regular_file(file, ec)) {
+        Log::Error(Str("Scene '", sceneName, "' is neither in the build list nor a file ", file.string()));
+        return -1;
+    }
+    scenePaths.emplace_back(sceneName);
+    return static_cast<int>(scenePaths.size()) - 1;
+}
+
 void Runtime::LoadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= SceneCount()) {
         Log::Error(Str("Scene with build index ", buildIndex, " is not in the build list (", SceneCount(), " scenes)"));

@@ -115,6 +115,10 @@ public:
     const std::vector<std::string>& ScenePaths() const { return scenePaths; }
     int SceneCount() const { return static_cast<int>(scenePaths.size()); }
     int BuildIndexOf(std::string_view sceneName) const;
+    // The build index of `sceneName`, appending it to the build list when the list does not name it
+    // but scenes/NAME.json exists (a game's first scene needs no line in the shared list); -1 (logged)
+    // when there is no such scene file.
+    int AddToBuildList(std::string_view sceneName);
     // Requests a load, carried out at the end of the frame. Unknown scenes are logged and ignored.
     void LoadScene(int buildIndex);
     void LoadScene(std::string_view sceneName);

@@ -1,6 +1,6 @@
 #include "gallery/GalleryItem.h"
 
-#include "core/KestTemplate.h"
+#include "base/ModuleRegistry.h"
 #include "gallery/GalleryModule.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/SceneObject.h"
@@ -18,7 +18,7 @@ std::string GalleryItem::ScoreText(int highscore) {
 void GalleryItem::Initialize(const GalleryConfiguration::LevelHolder& value, int highscore) {
     level = value;
     isUnlocked = highscore >= 0;
-    const GalleryModule* gallery = KestTemplate::Gallery.Get();
+    const GalleryModule* gallery = ModuleRegistry::Gallery.Get();
     if (kest::Image* picture = icon.Get()) {
         picture->sprite = level.Icon;
         picture->color = isUnlocked || !gallery ? kest::Color{1, 1, 1, 1} : gallery->LockedItemColor();

@@ -2,8 +2,8 @@
 // the play and close buttons. The progression half is GalleryModule.cpp.
 #include <string>
 
-#include "core/DelayManager.h"
-#include "core/KestTemplate.h"
+#include "base/DelayManager.h"
+#include "base/ModuleRegistry.h"
 #include "gallery/GalleryModule.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
@@ -23,7 +23,7 @@ namespace KestTemplateNamespace {
 namespace {
 
 void PlayClick(AudioModule::ButtonState state) {
-    if (AudioModule* audio = KestTemplate::Audio.Get()) audio->PlayButtonClickAudio(state);
+    if (AudioModule* audio = ModuleRegistry::Audio.Get()) audio->PlayButtonClickAudio(state);
 }
 
 // A refused tap: the button flashes, the device warns, the negative click sounds.
@@ -54,7 +54,7 @@ int GalleryModule::CellScore(int index) const {
 }
 
 void GalleryModule::OnGalleryOpening() {
-    UIModule* ui = KestTemplate::UI.Get();
+    UIModule* ui = ModuleRegistry::UI.Get();
     if (!configuration) {
         kest::Log::Error("Call SetConfiguration before displaying the Gallery!");
         if (ui) {
@@ -150,7 +150,7 @@ void GalleryModule::OnPlayButtonClicked() {
 }
 
 void GalleryModule::OnCloseButtonClicked() {
-    UIModule* ui = KestTemplate::UI.Get();
+    UIModule* ui = ModuleRegistry::UI.Get();
     if (!ui || !ui->IsVisible(UIElementType::GalleryMenu)) return;
     ui->Hide(UIElementType::GalleryMenu, -0.25f, 0);
     ui->Show(UIElementType::MainMenu, -0.25f, 0.25f, 0);

@@ -1,6 +1,7 @@
 #include "kit/KitTypes.h"
 
-#include "kit/KitRecords.h"
+#include "base/KitRecords.h"
+#include "base/PointerEventListener.h"
 #include "kit/ObjectPool.h"
 #include "kit/animation/AnimatorBehavior.h"
 #include "kit/effects/CharacterEffects.h"
@@ -8,7 +9,6 @@
 #include "kit/features/IdleUpgradeMonitor.h"
 #include "kit/features/PowerUps.h"
 #include "kit/input/Gestures.h"
-#include "kit/input/PointerEventListener.h"
 #include "kit/runner/RunnerPieces.h"
 #include "kit/screen/ScreenUtilities.h"
 #include "runtime/assets/FieldRegistry.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/KestBehaviour.h"
-#include "core/KestTemplate.h"
+#include "base/KestBehaviour.h"
+#include "base/ModuleRegistry.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
@@ -39,7 +39,7 @@ float Toward(float value, float target, float step) {
 bool AudioModule::WaitForClipAnimation::Execute(float deltaTime) {
     t += deltaTime;
     if (t < delay) return true;
-    if (audioSource && KestTemplate::Audio) KestTemplate::Audio->Pool(audioSource.Get());
+    if (audioSource && ModuleRegistry::Audio) ModuleRegistry::Audio->Pool(audioSource.Get());
     return false;
 }
 
@@ -78,14 +78,14 @@ kest::SoundSource& AudioModule::MakeVoice(const char* name) {
 
 void AudioModule::Start() {
     // Every module exists by now; the UI module outlives every scene, as this one does.
-    if (UIModule* ui = KestTemplate::UI.Get())
+    if (UIModule* ui = ModuleRegistry::UI.Get())
         uiElementShownListener =
             ui->OnUIElementShown.AddListener([this](UIElementType type) { OnUIElementShown(type); });
 }
 
 void AudioModule::OnDestroy() {
     if (uiElementShownListener >= 0)
-        if (UIModule* ui = KestTemplate::UI.Get())
+        if (UIModule* ui = ModuleRegistry::UI.Get())
             ui->OnUIElementShown.RemoveListener(uiElementShownListener);
     uiElementShownListener = -1;
 }

@@ -26,7 +26,7 @@
 #include <optional>
 #include <vector>
 
-#include "kit/SimplePool.h"
+#include "base/SimplePool.h"
 #include "runtime/audio/SoundClip.h"
 #include "runtime/audio/SoundSource.h"
 #include "runtime/core/Component.h"

@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include "core/KestTemplate.h"
+#include "base/ModuleRegistry.h"
 #include "runtime/assets/FieldRegistry.h"
-#include "services/AdsModule.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
@@ -15,6 +14,7 @@
 #include "runtime/ui/Button.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
+#include "services/AdsModule.h"
 
 namespace KestTemplateNamespace {
 namespace {
@@ -197,7 +197,7 @@ void HouseAdProvider::HideBannerAd() {
 }
 
 void InstallAdProvider(std::string_view setting) {
-    AdsModule* ads = KestTemplate::Ads.Get();
+    AdsModule* ads = ModuleRegistry::Ads.Get();
     if (!ads) return;
     if (setting.empty() || setting == "none") {
         ads->SetProvider(nullptr);

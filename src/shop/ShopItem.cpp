@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/KestTemplate.h"
+#include "base/ModuleRegistry.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
 #include "shop/ShopModule.h"
@@ -21,7 +21,7 @@ void ShopItem::Initialize(KestTemplateNamespace::CustomizationItem* customizatio
         if (unlocked) {
             image->color = kest::Color::White();
         } else {
-            const ShopModule* shop = KestTemplate::Shop.Get();
+            const ShopModule* shop = ModuleRegistry::Shop.Get();
             image->color = shop ? shop->LockedItemColor() : ShopItem::DEFAULT_LOCKED_COLOR;
         }
     }

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/DelayManager.h"
-#include "core/KestTemplate.h"
+#include "base/DelayManager.h"
+#include "base/ModuleRegistry.h"
 #include "gallery/GalleryModule.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/Log.h"
@@ -32,7 +32,7 @@ namespace KestTemplateNamespace {
 namespace {
 
 void PlayClick(AudioModule::ButtonState state) {
-    if (AudioModule* audio = KestTemplate::Audio.Get()) audio->PlayButtonClickAudio(state);
+    if (AudioModule* audio = ModuleRegistry::Audio.Get()) audio->PlayButtonClickAudio(state);
 }
 
 void PlayHaptic(kest::HapticKind kind) {
@@ -41,7 +41,7 @@ void PlayHaptic(kest::HapticKind kind) {
 
 // An item the player now owns: bought, or drawn by the random unlock once its hops have ended.
 void PlayUnlockSound() {
-    if (AudioModule* audio = KestTemplate::Audio.Get()) audio->PlaySound(AudioModule::Sound::Unlock);
+    if (AudioModule* audio = ModuleRegistry::Audio.Get()) audio->PlaySound(AudioModule::Sound::Unlock);
 }
 
 // Writes a number into a label without allocating once the label has held a number that long.
@@ -86,7 +86,7 @@ void ShopModule::PrepareMenu() {
 }
 
 void ShopModule::Start() {
-    const AdsModule* ads = KestTemplate::Ads.Get();
+    const AdsModule* ads = ModuleRegistry::Ads.Get();
     rewardedAdsEnabled = ads && ads->AdsEnabled();
 }
 
@@ -138,7 +138,7 @@ void ShopModule::OnShopOpening() {
         const kest::Vec2 cell(w, w * itemAspectRatio);
         if (kest::GridLayout* grid = itemsHolder.Get()) grid->cellSize = cell;
         if (kest::RectTransform* highlight = selectedItemHighlight.Get()) highlight->SetSize(cell);
-        const AnalyticsModule* analytics = KestTemplate::Analytics.Get();
+        const AnalyticsModule* analytics = ModuleRegistry::Analytics.Get();
         videoAdReward = analytics ? analytics->GetRemoteIntValue(config->VideoAdForCoinsRemoteKey(),
                                                                  config->VideoAdForCoinsDefaultAmount())
                                   : config->VideoAdForCoinsDefaultAmount();
@@ -149,7 +149,7 @@ void ShopModule::OnShopOpening() {
     }
     // Asked again at every opening as well as before the first frame: an ad provider may be attached
     // after the shop started.
-    if (const AdsModule* ads = KestTemplate::Ads.Get()) rewardedAdsEnabled = ads->AdsEnabled();
+    if (const AdsModule* ads = ModuleRegistry::Ads.Get()) rewardedAdsEnabled = ads->AdsEnabled();
     // Without rewarded ads the button is hidden, from the first opening on; with them but no ad to
     // show it stays, greyed (RefreshAdButtons), so the player sees the offer is not there now.
     SetObjectActive(watchVideoAdForCoinsButton.Get(), rewardedAdsEnabled && useVideoAdForCoinsButton);
@@ -187,12 +187,12 @@ void ShopModule::OnShopClosing() {
     if (changed) OnCustomizationChanged.Invoke(activePlayerCustomizations);
     SaveSettings();
     // Purchases take coins without IncrementCoinEvent; the coin labels outside the shop catch up here.
-    if (UIModule* ui = KestTemplate::UI.Get()) ui->SetTotalCoins(saveData.coins, false);
+    if (UIModule* ui = ModuleRegistry::UI.Get()) ui->SetTotalCoins(saveData.coins, false);
 }
 
 void ShopModule::ReturnToMainMenu() {
     if (CloseShopHandler && CloseShopHandler()) return;
-    UIModule* ui = KestTemplate::UI.Get();
+    UIModule* ui = ModuleRegistry::UI.Get();
     if (!ui) return;
     ShopConfiguration* config = configuration.Get();
     const std::string scene = config ? config->ShopScene() : std::string();
@@ -206,7 +206,7 @@ void ShopModule::ReturnToMainMenu() {
 }
 
 void ShopModule::OnCloseButtonClicked() {
-    const UIModule* ui = KestTemplate::UI.Get();
+    const UIModule* ui = ModuleRegistry::UI.Get();
     if (!ui || !ui->IsVisible(UIElementType::ShopMenu)) return;
     ReturnToMainMenu();
     PlayClick(AudioModule::ButtonState::Neutral);
@@ -375,7 +375,7 @@ void ShopModule::SetBuyButtonPrice(int64_t price) {
 }
 
 bool ShopModule::RewardedAdAvailable() const {
-    AdsModule* ads = KestTemplate::Ads.Get();
+    AdsModule* ads = ModuleRegistry::Ads.Get();
     return rewardedAdsEnabled && ads && ads->IsRewardedAdAvailable();
 }
 
@@ -402,7 +402,7 @@ kest::Routine ShopModule::CheckForRewardedAdAvailabilityRoutine() {
 }
 
 int ShopModule::ActiveLevelIndex() const {
-    const GalleryModule* gallery = KestTemplate::Gallery.Get();
+    const GalleryModule* gallery = ModuleRegistry::Gallery.Get();
     return gallery ? gallery->ActiveLevelIndex() : 0;
 }
 
@@ -415,7 +415,7 @@ void ShopModule::OnBuyButtonClicked() {
 }
 
 void ShopModule::OnWatchVideoAdButtonClicked() {
-    AdsModule* ads = KestTemplate::Ads.Get();
+    AdsModule* ads = ModuleRegistry::Ads.Get();
     if (!ads || !RewardedAdAvailable()) {
         if (kest::Button* b = watchVideoAdButton.Get()) ExtensionFunctions::ButtonNotFunctionalFeedback(*b);
         PlayClick(AudioModule::ButtonState::Negative);
@@ -434,7 +434,7 @@ void ShopModule::OnWatchVideoAdButtonClicked() {
 }
 
 void ShopModule::OnWatchVideoAdForCoinsButtonClicked() {
-    AdsModule* ads = KestTemplate::Ads.Get();
+    AdsModule* ads = ModuleRegistry::Ads.Get();
     if (!ads || !RewardedAdAvailable()) {
         if (kest::Button* b = watchVideoAdForCoinsButton.Get())
             ExtensionFunctions::ButtonNotFunctionalFeedback(*b);
@@ -452,7 +452,7 @@ void ShopModule::OnWatchVideoAdForCoinsButtonClicked() {
             shop->ShowCoins();
             shop->RefreshBuyButtons();
             shop->OnShopItemClicked(shop->selectedItem.Get());
-            if (AnalyticsModule* analytics = KestTemplate::Analytics.Get())
+            if (AnalyticsModule* analytics = ModuleRegistry::Analytics.Get())
                 analytics->TransactionEvent("shop", "coin", shop->ActiveLevelIndex(), shop->videoAdReward,
                                             shop->saveData.coins, "rewarded_ad_coins");
         },
@@ -495,7 +495,7 @@ CustomizationItem* ShopModule::GetRandomUnlockItem() {
 // A bought item's cell pops (up to 1.25 times its size and back, in real time) under the celebration,
 // so the unlock shows on the menu itself as well as in the confetti over the scene.
 void ShopModule::CelebrateUnlock(ShopItem& cell) {
-    if (UIModule* ui = KestTemplate::UI.Get()) ui->PlayCelebrationParticles();
+    if (UIModule* ui = ModuleRegistry::UI.Get()) ui->PlayCelebrationParticles();
     if (!kest::Engine::HasCurrent()) return;
     kest::Transform& t = cell.GetTransform();
     const kest::Ref<kest::Object> target(&cell.GetSceneObject());
@@ -567,7 +567,7 @@ bool ShopModule::BuyItem(bool viaVideoAd) {
                 RankUpRoutine(rankProgress, config->Ranks()[static_cast<size_t>(rankIndex)].ProgressToNext));
     }
 
-    if (AnalyticsModule* analytics = KestTemplate::Analytics.Get()) {
+    if (AnalyticsModule* analytics = ModuleRegistry::Analytics.Get()) {
         const std::string eventName = (viaVideoAd ? "rewarded_ad_" : "buy_") + item->m_Category;
         analytics->TransactionEvent("shop", "coin", ActiveLevelIndex(), -price, saveData.coins, eventName,
                                     item->ObjectName());
@@ -615,7 +615,7 @@ CustomizationItem* ShopModule::GetNextFreeCustomizationItem(bool shouldProgress,
         ++saveData.nextFreeUnlockProgress;
         if (unlockProgressCurrent + 1 >= unlockProgressTotal) {
             UnlockCustomizationItem(kest::Ref<CustomizationItem>(candidate), AutoSaveFreeUnlockProgress());
-            if (AnalyticsModule* analytics = KestTemplate::Analytics.Get())
+            if (AnalyticsModule* analytics = ModuleRegistry::Analytics.Get())
                 analytics->ContentUnlockedEvent(candidate->m_Category + "_" + candidate->ObjectName(), -1,
                                                 ActiveLevelIndex(), {});
         } else if (AutoSaveFreeUnlockProgress()) {
@@ -698,7 +698,7 @@ kest::Routine ShopModule::UnlockRandomItemRoutine(kest::Ref<CustomizationItem> u
     PlayHaptic(kest::HapticKind::Success);
     PlayClick(AudioModule::ButtonState::Positive);
     PlayUnlockSound();
-    if (UIModule* ui = KestTemplate::UI.Get()) ui->PlayCelebrationParticles();
+    if (UIModule* ui = ModuleRegistry::UI.Get()) ui->PlayCelebrationParticles();
 }
 
 // Scrolls the grid so that a cell outside the viewport comes into view.
@@ -745,7 +745,7 @@ kest::Routine ShopModule::RankUpRoutine(int progressCurrent, int progressTotal) 
             anim->Play(RANK_UP_STATE, 0, 0);
         }
         UpdateRank(false);
-        if (UIModule* ui = KestTemplate::UI.Get()) ui->PlayCelebrationParticles();
+        if (UIModule* ui = ModuleRegistry::UI.Get()) ui->PlayCelebrationParticles();
         co_await kest::WaitRealSeconds{1.0f};
         SetObjectActive(rankText.Get(), true);
         SetObjectActive(rankUpAnim.Get(), false);

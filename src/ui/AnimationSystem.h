@@ -1,6 +1,6 @@
 // AnimationSystem<T>: the one runner of job class T (an IAnimationJob with a constructor without
 // arguments). It is made on the first NewAnimation, lives until the program ends, and registers with
-// the animation module (KestTemplate::Animation), which steps it every frame; when that module is
+// the animation module (ModuleRegistry::Animation), which steps it every frame; when that module is
 // replaced it registers again with the new one on its next NewAnimation.
 //
 // Jobs are pooled: NewAnimation takes an idle job (or makes one), a finished, stopped or cleared job is
@@ -19,7 +19,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/KestTemplate.h"
+#include "base/ModuleRegistry.h"
 #include "runtime/core/Log.h"
 #include "ui/AnimationModule.h"
 #include "ui/IAnimationJob.h"
@@ -140,7 +140,7 @@ private:
     }
 
     void EnsureRegistered() {
-        AnimationModule* current = KestTemplate::Animation.Get();
+        AnimationModule* current = ModuleRegistry::Animation.Get();
         if (module.Get() == current && (current || reportedMissingModule)) return;
         if (!current) {
             reportedMissingModule = true;

@@ -1,6 +1,6 @@
 #include "ui/BannerBackground.h"
 
-#include "core/KestTemplate.h"
+#include "base/ModuleRegistry.h"
 #include "runtime/core/Runtime.h"
 #include "services/AdsModule.h"
 
@@ -22,7 +22,7 @@ void BannerBackground::SetActive(bool isActive) {
 }
 
 void BannerBackground::OnEnable() {
-    AdsModule* ads = KestTemplate::Ads.Get();
+    AdsModule* ads = ModuleRegistry::Ads.Get();
     if (!ads) return;
     if (subscription != 0) ads->OnBannerAdVisibilityChanged.Unsubscribe(subscription);
     kest::Ref<BannerBackground> self(this);
@@ -34,7 +34,7 @@ void BannerBackground::OnEnable() {
 
 void BannerBackground::OnDisable() {
     if (subscription == 0) return;
-    if (AdsModule* ads = KestTemplate::Ads.Get()) ads->OnBannerAdVisibilityChanged.Unsubscribe(subscription);
+    if (AdsModule* ads = ModuleRegistry::Ads.Get()) ads->OnBannerAdVisibilityChanged.Unsubscribe(subscription);
     subscription = 0;
 }
 
@@ -42,7 +42,7 @@ void BannerBackground::BannerAdVisibilityChanged(bool isVisible) {
     kest::Image* image = background.Get();
     if (!image) return;
     image->SetEnabled(isVisible);
-    const AdsModule* ads = KestTemplate::Ads.Get();
+    const AdsModule* ads = ModuleRegistry::Ads.Get();
     kest::RectTransform* rect = backgroundTransform.Get();
     if (!isVisible || !ads || !rect) return;
     const bool bottom = ads->BannerAdAtBottom();

@@ -1,6 +1,6 @@
 #include "ui/MenuTap.h"
 
-#include "core/KestTemplate.h"
+#include "base/ModuleRegistry.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
 #include "runtime/ui/Button.h"
@@ -11,7 +11,7 @@
 namespace KestTemplateNamespace {
 
 bool FindMenuButtonTap(kest::Vec2& at) {
-    const UIModule* ui = KestTemplate::UI.Get();
+    const UIModule* ui = ModuleRegistry::UI.Get();
     const kest::UIEventSystem* events = kest::UIEventSystem::Current();
     if (!ui || !events) return false;
     // A bot declines the bonus menu's ad: its continue buttons lead on to the level-completed menu.

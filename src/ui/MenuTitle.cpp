@@ -1,6 +1,6 @@
 #include "ui/MenuTitle.h"
 
-#include "core/KestTemplate.h"
+#include "base/ModuleRegistry.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Log.h"
 #include "ui/UIModule.h"
@@ -12,7 +12,7 @@ void MenuTitle::RegisterFields(kest::FieldRegistry& r) {
 }
 
 void MenuTitle::Awake() {
-    UIModule* ui = KestTemplate::UI.Get();
+    UIModule* ui = ModuleRegistry::UI.Get();
     if (!ui || !ui->mainMenuTitle) {
         kest::Log::Warning("MenuTitle '" + title + "': the UI module has no main menu title to set");
         return;
@@ -23,7 +23,7 @@ void MenuTitle::Awake() {
 
 void MenuTitle::OnDestroy() {
     if (!replaced) return;
-    if (UIModule* ui = KestTemplate::UI.Get()) ui->SetMainMenuTitle(*replaced);
+    if (UIModule* ui = ModuleRegistry::UI.Get()) ui->SetMainMenuTitle(*replaced);
     replaced.reset();
 }
 

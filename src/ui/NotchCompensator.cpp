@@ -1,6 +1,6 @@
 #include "ui/NotchCompensator.h"
 
-#include "core/KestTemplate.h"
+#include "base/ModuleRegistry.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Runtime.h"
 #include "services/AdsModule.h"
@@ -25,7 +25,7 @@ void NotchCompensator::OnUIAwake() {
 }
 
 void NotchCompensator::Start() {
-    if (AdsModule* ads = KestTemplate::Ads.Get()) {
+    if (AdsModule* ads = ModuleRegistry::Ads.Get()) {
         kest::Ref<NotchCompensator> self(this);
         subscription = ads->OnBannerAdVisibilityChanged.Subscribe([self](bool visible) {
             if (self) self->OnBannerAdVisibilityChanged(visible);
@@ -36,12 +36,12 @@ void NotchCompensator::Start() {
 
 void NotchCompensator::OnDisable() {
     if (subscription == 0) return;
-    if (AdsModule* ads = KestTemplate::Ads.Get()) ads->OnBannerAdVisibilityChanged.Unsubscribe(subscription);
+    if (AdsModule* ads = ModuleRegistry::Ads.Get()) ads->OnBannerAdVisibilityChanged.Unsubscribe(subscription);
     subscription = 0;
 }
 
 void NotchCompensator::Refresh() {
-    if (const AdsModule* ads = KestTemplate::Ads.Get()) {
+    if (const AdsModule* ads = ModuleRegistry::Ads.Get()) {
         OnBannerAdVisibilityChanged(ads->BannerAdVisible());
         return;
     }
@@ -50,7 +50,7 @@ void NotchCompensator::Refresh() {
 }
 
 void NotchCompensator::OnBannerAdVisibilityChanged(bool isVisible) {
-    const AdsModule* ads = KestTemplate::Ads.Get();
+    const AdsModule* ads = ModuleRegistry::Ads.Get();
     const float banner = ads && isVisible ? ads->BannerAdHeightInPixels() : 0.0f;
     const bool atBottom = ads && ads->BannerAdAtBottom();
     RefreshTop(atBottom ? 0 : banner);

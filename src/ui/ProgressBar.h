@@ -3,7 +3,7 @@
 // max); the per-frame step moves the shown value a fraction min(1, frame time x speed) of the way.
 #pragma once
 
-#include "kit/KitRecords.h"
+#include "base/KitRecords.h"
 #include "runtime/ui/RectTransform.h"
 
 namespace kest {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/KestTemplate.h"
+#include "base/ModuleRegistry.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/ui/Image.h"
@@ -51,7 +51,7 @@ void SpawnedCoin::Step(float realDelta) {
         GetTransform().SetLocalScale(kest::Vec3(scaleCurve.Evaluate(t) * scaleMultiplier));
         return;
     }
-    if (UIModule* ui = KestTemplate::UI.Get())
+    if (UIModule* ui = ModuleRegistry::UI.Get())
         ui->SetTotalCoins(std::max<int64_t>(0, ui->DisplayedTotalCoins() + rewardAmount), true);
     if (OnAnimationFinished) OnAnimationFinished(*this);
 }

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "core/KestBehaviour.h"
-#include "core/KestTemplate.h"
+#include "base/KestBehaviour.h"
+#include "base/ModuleRegistry.h"
 #include "gallery/GalleryModule.h"
 #include "runtime/assets/ContentRefusal.h"
 #include "runtime/core/Log.h"
@@ -151,7 +151,7 @@ void UIModule::HideAllUIElements(float duration) {
 bool UIModule::UIElementSetVisibilityJob::Execute(float deltaTime) {
     t -= deltaTime;
     if (t > 0) return true;
-    if (UIModule* ui = KestTemplate::UI.Get()) {
+    if (UIModule* ui = ModuleRegistry::UI.Get()) {
         if (shouldShow)
             ui->Show(type, duration, 0, autoHideInSeconds);
         else
@@ -166,11 +166,11 @@ void UIModule::RunShowHook(UIElementType target) {
     switch (target) {
         case UIElementType::MainMenu: OnMainMenuShown(); break;
         case UIElementType::ShopMenu:
-            if (ShopModule* shop = KestTemplate::Shop.Get()) shop->OnShopOpening();
+            if (ShopModule* shop = ModuleRegistry::Shop.Get()) shop->OnShopOpening();
             SendOpenMenuEvent("shop");
             break;
         case UIElementType::GalleryMenu:
-            if (GalleryModule* gallery = KestTemplate::Gallery.Get()) gallery->OnGalleryOpening();
+            if (GalleryModule* gallery = ModuleRegistry::Gallery.Get()) gallery->OnGalleryOpening();
             SendOpenMenuEvent("gallery");
             break;
         case UIElementType::LevelFailedMenu: OnLevelFailedMenuShown(); break;
@@ -191,7 +191,7 @@ void UIModule::RunHideHook(UIElementType target) {
         case UIElementType::LevelFailedMenu: StopLevelFailedCountdown(); break;
         case UIElementType::NextUnlockPanel: StopNextUnlockAnimation(); break;
         case UIElementType::ShopMenu:
-            if (ShopModule* shop = KestTemplate::Shop.Get()) shop->OnShopClosing();
+            if (ShopModule* shop = ModuleRegistry::Shop.Get()) shop->OnShopClosing();
             break;
         case UIElementType::Dialog:
             dialogNoButtonAction = nullptr;
@@ -202,9 +202,9 @@ void UIModule::RunHideHook(UIElementType target) {
 }
 
 void UIModule::SendOpenMenuEvent(const char* menu) {
-    AnalyticsModule* analytics = KestTemplate::Analytics.Get();
+    AnalyticsModule* analytics = ModuleRegistry::Analytics.Get();
     if (!analytics) return;
-    const GalleryModule* gallery = KestTemplate::Gallery.Get();
+    const GalleryModule* gallery = ModuleRegistry::Gallery.Get();
     const int level = gallery ? gallery->ActiveLevelIndex() : 0;
     analytics->CustomEvent("open_menu", level, AnalyticsModule::Parameter("menu", menu));
 }

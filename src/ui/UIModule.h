@@ -22,16 +22,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kit/SimplePool.h"
+#include "base/SimplePool.h"
 #include "runtime/assets/Curve.h"
+#include "runtime/core/CallbackList.h"
 #include "runtime/core/Component.h"
 #include "runtime/core/Routine.h"
-#include "runtime/core/CallbackList.h"
 #include "ui/IAnimationJob.h"
 #include "ui/UIElement.h"
 
-#include "kit/ParticlesHolder.h"
-#include "kit/input/PointerEventListener.h"
+#include "base/ParticlesHolder.h"
+#include "base/PointerEventListener.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/render/Camera.h"

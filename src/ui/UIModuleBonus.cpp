@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "core/KestTemplate.h"
+#include "base/ModuleRegistry.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/ui/UILayout.h"
@@ -38,7 +38,7 @@ constexpr float kNextUnlockRate = 0.60496068f;
 constexpr const char* kItemUnlockedState = "ItemUnlockedText";
 
 void PlayPositiveClick() {
-    if (AudioModule* audio = KestTemplate::Audio.Get()) audio->PlayButtonClickAudio(AudioModule::ButtonState::Positive);
+    if (AudioModule* audio = ModuleRegistry::Audio.Get()) audio->PlayButtonClickAudio(AudioModule::ButtonState::Positive);
 }
 
 void SetInteractable(const kest::Ref<kest::Button>& button, bool value) {
@@ -71,7 +71,7 @@ kest::Vec2 ScreenCentreOf(const kest::Ref<kest::Text>& label) {
 }
 
 bool RewardedAdAvailable() {
-    AdsModule* ads = KestTemplate::Ads.Get();
+    AdsModule* ads = ModuleRegistry::Ads.Get();
     return ads && ads->IsRewardedAdAvailable();
 }
 
@@ -149,7 +149,7 @@ void UIModule::OnBonusLevelRewardMenuShown() {
     SetBonusLevelRewardAmount(m_bonusLevelRewardAmount);
     if (kest::Animator* stick = bonusLevelRewardBarStick.Get()) {
         stick->SetEnabled(true);
-        const AnalyticsModule* analytics = KestTemplate::Analytics.Get();
+        const AnalyticsModule* analytics = ModuleRegistry::Analytics.Get();
         stick->speed = analytics ? analytics->GetRemoteFloatValue("bonus_stick_speed", 1) : 1.0f;
     }
     bonusLevelRewardGiven = false;
@@ -187,7 +187,7 @@ void UIModule::OnBonusV2AdButtonClicked() {
 
 void UIModule::ShowBonusRewardedAd(void (UIModule::*onReward)(), const char* identifier) {
     kest::Ref<UIModule> self(this);
-    KestTemplate::Ads->ShowRewardedAd(
+    ModuleRegistry::Ads->ShowRewardedAd(
         [self, onReward](const AdsModule::RewardedAdReward&) {
             if (UIModule* ui = self.Get()) (ui->*onReward)();
         },
@@ -214,11 +214,11 @@ void UIModule::GiveBonusReward(int64_t product, const kest::Ref<kest::Text>& amo
     // The label and the coin flight carry 32-bit counts; a product beyond them is capped, not wrapped.
     const int32_t reward = static_cast<int32_t>(std::clamp<int64_t>(product, 0, std::numeric_limits<int32_t>::max()));
     SetNumber(amountLabel, reward);
-    if (ShopModule* shop = KestTemplate::Shop.Get())
+    if (ShopModule* shop = ModuleRegistry::Shop.Get())
         shop->IncrementCoins(reward, true);
     else
         kest::Log::Error("UIModule: a bonus reward of " + std::to_string(reward) + " coins is lost: there is no shop module");
-    if (AdsModule* ads = KestTemplate::Ads.Get()) ads->SkipNextInterstitialAd();
+    if (AdsModule* ads = ModuleRegistry::Ads.Get()) ads->SkipNextInterstitialAd();
     SpawnCollectedCoins(ScreenCentreOf(amountLabel), 30, reward, 1, 75);
     PlayCelebrationParticles();
     Hide(UIElementType::BonusLevelRewardMenu, kToggle, kRewardMenuSwapDelay);
@@ -240,9 +240,9 @@ void UIModule::OnBonusContinueButtonClicked(bool v1) {
     Hide(UIElementType::BonusLevelRewardMenu, kToggle, 0);
     Show(UIElementType::LevelCompletedMenu, kToggle, 0, 0);
     bonusLevelRewardGiven = true;
-    const AnalyticsModule* analytics = KestTemplate::Analytics.Get();
+    const AnalyticsModule* analytics = ModuleRegistry::Analytics.Get();
     if (analytics && analytics->GetRemoteBoolValue("bonus_continue_skip_interstitial", false))
-        if (AdsModule* ads = KestTemplate::Ads.Get()) ads->SkipNextInterstitialAd();
+        if (AdsModule* ads = ModuleRegistry::Ads.Get()) ads->SkipNextInterstitialAd();
 }
 
 // ---- next-unlock panel ---------------------------------------------------------------------------
@@ -261,7 +261,7 @@ kest::Routine UIModule::PlayNextUnlockAnimationRoutine(int unlockProgressCurrent
         co_await kest::WaitRoutine{nextUnlockRoutine};
         co_return;
     }
-    ShopModule* shop = KestTemplate::Shop.Get();
+    ShopModule* shop = ModuleRegistry::Shop.Get();
     // The shop fills both numbers when the total is 0 or below, advances (and saves) the progress and
     // unlocks the item at the interval's end; the panel shows the numbers as the shop left them.
     CustomizationItem* item =
@@ -330,7 +330,7 @@ kest::Routine UIModule::ShowNextUnlockRoutine(int unlockProgressCurrent, int unl
             anim->Play(kItemUnlockedState, 0, 0);
         }
         PlayCelebrationParticles();
-        if (AudioModule* audio = KestTemplate::Audio.Get()) audio->PlaySound(AudioModule::Sound::Unlock);
+        if (AudioModule* audio = ModuleRegistry::Audio.Get()) audio->PlaySound(AudioModule::Sound::Unlock);
         SetObjectActive(nextUnlockLockIcon, false);
         SetInteractable(nextUnlockEquipButton, true);
         SetObjectActive(nextUnlockEquipButton, true);
@@ -348,7 +348,7 @@ void UIModule::StopNextUnlockAnimation() {
 
 void UIModule::OnNextUnlockEquipButtonClicked() {
     SetInteractable(nextUnlockEquipButton, false);
-    ShopModule* shop = KestTemplate::Shop.Get();
+    ShopModule* shop = ModuleRegistry::Shop.Get();
     if (!shop || !nextUnlock) {
         kest::Log::Error("UIModule: the next-unlock equip button has no item or no shop module to equip it with");
     } else {

@@ -1,7 +1,7 @@
 // UIModule: the coin counters, their pulse and the flying coins.
 #include <algorithm>
 
-#include "core/KestTemplate.h"
+#include "base/ModuleRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"
@@ -48,7 +48,7 @@ void UIModule::SetTotalCoins(int64_t totalCoins, bool animate) {
     if (totalCoins == displayedTotalCoins) return;
     // Coins arriving at the counter tick (the audio module spaces a burst's ticks out).
     if (animate && totalCoins > displayedTotalCoins)
-        if (AudioModule* audio = KestTemplate::Audio.Get()) audio->PlaySound(AudioModule::Sound::Coin);
+        if (AudioModule* audio = ModuleRegistry::Audio.Get()) audio->PlaySound(AudioModule::Sound::Coin);
     displayedTotalCoins = totalCoins;
     if (kest::Text* text = mainMenuCoinsText.Get()) IntegerTextLabel::SetText(*text, totalCoins);
     kest::Text* text = totalCoinsText.Get();

@@ -4,8 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "core/KestTemplate.h"
-#include "kit/ParticlesHolder.h"
+#include "base/ModuleRegistry.h"
+#include "base/ParticlesHolder.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"
@@ -27,7 +27,7 @@ namespace {
 using ButtonState = AudioModule::ButtonState;
 
 void PlayClick(ButtonState state) {
-    if (AudioModule* audio = KestTemplate::Audio.Get()) audio->PlayButtonClickAudio(state);
+    if (AudioModule* audio = ModuleRegistry::Audio.Get()) audio->PlayButtonClickAudio(state);
 }
 
 void SetInteractable(const kest::Ref<kest::Button>& button, bool value) {
@@ -103,11 +103,11 @@ void UIModule::RefreshSettingsImages() {
         image->color = ToggleColor(!haptics || haptics->VibrationEnabled());
     }
     if (kest::Image* image = settingsSoundImage.Get()) {
-        AudioModule* audio = KestTemplate::Audio.Get();
+        AudioModule* audio = ModuleRegistry::Audio.Get();
         image->color = ToggleColor(!audio || audio->AudioEnabled());
     }
     if (kest::Image* image = settingsMusicImage.Get()) {
-        AudioModule* audio = KestTemplate::Audio.Get();
+        AudioModule* audio = ModuleRegistry::Audio.Get();
         image->color = ToggleColor(!audio || audio->MusicEnabled());
     }
 }
@@ -143,7 +143,7 @@ void UIModule::OnGalleryButtonClicked() {
 
 void UIModule::OnShopButtonClicked() {
     if (!IsVisible(UIElementType::MainMenu)) return;
-    ShopModule* shop = KestTemplate::Shop.Get();
+    ShopModule* shop = ModuleRegistry::Shop.Get();
     const std::string shopScene = shop ? shop->ShopScene() : std::string();
     if (shopScene.empty()) {
         Hide(UIElementType::MainMenu, UI_ELEMENTS_DEFAULT_TOGGLE_DURATION, 0);
@@ -183,7 +183,7 @@ void UIModule::OnVibrationButtonClicked() {
 }
 
 void UIModule::OnSoundButtonClicked() {
-    AudioModule* audio = KestTemplate::Audio.Get();
+    AudioModule* audio = ModuleRegistry::Audio.Get();
     if (!audio) return;
     audio->SetAudioEnabled(!audio->AudioEnabled());
     RefreshSettingsImages();
@@ -192,7 +192,7 @@ void UIModule::OnSoundButtonClicked() {
 
 // As the vibration switch: the click says which way it went.
 void UIModule::OnMusicButtonClicked() {
-    AudioModule* audio = KestTemplate::Audio.Get();
+    AudioModule* audio = ModuleRegistry::Audio.Get();
     if (!audio) return;
     audio->SetMusicEnabled(!audio->MusicEnabled());
     RefreshSettingsImages();
@@ -318,7 +318,7 @@ kest::Routine UIModule::LevelFailedAdvancedAnimationRoutine() {
     co_await kest::WaitRealSeconds{appear};
 
     float fill = 1;
-    const AnalyticsModule* analytics = KestTemplate::Analytics.Get();
+    const AnalyticsModule* analytics = ModuleRegistry::Analytics.Get();
     const float seconds = analytics ? analytics->GetRemoteFloatValue("fail_v2_timer", 5) : 5.0f;
     const float speed = seconds > 0 ? 1.0f / seconds : 1e9f;
     kest::Runtime& rt = kest::Runtime::Current();
@@ -356,15 +356,15 @@ void UIModule::OnLevelFailedContinueButtonClicked() {
     SetInteractable(topRestartLevelButton, false);
     SetInteractable(topSkipLevelButton, false);
     StopLevelFailedCountdown();
-    const AnalyticsModule* analytics = KestTemplate::Analytics.Get();
+    const AnalyticsModule* analytics = ModuleRegistry::Analytics.Get();
     if (analytics && analytics->GetRemoteBoolValue("fail_v2_skip_interstitial", false))
-        if (AdsModule* ads = KestTemplate::Ads.Get()) ads->SkipNextInterstitialAd();
+        if (AdsModule* ads = ModuleRegistry::Ads.Get()) ads->SkipNextInterstitialAd();
     PlayClick(ButtonState::Neutral);
 }
 
 void UIModule::OnLevelFailedRewardedRestartButtonClicked() {
     kest::Button* button = levelFailedRestartButtonRewarded.Get();
-    AdsModule* ads = KestTemplate::Ads.Get();
+    AdsModule* ads = ModuleRegistry::Ads.Get();
     if (!IsVisible(UIElementType::LevelFailedMenu) || !Interactable(levelFailedRestartButtonRewarded)) return;
     if (!ads || !ads->IsRewardedAdAvailable()) return;
     const kest::Image* image = button->GetSceneObject().GetComponent<kest::Image>();
@@ -379,7 +379,7 @@ void UIModule::OnLevelFailedRewardedRestartButtonClicked() {
             SetInteractable(ui->topRestartLevelButton, false);
             SetInteractable(ui->topSkipLevelButton, false);
             if (ui->RestartLevelButtonClicked) ui->RestartLevelButtonClicked();
-            if (AdsModule* a = KestTemplate::Ads.Get()) a->SkipNextInterstitialAd();
+            if (AdsModule* a = ModuleRegistry::Ads.Get()) a->SkipNextInterstitialAd();
         },
         "level_fail_v2_retry");
     PlayClick(ButtonState::Neutral);

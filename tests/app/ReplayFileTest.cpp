@@ -230,8 +230,8 @@ TEST(ReplayFile, CraftedCountsFramesNamesAndSizesAreRefused) {
         {"a huge screen", with([](Crafted& c) { c.width = c.height = 16384; }),
          "screen size 16384x16384 is out of range (each side 64..8192)"},
         {"a tiny screen", with([](Crafted& c) { c.width = 1; }), "screen size 1x1280 is out of range"},
-        {"another game", with([](Crafted& c) { c.game = "chess"; }),
-         "game \"chess\" is not one of paint, runner"},
+        {"not a game's name", with([](Crafted& c) { c.game = "Chess/../x"; }),
+         "game \"Chess/../x\" is not a game's name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,15 +249,16 @@ TEST(ReplayFile, CraftedCountsFramesNamesAndSizesAreRefused) {
     EXPECT_EQ(good.data->events.size(), 1u);
 }
 
-// Format 1 had no game or flow name: such a replay still reads, as a paint replay of the rewarding flow
-// (the only flow then); format 2 keeps the game.
-TEST(ReplayFile, TheGameIsKeptAndAFormatOneFileReadsAsPaint) {
+// Format 1 had no game or flow name: such a replay still reads, with no game (the replay host plays it
+// as the game table's default, the paint game) and the rewarding flow (the only flow then); format 2
+// keeps the game.
+TEST(ReplayFile, TheGameIsKeptAndAFormatOneFileReadsAsTheDefaultGame) {
     Crafted old;
     old.format = 1;
     old.Hash(59);
     const ReplayParse p = DecodeReplay(old.Bytes());
     ASSERT_TRUE(p.data) << p.error;
-    EXPECT_EQ(p.data->game, "paint");
+    EXPECT_EQ(p.data->game, "");
     EXPECT_EQ(p.data->flow, "rewards");
     ReplayData d = Sample();
     d.game = "runner";

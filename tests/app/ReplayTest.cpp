@@ -291,6 +291,16 @@ TEST(Replay, ARunnerRecordingReplaysAsTheRunnerFromItsOwnStartFiles) {
         EXPECT_EQ(Replay(t.path / "runner.rpl", o.dataDir).code, kExitFailed);
         EXPECT_TRUE(cap.ContainsFragment(LogLevel::Error, "already holds runner/configuration.dat"));
     }
+    {
+        // A game this build does not have is refused by its name, before anything is played.
+        ReplayData other = d;
+        other.game = "chess";
+        Save(t.path / "chess.rpl", other);
+        LogCapture cap;
+        EXPECT_EQ(Replay(t.path / "chess.rpl", t.path / "as-chess").code, kExitFailed);
+        EXPECT_TRUE(cap.ContainsFragment(
+            LogLevel::Error, "The replay was recorded with --game chess, which this build does not have"));
+    }
 }
 
 // A verification that compared no hash has checked nothing, and fails.

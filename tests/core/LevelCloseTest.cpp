@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "TemplateRoot.h"
-#include "core/KestBehaviour.h"
-#include "kit/ParticlesHolder.h"
+#include "base/KestBehaviour.h"
+#include "base/ParticlesHolder.h"
 #include "runtime/tween/TweenService.h"
 #include "ui/AnimationSystem.h"
 #include "ui/UIModule.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/input/PointerEventListener.h"
+#include "base/PointerEventListener.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Time.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "kit/KitRecords.h"
+#include "base/KitRecords.h"
 
 TEST(KitRecords, RangesAtTheirEdges) {
     kest::Runtime rt;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kit/ParticlesHolder.h"
+#include "base/ParticlesHolder.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/render/QualitySettings.h"

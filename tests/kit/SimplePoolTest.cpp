@@ -1,4 +1,4 @@
-#include "kit/SimplePool.h"
+#include "base/SimplePool.h"
 
 #include <gtest/gtest.h>
 

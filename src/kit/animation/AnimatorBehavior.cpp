@@ -1,7 +1,7 @@
 #include "kit/animation/AnimatorBehavior.h"
 
-#include "core/DelayManager.h"
-#include "kit/KitRecords.h"
+#include "base/DelayManager.h"
+#include "base/KitRecords.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Log.h"

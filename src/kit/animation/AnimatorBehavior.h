@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/KestBehaviour.h"
-#include "kit/SimplePool.h"
+#include "base/KestBehaviour.h"
+#include "base/SimplePool.h"
 #include "runtime/core/CallbackList.h"
 #include "runtime/core/Component.h"
 

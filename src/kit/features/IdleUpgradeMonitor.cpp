@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "core/KestTemplate.h"
+#include "base/ModuleRegistry.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/SceneObject.h"
@@ -66,12 +66,12 @@ int32_t IdleUpgradeMonitor::UpgradeCost() const {
 }
 
 bool IdleUpgradeMonitor::IsCoinEnough() const {
-    const KestTemplateNamespace::ShopModule* shop = KestTemplate::Shop.Get();
+    const KestTemplateNamespace::ShopModule* shop = ModuleRegistry::Shop.Get();
     return shop && shop->Coins() >= UpgradeCost();
 }
 
 void IdleUpgradeMonitor::Awake() {
-    const KestTemplateNamespace::AnalyticsModule* analytics = KestTemplate::Analytics.Get();
+    const KestTemplateNamespace::AnalyticsModule* analytics = ModuleRegistry::Analytics.Get();
     const std::string text =
         analytics ? analytics->GetRemoteStringValue("IDLE_UPGRADES_COST_ORDER", DEFAULT_COST_ORDER)
                   : std::string(DEFAULT_COST_ORDER);
@@ -82,7 +82,7 @@ void IdleUpgradeMonitor::Awake() {
 }
 
 void IdleUpgradeMonitor::OnEnable() {
-    if (KestTemplateNamespace::ShopModule* shop = KestTemplate::Shop.Get()) {
+    if (KestTemplateNamespace::ShopModule* shop = ModuleRegistry::Shop.Get()) {
         kest::Ref<IdleUpgradeMonitor> self(this);
         subscription = shop->IncrementCoinEvent.AddListener([self] {
             if (self) self->PrepareUI();
@@ -92,7 +92,7 @@ void IdleUpgradeMonitor::OnEnable() {
 }
 
 void IdleUpgradeMonitor::OnDisable() {
-    if (KestTemplateNamespace::ShopModule* shop = KestTemplate::Shop.Get())
+    if (KestTemplateNamespace::ShopModule* shop = ModuleRegistry::Shop.Get())
         shop->IncrementCoinEvent.RemoveListener(subscription);
     subscription = 0;
 }
@@ -107,14 +107,14 @@ void IdleUpgradeMonitor::PrepareUI() {
 
 void IdleUpgradeMonitor::ButtonUpgrade() {
     if (IsCoinEnough()) {
-        KestTemplateNamespace::ShopModule* shop = KestTemplate::Shop.Get();
+        KestTemplateNamespace::ShopModule* shop = ModuleRegistry::Shop.Get();
         shop->IncrementCoins(-static_cast<int64_t>(UpgradeCost()), true);
-        if (KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get())
+        if (KestTemplateNamespace::UIModule* ui = ModuleRegistry::UI.Get())
             ui->SetTotalCoins(shop->Coins(), true);
         Upgrade();
         return;
     }
-    if (KestTemplateNamespace::AdsModule* ads = KestTemplate::Ads.Get()) {
+    if (KestTemplateNamespace::AdsModule* ads = ModuleRegistry::Ads.Get()) {
         kest::Ref<IdleUpgradeMonitor> self(this);
         ads->ShowRewardedAd([self](const KestTemplateNamespace::AdsModule::RewardedAdReward&) {
             if (self) self->Upgrade();
@@ -124,7 +124,7 @@ void IdleUpgradeMonitor::ButtonUpgrade() {
 
 void IdleUpgradeMonitor::Upgrade() {
     if (kest::Animator* a = _animator.Get()) a->SetTrigger(ANIMATOR_TRIGGER_UPGRADE);
-    if (KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get()) ui->PlayCelebrationParticles();
+    if (KestTemplateNamespace::UIModule* ui = ModuleRegistry::UI.Get()) ui->PlayCelebrationParticles();
     if (kest::Haptics* h = kest::Haptics::Current())
         if (h->IsInitialized()) h->Play(kest::HapticKind::Success);
     kest::PreferenceStore& prefs = kest::Engine::Current().Preferences();

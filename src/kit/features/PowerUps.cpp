@@ -1,6 +1,6 @@
 #include "kit/features/PowerUps.h"
 
-#include "kit/KitRecords.h"
+#include "base/KitRecords.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/core/Log.h"

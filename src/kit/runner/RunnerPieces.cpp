@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/KestTemplate.h"
+#include "base/ModuleRegistry.h"
 #include "kit/KitChecks.h"
 #include "kit/animation/AnimatorBehavior.h"
 #include "runtime/anim/Animator.h"
@@ -25,9 +25,9 @@ RunnerAnimator* AnimatorOf(const kest::Component& c) {
 
 void AddGoldOnCollision::OnTriggerEnter(kest::Collider& other) {
     if (!other.CompareTag(Tags::PLAYER) || GetSceneObject().IsBeingDestroyed()) return;
-    if (KestTemplateNamespace::ShopModule* shop = KestTemplate::Shop.Get())
+    if (KestTemplateNamespace::ShopModule* shop = ModuleRegistry::Shop.Get())
         shop->IncrementCoins(amount, true);
-    if (KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get())
+    if (KestTemplateNamespace::UIModule* ui = ModuleRegistry::UI.Get())
         if (const kest::Camera* camera = kest::Camera::Main()) {
             const kest::Vec3 screen = camera->WorldToScreenPoint(other.GetTransform().Position());
             ui->SpawnCollectedCoins({screen.x, screen.y}, coinCount.Value(), amount, 1, 30);

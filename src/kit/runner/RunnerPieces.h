@@ -16,9 +16,9 @@
 #include <typeindex>
 #include <vector>
 
-#include "core/DelayManager.h"
-#include "core/KestBehaviour.h"
-#include "kit/KitRecords.h"
+#include "base/DelayManager.h"
+#include "base/KestBehaviour.h"
+#include "base/KitRecords.h"
 #include "kit/input/Gestures.h"
 #include "kit/sequences/Sequence.h"
 #include "runtime/assets/Asset.h"

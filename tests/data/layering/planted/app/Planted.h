@@ -1,0 +1,3 @@
+// Planted: the app never includes the tests.
+#pragma once
+#include "tests/game/GameWorld.h"

@@ -1,0 +1,3 @@
+// Planted: the save-file encoding ranks below the modules.
+#pragma once
+#include "ui/UIModule.h"
