@@ -2,6 +2,7 @@
 
 #include "core/GameManager.h"
 #include "core/KestTemplate.h"
+#include "core/LevelLoader.h"
 #include "gallery/GalleryConfiguration.h"
 #include "gallery/GalleryModule.h"
 #include "kit/KitTypes.h"
@@ -35,6 +36,7 @@ void RegisterModules(kest::FieldRegistry& r) {
         .Field("shopModule", &KestTemplate::shopModule)
         .Field("uiModule", &KestTemplate::uiModule);
     GameManager::RegisterFields(r);
+    LevelLoader::RegisterFields(r);
     r.AddComponentType<AdsModule>("AdsModule").Field("bannerAdBackground", &AdsModule::bannerAdBackground);
     HouseAdCard::RegisterFields(r);
     r.AddComponentType<AnalyticsModule>("AnalyticsModule");
