@@ -210,12 +210,6 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
         std::fprintf(stderr, "--levels needs --bot: the bot plays the levels\nRun with --help for more information.\n");
         return {false, kExitUsage};
     }
-    if (!o.flow.empty() && o.game == "runner") {
-        std::fprintf(stderr,
-                     "--flow chooses the paint game's level flow; the runner has its own\nRun with --help "
-                     "for more information.\n");
-        return {false, kExitUsage};
-    }
     if (o.verify && o.replayFile.empty()) {
         std::fprintf(stderr, "kest-paint: --verify needs --replay FILE\n");
         return {false, kExitUsage};

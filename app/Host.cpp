@@ -172,7 +172,7 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     rt->RegisterTypes(&RegisterTemplateTypes);
     rt->RegisterTypes(IsRunner(o) ? &RegisterRunnerTypes : &RegisterGameTypes);
     LevelFlowMode flow = LevelFlowMode::Plain;
-    if (!o.flow.empty() && !IsRunner(o)) {
+    if (!o.flow.empty()) {
         if (!ParseLevelFlowMode(o.flow, flow)) {
             Log::Error(Str("Unknown level flow \"", o.flow, "\" (plain or rewards)"));
             return nullptr;
@@ -181,9 +181,9 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     }
     // Before scene 0 loads: the template root exists first, so every scene object can reach the modules.
     if (!KestTemplate::Initialize()) return nullptr;
-    const int scene = IsRunner(o) ? rt->BuildIndexOf(RunnerFlow::SCENE_NAME) : 0;
+    const int scene = IsRunner(o) ? rt->BuildIndexOf(RunnerGame::SCENE_NAME) : 0;
     if (scene < 0 || !rt->LoadSceneNow(scene)) {
-        Log::Error(Str("Scene ", scene, " (\"", scene < 0 ? RunnerFlow::SCENE_NAME : rt->ScenePaths()[scene],
+        Log::Error(Str("Scene ", scene, " (\"", scene < 0 ? RunnerGame::SCENE_NAME : rt->ScenePaths()[scene],
                        "\") could not be loaded"));
         return nullptr;
     }

@@ -13,10 +13,12 @@
 
 #include "CountingAllocator.h"
 #include "MedianReporter.h"
+#include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "kit/features/PowerUps.h"
 #include "kit/runner/RunnerPieces.h"
 #include "runner/RunnerGame.h"
+#include "runner/RunnerLevel.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/SceneObject.h"
@@ -46,7 +48,7 @@ struct Run {
         rt->LoadBuildList();
         rt->RegisterTypes(&RegisterRunnerTypes);
         KestTemplate::ResetAccessors();
-        if (!KestTemplate::Initialize() || !rt->LoadSceneNow(rt->BuildIndexOf(RunnerFlow::SCENE_NAME)))
+        if (!KestTemplate::Initialize() || !rt->LoadSceneNow(rt->BuildIndexOf(RunnerGame::SCENE_NAME)))
             std::abort();
         KestTemplateSetup::Setup();
         rt->Step();
@@ -75,7 +77,7 @@ struct Run {
             gate.AddComponent<ApplyMultiplier>().multiplier = &m;
             rt->FinishConstruction(gate);
         }
-        RunnerFlow::Instance()->StartLevel();
+        GameManager::Instance()->StartLevel();
         rt->RunFrames(WarmFrames);
     }
 };

@@ -5,7 +5,7 @@
 
 #include "core/KestTemplate.h"
 #include "kit/runner/RunnerPieces.h"
-#include "runner/RunnerGame.h"
+#include "runner/RunnerLevel.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Time.h"
 #include "runtime/ui/Button.h"
