@@ -9,6 +9,7 @@
 #include "gallery/GalleryModule.h"
 #include "kit/ParticlesHolder.h"
 #include "root/KestTemplate.h"
+#include "runtime/assets/ContentRefusal.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
@@ -170,8 +171,12 @@ void GameManager::InstallGalleryConfiguration() {
     if (!gallery) return;
     auto* config = kest::Engine::Current().Resources().Load<GalleryConfiguration>(galleryConfiguration);
     if (!config) {
-        kest::Log::Error(kest::Str("GameManager: the gallery configuration \"", galleryConfiguration,
-                                   "\" cannot be loaded; the gallery keeps its level list"));
+        // Play would go on with another game's level list and save progress under its ids: refused.
+        const std::string message =
+            kest::Str("GameManager: the gallery configuration \"", galleryConfiguration,
+                      "\" cannot be loaded; the gallery keeps its level list");
+        kest::Log::Error(message);
+        kest::RecordContentRefusal(message);
         return;
     }
     gallery->SetConfiguration(kest::Ref<GalleryConfiguration>(config));

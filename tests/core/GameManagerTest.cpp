@@ -12,6 +12,7 @@
 #include "TemplateRoot.h"
 #include "gallery/GalleryConfiguration.h"
 #include "gallery/GalleryModule.h"
+#include "runtime/assets/ContentRefusal.h"
 #include "runtime/core/Log.h"
 #include "runtime/services/Haptics.h"
 #include "services/AudioModule.h"
@@ -251,7 +252,8 @@ TEST_F(GameManagerTest, ByDefaultTheStartHidesTheHudAndAHubFinishShowsItsMenuAtO
     EXPECT_TRUE(UI().IsVisible(UIElementType::LevelFailedMenu));
 }
 
-// A level list that cannot be loaded is named in the log, and the gallery keeps the one it had.
+// A level list that cannot be loaded is named in the log and refused as content (a headless run
+// stops on it), and the gallery keeps the one it had.
 class GameManagerMissingListTest : public GameManagerTest {
 protected:
     void SetUp() override {
@@ -270,6 +272,8 @@ protected:
 TEST_F(GameManagerMissingListTest, IsLoggedAndTheGalleryKeepsItsList) {
     ASSERT_TRUE(cap);
     EXPECT_TRUE(cap->ContainsFragment(LogLevel::Error, "\"no such gallery\" cannot be loaded"));
+    EXPECT_NE(FirstContentRefusal().find("\"no such gallery\""), std::string::npos)
+        << "a headless run stops on it";
     EXPECT_EQ(KestTemplate::Gallery->NumberOfLevels(), before);
     EXPECT_TRUE(UI().IsVisible(UIElementType::MainMenu)) << "the flow goes on";
 }
