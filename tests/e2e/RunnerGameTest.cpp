@@ -14,7 +14,6 @@
 #include "app/Host.h"
 #include "games/runner/RunnerBot.h"
 #include "games/runner/RunnerCombat.h"
-#include "games/runner/RunnerGame.h"
 #include "games/runner/RunnerLevel.h"
 #include "kit/features/PowerUps.h"
 #include "kit/runner/RunnerPieces.h"
