@@ -14,8 +14,10 @@
 #include "CountingAllocator.h"
 #include "MedianReporter.h"
 #include "games/runner/RunnerGame.h"
+#include "games/runner/RunnerLevel.h"
 #include "kit/features/PowerUps.h"
 #include "kit/runner/RunnerPieces.h"
+#include "root/GameManager.h"
 #include "root/KestTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
@@ -46,7 +48,7 @@ struct Run {
         rt->LoadBuildList();
         rt->RegisterTypes(&RegisterRunnerTypes);
         KestTemplate::ResetAccessors();
-        if (!KestTemplate::Initialize() || !rt->LoadSceneNow(rt->BuildIndexOf(RunnerFlow::SCENE_NAME)))
+        if (!KestTemplate::Initialize() || !rt->LoadSceneNow(rt->BuildIndexOf(RunnerGame::SCENE_NAME)))
             std::abort();
         KestTemplateSetup::Setup();
         rt->Step();
@@ -75,7 +77,7 @@ struct Run {
             gate.AddComponent<ApplyMultiplier>().multiplier = &m;
             rt->FinishConstruction(gate);
         }
-        RunnerFlow::Instance()->StartLevel();
+        GameManager::Instance()->StartLevel();
         rt->RunFrames(WarmFrames);
     }
 };

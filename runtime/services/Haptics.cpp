@@ -95,4 +95,9 @@ void Haptics::Play(HapticKind kind) {
     if (motorPlay) motorPlay(kind);
 }
 
+void PlayHaptic(HapticKind kind) {
+    if (Haptics* haptics = Haptics::Current())
+        if (haptics->IsInitialized()) haptics->Play(kind);
+}
+
 }  // namespace kest

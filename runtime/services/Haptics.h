@@ -7,7 +7,9 @@
 // Haptics::Current() answers it (nullptr when none is installed). Given a preference store at
 // Initialize, the vibration flag is read from and saved under "Kest_VibrationEnabled" (1 on, 0 off;
 // absent means on); the store must outlive the service or be detached with Initialize(nullptr).
-// Misuse (playing before Initialize) is logged and skipped.
+// Misuse (playing before Initialize) is logged and skipped; code that may run before start-up has
+// initialised the service (menus, the level flow, tests without a template root) plays through
+// PlayHaptic, which skips quietly.
 //
 // The motor: where the platform can tell whether the device vibrates, Motor() says so and each
 // played haptic also runs on it. The browser page's build asks the browser at install (navigator.vibrate:
@@ -68,5 +70,8 @@ private:
     bool vibrationEnabled = true;
     std::vector<HapticEvent> played;
 };
+
+// Plays `kind` on the current service when one is installed and initialised; nothing otherwise.
+void PlayHaptic(HapticKind kind);
 
 }  // namespace kest

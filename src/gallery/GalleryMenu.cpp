@@ -29,7 +29,7 @@ void PlayClick(AudioModule::ButtonState state) {
 // A refused tap: the button flashes, the device warns, the negative click sounds.
 void Refuse(kest::Button* button) {
     if (button) ExtensionFunctions::ButtonNotFunctionalFeedback(*button);
-    if (kest::Haptics* haptics = kest::Haptics::Current()) haptics->Play(kest::HapticKind::Warning);
+    kest::PlayHaptic(kest::HapticKind::Warning);
     PlayClick(AudioModule::ButtonState::Negative);
 }
 

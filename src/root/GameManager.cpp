@@ -7,9 +7,12 @@
 
 #include "base/DelayManager.h"
 #include "base/ParticlesHolder.h"
+#include "gallery/GalleryConfiguration.h"
 #include "gallery/GalleryModule.h"
 #include "root/KestTemplate.h"
+#include "runtime/assets/ContentRefusal.h"
 #include "runtime/assets/FieldRegistry.h"
+#include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"
@@ -26,23 +29,20 @@ namespace {
 
 constexpr float kToggle = UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION;
 
-// The level number players see: levels played so far plus one, read afresh at each use.
-int LevelNumber() {
-    const GalleryModule* gallery = KestTemplate::Gallery.Get();
-    const int played = gallery ? gallery->TotalPlayedLevelCount() : 0;
-    return played < std::numeric_limits<int>::max() ? played + 1 : played;  // saturates, never wraps
-}
-
-std::string ProgressionName(int number, const char* status) {
-    return "LEVEL_" + std::to_string(number) + "_" + status;
-}
-
-void PlayHaptic(kest::HapticKind kind) {
-    if (kest::Haptics* haptics = kest::Haptics::Current())
-        if (haptics->IsInitialized()) haptics->Play(kind);
-}
-
 }  // namespace
+
+int GameManager::LevelNumberAfter(int playedLevels) {
+    return playedLevels < std::numeric_limits<int>::max() ? playedLevels + 1 : playedLevels;
+}
+
+int GameManager::LevelNumber() {
+    const GalleryModule* gallery = KestTemplate::Gallery.Get();
+    return LevelNumberAfter(gallery ? gallery->TotalPlayedLevelCount() : 0);
+}
+
+std::string GameManager::ProgressionName(int number, std::string_view status) const {
+    return progressionPrefix + std::to_string(number) + "_" + std::string(status);
+}
 
 const char* LevelFlowModeName(LevelFlowMode mode) {
     return mode == LevelFlowMode::Rewards ? "rewards" : "plain";
@@ -70,7 +70,14 @@ void GameManager::RegisterFields(kest::FieldRegistry& r) {
     r.AddComponentType<GameManager>("GameManager")
         .Field("GameStarted", &GameManager::GameStarted)
         .Field("levelFlow", &GameManager::levelFlow)
-        .Field("buttonClickSounds", &GameManager::buttonClickSounds);
+        .Field("buttonClickSounds", &GameManager::buttonClickSounds)
+        .Field("levelLabel", &GameManager::levelLabel)
+        .Field("progressionPrefix", &GameManager::progressionPrefix)
+        .Field("levelScene", &GameManager::levelScene)
+        .Field("galleryConfiguration", &GameManager::galleryConfiguration)
+        .Field("hideHUDOnStart", &GameManager::hideHUDOnStart)
+        .Field("bannerAd", &GameManager::bannerAd)
+        .Field("finishMenuDelay", &GameManager::finishMenuDelay);
 }
 
 void GameManager::Awake() {
@@ -85,6 +92,7 @@ void GameManager::Start() {
     // A level the gallery's play hook asked for starts from the first frame, once every object of the
     // new scene has started and subscribed.
     startLevelOnFirstUpdate = std::exchange(startLevelAfterLoad, false);
+    InstallGalleryConfiguration();
     UIModule* ui = KestTemplate::UI.Get();
     if (!ui) {
         kest::Log::Error("GameManager: no UI module; the level cannot be started from a menu");
@@ -102,7 +110,8 @@ void GameManager::Start() {
                                                : UIModule::LevelCompleteMenu::ShowTextThenFadeOut);
     ui->SetLevelFailedMenuType(UIModule::LevelFailedMenu::RestartOnly);
     ui->SetBonusLevelRewardMenuType(UIModule::BonusLevelRewardMenu::RotatingStick);
-    if (AdsModule* ads = KestTemplate::Ads.Get()) ads->ShowBannerAd(false);
+    if (bannerAd)
+        if (AdsModule* ads = KestTemplate::Ads.Get()) ads->ShowBannerAd(false);
     if (const ShopModule* shop = KestTemplate::Shop.Get()) ui->SetTotalCoins(shop->Coins(), false);
     if (AudioModule* audio = KestTemplate::Audio.Get()) audio->ButtonClickSoundEnabled = buttonClickSounds;
     // The plain flow ends here: the gallery's play hook stays as a game set it, and no panel follows
@@ -157,11 +166,28 @@ void GameManager::OnUIElementShown(UIElementType type) {
     if (UIModule* ui = KestTemplate::UI.Get()) ui->PlayNextUnlockAnimation(0, 0);
 }
 
+void GameManager::InstallGalleryConfiguration() {
+    if (galleryConfiguration.empty()) return;
+    GalleryModule* gallery = KestTemplate::Gallery.Get();
+    if (!gallery) return;
+    auto* config = kest::Engine::Current().Resources().Load<GalleryConfiguration>(galleryConfiguration);
+    if (!config) {
+        // Play would go on with another game's level list and save progress under its ids: refused.
+        const std::string message =
+            kest::Str("GameManager: the gallery configuration \"", galleryConfiguration,
+                      "\" cannot be loaded; the gallery keeps its level list");
+        kest::Log::Error(message);
+        kest::RecordContentRefusal(message);
+        return;
+    }
+    gallery->SetConfiguration(kest::Ref<GalleryConfiguration>(config));
+}
+
 void GameManager::OnLevelFinished(bool success) {
     if (success)
-        CompleteLevel(0);
+        CompleteLevel(finishMenuDelay);
     else
-        FailLevel(0);
+        FailLevel(finishMenuDelay);
 }
 
 void GameManager::StartLevel() {
@@ -171,12 +197,12 @@ void GameManager::StartLevel() {
         analytics->LevelStartedEvent(AnalyticsModule::Progression(ProgressionName(n, "STARTED")));
     UIModule* ui = KestTemplate::UI.Get();
     if (ui) {
-        ui->HideAllHUDElements(kToggle);
+        if (hideHUDOnStart) ui->HideAllHUDElements(kToggle);
         ui->HideAllMenus(kToggle);
     }
-    PlayHaptic(kest::HapticKind::Selection);
+    kest::PlayHaptic(kest::HapticKind::Selection);
     if (ui) {
-        ui->SetTopCurrentLevelLabel("LEVEL " + std::to_string(LevelNumber()));
+        ui->SetTopCurrentLevelLabel(levelLabel + std::to_string(LevelNumber()));
         ui->Show(UIElementType::TopCurrentLevelText, kToggle, 0, 0);
     }
     KestBehaviour::TriggerLevelStarted();
@@ -204,7 +230,7 @@ void GameManager::EndLevel(bool success, float uiDelay) {
         ui->HideAllHUDElements(kToggle);
         ui->HideAllMenus(kToggle);
     }
-    PlayHaptic(success ? kest::HapticKind::Success : kest::HapticKind::Failure);
+    kest::PlayHaptic(success ? kest::HapticKind::Success : kest::HapticKind::Failure);
     if (ui) {
         UIElementType menu = UIElementType::LevelFailedMenu;
         if (success) menu = WinShowsBonusRewardMenu() ? UIElementType::BonusLevelRewardMenu : UIElementType::LevelCompletedMenu;
@@ -232,10 +258,14 @@ void GameManager::LoadActiveLevel(bool /*levelRestarted*/) {
     rt.time.timeScale = 1;
     rt.Tweens().KillAll(false);
     DelayManager::KillAll();
-    // The game scene is scene 0 for the paint game; a game of the table whose first scene is another
-    // reloads its own.
-    const int scene = std::max(rt.ActiveScene().Info().buildIndex, 0);
-    if (UIModule* ui = KestTemplate::UI.Get()) ui->FadeToScene(scene, 0.25f);
+    // A game's own level scene when its flow names one, else the scene that is playing (scene 0 for
+    // the paint game; a game of the table whose first scene is another reloads its own).
+    UIModule* ui = KestTemplate::UI.Get();
+    if (!ui) return;
+    if (!levelScene.empty())
+        ui->FadeToScene(levelScene, 0.25f);
+    else
+        ui->FadeToScene(std::max(rt.ActiveScene().Info().buildIndex, 0), 0.25f);
 }
 
 void GameManager::IncrementCoin(kest::Vec3 screenPos) {

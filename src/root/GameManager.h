@@ -17,11 +17,16 @@
 // the level-completed menu; the game grants coins and a gallery score for a win, and the gallery's
 // play button replays any level the player has reached.
 //
+// A game other than the paint game keeps this flow and changes only what its scene authors in the
+// hook fields below (its names, its scene and level list, what the start hides, the finish's menu
+// delay, the banner); every default is the paint game's behaviour. The runner's scene is the example.
+//
 // Lifetime: it lives with the game scene, so a fresh one (with empty event lists) is made on every
 // scene load; Instance() reads none in between. It reaches the modules only through KestTemplate's
 // accessors and tolerates a missing one (logged where the flow cannot go on without it).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/SingletonBehaviour.h"
@@ -66,6 +71,26 @@ public:
     // Authored on the game scene: true keeps the menus' button clicks (positive, negative, neutral)
     // audible; by default the controller switches them off before its first frame.
     bool buttonClickSounds = false;
+
+    // The hooks of a game built on this flow, authored on its game scene; the defaults are the paint
+    // game's. The level number n (played count + 1) follows levelLabel on the top label, and
+    // progressionPrefix + n + "_STARTED" (COMPLETED, FAILED; the skip uses the active index) names
+    // the analytics progressions.
+    std::string levelLabel = "LEVEL ";
+    std::string progressionPrefix = "LEVEL_";
+    // The scene LoadActiveLevel fades to: empty, build index 0; otherwise the scene of that name.
+    std::string levelScene;
+    // A GalleryConfiguration resource installed in the gallery before the first frame (the game's
+    // own level list); empty keeps the gallery's.
+    std::string galleryConfiguration;
+    // Whether StartLevel hides the HUD (a game whose coin counter stays up while it plays says false).
+    bool hideHUDOnStart = true;
+    // Whether the top banner is asked for before the first frame.
+    bool bannerAd = true;
+    // Real seconds before the level-end menu when the finish comes through the lifecycle hub
+    // (OnLevelFinished); a game that reports through CompleteLevel / FailLevel passes its own.
+    float finishMenuDelay = 0;
+
     kest::CallbackList<> GameStartedEvent;
     kest::CallbackList<bool> GameOverEvent;
 
@@ -92,6 +117,13 @@ public:
 
     static void RegisterFields(kest::FieldRegistry& r);
 
+    // The level number players see: levels played so far plus one, read afresh from the gallery
+    // (1 without one). It saturates at the largest int, never wraps.
+    static int LevelNumber();
+    static int LevelNumberAfter(int playedLevels);
+    // progressionPrefix + number + "_" + status, e.g. "LEVEL_3_COMPLETED".
+    std::string ProgressionName(int number, std::string_view status) const;
+
     // True when a win of the level being played goes through the bonus reward menu.
     bool WinShowsBonusRewardMenu() const;
     // True when a won level grants its coins and gallery score (the rewarding flow).
@@ -99,6 +131,7 @@ public:
 
 private:
     void EndLevel(bool success, float uiDelay);
+    void InstallGalleryConfiguration();
     void OnUIElementShown(KestTemplateNamespace::UIElementType type);
 
     int uiElementShownListener = -1;

@@ -7,6 +7,7 @@
 #include "kit/ObjectPool.h"
 #include "root/GameManager.h"
 #include "root/KestTemplate.h"
+#include "root/LevelLoader.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "services/AdsConfiguration.h"
@@ -35,6 +36,7 @@ void RegisterModules(kest::FieldRegistry& r) {
         .Field("shopModule", &KestTemplate::shopModule)
         .Field("uiModule", &KestTemplate::uiModule);
     GameManager::RegisterFields(r);
+    LevelLoader::RegisterFields(r);
     r.AddComponentType<AdsModule>("AdsModule").Field("bannerAdBackground", &AdsModule::bannerAdBackground);
     HouseAdCard::RegisterFields(r);
     r.AddComponentType<AnalyticsModule>("AnalyticsModule");

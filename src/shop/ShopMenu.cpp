@@ -35,10 +35,6 @@ void PlayClick(AudioModule::ButtonState state) {
     if (AudioModule* audio = ModuleRegistry::Audio.Get()) audio->PlayButtonClickAudio(state);
 }
 
-void PlayHaptic(kest::HapticKind kind) {
-    if (kest::Haptics* haptics = kest::Haptics::Current()) haptics->Play(kind);
-}
-
 // An item the player now owns: bought, or drawn by the random unlock once its hops have ended.
 void PlayUnlockSound() {
     if (AudioModule* audio = ModuleRegistry::Audio.Get()) audio->PlaySound(AudioModule::Sound::Unlock);

@@ -99,20 +99,19 @@ TEST(CommandLine, TheAdProviderIsNoneOrValidHouseSettings) {
     }
 }
 
-TEST(CommandLine, TheFlowIsPlainOrRewardsAndOnlyThePaintGames) {
+// Both games play the template's level flow, so either takes --flow.
+TEST(CommandLine, TheFlowIsPlainOrRewardsForEitherGame) {
     EXPECT_EQ(Parse({"--headless"}).options.flow, "") << "without --flow the scene's own flow plays";
-    for (const char* flow : {"plain", "rewards"}) {
-        const Parsed p = Parse({"--headless", "--flow", flow});
-        EXPECT_TRUE(p.outcome.run) << p.errors;
-        EXPECT_EQ(p.options.flow, flow);
-    }
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"--flow", "fast"}, {"--flow", "rewards", "--game", "runner"}}) {
-        const Parsed p = Parse(bad);
-        EXPECT_FALSE(p.outcome.run) << bad[1];
-        EXPECT_EQ(p.outcome.exitCode, kExitUsage) << bad[1];
-        EXPECT_NE(p.errors.find("--flow"), std::string::npos) << p.errors;
-    }
+    for (const char* game : {"paint", "runner"})
+        for (const char* flow : {"plain", "rewards"}) {
+            const Parsed p = Parse({"--headless", "--game", game, "--flow", flow});
+            EXPECT_TRUE(p.outcome.run) << game << " " << flow << ": " << p.errors;
+            EXPECT_EQ(p.options.flow, flow);
+        }
+    const Parsed p = Parse({"--flow", "fast"});
+    EXPECT_FALSE(p.outcome.run);
+    EXPECT_EQ(p.outcome.exitCode, kExitUsage);
+    EXPECT_NE(p.errors.find("--flow"), std::string::npos) << p.errors;
 }
 
 TEST(SaveTool, ReportsUnusableInputsAndOutputs) {

@@ -4,16 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "TemplateRoot.h"
+#include "gallery/GalleryConfiguration.h"
+#include "gallery/GalleryModule.h"
+#include "runtime/assets/ContentRefusal.h"
+#include "runtime/core/Log.h"
 #include "runtime/services/Haptics.h"
+#include "services/AudioModule.h"
 #include "shop/ShopModule.h"
 #include "ui/SpawnedCoin.h"
 #include "ui/UIModule.h"
 
 using namespace kest;
 using namespace kest::test;
+using KestTemplateNamespace::GalleryConfiguration;
 using KestTemplateNamespace::ShopModule;
 using KestTemplateNamespace::SpawnedCoin;
 using KestTemplateNamespace::UIElementType;
@@ -28,11 +37,14 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(KestTemplate::UI);
         gm = &rt->CreateObject("GameManager").AddComponent<GameManager>();
+        Author(*gm);
         gm->GameStartedEvent.AddListener([this] { ++started; });
         gm->GameOverEvent.AddListener([this](bool success) { overs.push_back(success); });
         rt->Step();
         Haptics::Current()->ClearPlayed();
     }
+    // What a game's scene would author on the controller before its first frame.
+    virtual void Author(GameManager&) {}
     std::vector<HapticKind> HapticKinds() const {
         std::vector<HapticKind> kinds;
         for (const HapticEvent& e : Haptics::Current()->Played()) kinds.push_back(e.kind);
@@ -174,6 +186,96 @@ TEST_F(GameManagerTest, IncrementCoinSharesOneDrawBetweenTheShopAndTenIcons) {
         Seconds(4);  // the icons land and go back to the pool
         EXPECT_EQ(UI().DisplayedTotalCoins(), shop.Coins());
     }
+}
+
+// The number players see is the played count + 1, and stays at the largest int instead of wrapping
+// to a negative "LEVEL_-2147483648_STARTED".
+TEST(GameManagerLevelNumber, CountsFromOneAndSaturates) {
+    const std::pair<int, int> cases[] = {
+        {0, 1},
+        {41, 42},
+        {std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max()},
+        {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}};
+    for (const auto& [played, shown] : cases)
+        EXPECT_EQ(GameManager::LevelNumberAfter(played), shown) << played;
+}
+
+// A second game's scene authors the flow's hooks the way the runner's does: its own level list, names,
+// a HUD that stays up in play, no banner, audible clicks, and a menu a second after a finish that comes
+// through the lifecycle hub.
+class GameManagerHooksTest : public GameManagerTest {
+protected:
+    void Author(GameManager& flow) override {
+        flow.levelLabel = "RUN ";
+        flow.progressionPrefix = "RUNNER_LEVEL_";
+        flow.galleryConfiguration = "runner/Gallery Config";
+        flow.hideHUDOnStart = false;
+        flow.bannerAd = false;
+        flow.buttonClickSounds = true;
+        flow.finishMenuDelay = 1;
+    }
+};
+
+TEST_F(GameManagerHooksTest, AGameSetsItsNamesLevelListHudAndFinishDelay) {
+    const GalleryConfiguration* config = KestTemplate::Gallery->Configuration();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(KestTemplate::Gallery->NumberOfLevels(), 3);
+    EXPECT_EQ(config->m_levels.front().ID, "runner-1");
+    EXPECT_TRUE(KestTemplate::Audio->ButtonClickSoundEnabled);
+
+    UI().Show(UIElementType::TotalCoinsText, 0, 0, 0);
+    gm->StartLevel();
+    Seconds(0.5f);
+    EXPECT_EQ(CountOf("RUNNER_LEVEL_1_STARTED"), 1u);
+    EXPECT_EQ(UI().TopCurrentLevelLabel(), "RUN 1");
+    EXPECT_TRUE(UI().IsVisible(UIElementType::TotalCoinsText)) << "the coin counter stays up in play";
+
+    gm->OnLevelFinished(true);
+    EXPECT_EQ(CountOf("RUNNER_LEVEL_1_COMPLETED"), 1u);
+    Seconds(0.5f);
+    EXPECT_FALSE(UI().IsVisible(UIElementType::LevelCompletedMenu)) << "not before the authored second";
+    Seconds(1);
+    EXPECT_TRUE(UI().IsVisible(UIElementType::LevelCompletedMenu));
+    EXPECT_FALSE(UI().IsVisible(UIElementType::TotalCoinsText)) << "the end hides the HUD as ever";
+}
+
+// The defaults are the paint game's: the start hides the HUD, the lifecycle finish shows its menu at
+// once, and the clicks are switched off.
+TEST_F(GameManagerTest, ByDefaultTheStartHidesTheHudAndAHubFinishShowsItsMenuAtOnce) {
+    EXPECT_FALSE(KestTemplate::Audio->ButtonClickSoundEnabled);
+    UI().Show(UIElementType::TotalCoinsText, 0, 0, 0);
+    gm->StartLevel();
+    Seconds(0.5f);
+    EXPECT_FALSE(UI().IsVisible(UIElementType::TotalCoinsText));
+    gm->OnLevelFinished(false);
+    rt->Step();
+    EXPECT_TRUE(UI().IsVisible(UIElementType::LevelFailedMenu));
+}
+
+// A level list that cannot be loaded is named in the log and refused as content (a headless run
+// stops on it), and the gallery keeps the one it had.
+class GameManagerMissingListTest : public GameManagerTest {
+protected:
+    void SetUp() override {
+        before = -1;
+        GameManagerTest::SetUp();
+    }
+    void Author(GameManager& flow) override {
+        before = KestTemplate::Gallery->NumberOfLevels();
+        flow.galleryConfiguration = "no such gallery";
+        cap = std::make_unique<LogCapture>();
+    }
+    int before = -1;
+    std::unique_ptr<LogCapture> cap;
+};
+
+TEST_F(GameManagerMissingListTest, IsLoggedAndTheGalleryKeepsItsList) {
+    ASSERT_TRUE(cap);
+    EXPECT_TRUE(cap->ContainsFragment(LogLevel::Error, "\"no such gallery\" cannot be loaded"));
+    EXPECT_NE(FirstContentRefusal().find("\"no such gallery\""), std::string::npos)
+        << "a headless run stops on it";
+    EXPECT_EQ(KestTemplate::Gallery->NumberOfLevels(), before);
+    EXPECT_TRUE(UI().IsVisible(UIElementType::MainMenu)) << "the flow goes on";
 }
 
 }  // namespace

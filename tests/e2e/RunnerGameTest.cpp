@@ -13,7 +13,8 @@
 #include "app/CommandLine.h"
 #include "app/Host.h"
 #include "games/runner/RunnerBot.h"
-#include "games/runner/RunnerGame.h"
+#include "games/runner/RunnerCombat.h"
+#include "games/runner/RunnerLevel.h"
 #include "kit/features/PowerUps.h"
 #include "kit/runner/RunnerPieces.h"
 #include "kit/screen/ScreenUtilities.h"
@@ -87,20 +88,26 @@ TEST(RunnerGame, TheBotPlaysALevelThroughTheMenusAndItIsSavedAndLogged) {
     EXPECT_FALSE(std::filesystem::exists(data.path / "configuration.dat"));
 }
 
-TEST(RunnerGame, TheHeadlessBotPrintsOneLinePerLevel) {
-    TempDir data;
-    kest::AppOptions o;
-    o.headless = true;
-    o.bot = true;
-    o.levels = 3;
-    o.game = "runner";
-    o.dataDir = data.path;
-    testing::internal::CaptureStdout();
-    const int code = kest::RunHeadless(o);
-    const std::string report = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(code, 0) << report;
-    EXPECT_NE(report.find("level 1: completed"), std::string::npos) << report;
-    EXPECT_NE(report.find("level 3: "), std::string::npos) << report;
+// In either level flow of the template (the rewarding one waits for a tap on next), the bot plays the
+// three levels through.
+TEST(RunnerGame, TheHeadlessBotPrintsOneLinePerLevelInEitherFlow) {
+    for (const char* flow : {"", "rewards"}) {
+        SCOPED_TRACE(*flow ? flow : "the scene's flow");
+        TempDir data;
+        kest::AppOptions o;
+        o.headless = true;
+        o.bot = true;
+        o.levels = 3;
+        o.game = "runner";
+        o.flow = flow;
+        o.dataDir = data.path;
+        testing::internal::CaptureStdout();
+        const int code = kest::RunHeadless(o);
+        const std::string report = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(code, 0) << report;
+        EXPECT_NE(report.find("level 1: completed"), std::string::npos) << report;
+        EXPECT_NE(report.find("level 3: "), std::string::npos) << report;
+    }
 }
 
 // The shipped runner levels as a new player meets them: the first opens with coins to steer for,

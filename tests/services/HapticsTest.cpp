@@ -40,6 +40,25 @@ TEST(HapticsTest, PlayBeforeInitializeIsReportedAndSkipped) {
                              "Haptics: Play(success) called before Initialize; call Initialize first"));
 }
 
+// The template's callers play through PlayHaptic: before Initialize, or with no service at all, it
+// skips without the misuse warning; once initialised it plays like Play.
+TEST(HapticsTest, PlayHapticSkipsQuietlyUntilTheServiceIsReady) {
+    LogCapture cap;
+    {
+        Runtime bare;
+        PlayHaptic(HapticKind::Selection);  // no service installed
+    }
+    Runtime rt;
+    Haptics& h = Haptics::Install(rt);
+    PlayHaptic(HapticKind::Warning);
+    EXPECT_TRUE(h.Played().empty());
+    EXPECT_EQ(cap.Count(LogLevel::Warning), 0u);
+    h.Initialize();
+    PlayHaptic(HapticKind::Warning);
+    ASSERT_EQ(h.Played().size(), 1u);
+    EXPECT_EQ(h.Played()[0].kind, HapticKind::Warning);
+}
+
 TEST(HapticsTest, VibrationFlagIsKeptInThePreferenceStore) {
     TempDir dir;
     Runtime rt;

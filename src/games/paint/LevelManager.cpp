@@ -2,16 +2,9 @@
 
 #include <string>
 
-#include "gallery/GalleryModule.h"
-#include "games/paint/Level.h"
 #include "games/paint/LevelContent.h"
-#include "root/KestTemplate.h"
+#include "root/LevelLoader.h"
 #include "runtime/assets/FieldRegistry.h"
-#include "runtime/assets/ObjectTemplate.h"
-#include "runtime/assets/ResourceStore.h"
-#include "runtime/core/Log.h"
-#include "runtime/core/Runtime.h"
-#include "runtime/engine/Engine.h"
 
 void LevelManager::Start() { Construct(); }
 
@@ -19,22 +12,11 @@ std::string LevelManager::TemplateName(int levelNumber) { return "level-" + std:
 
 kest::SceneObject* LevelManager::Construct() {
     LevelContent::Clear();
-    if (currentLevel == -1) {
-        const KestTemplateNamespace::GalleryModule* gallery = KestTemplate::Gallery.Get();
-        if (!gallery) kest::Log::Warning("LevelManager: no gallery module; loading the first level");
-        currentLevel = (gallery ? gallery->ActiveLevelIndex() : 0) + 1;
-    }
-    const std::string name = TemplateName(currentLevel);
-    auto* source = kest::Engine::Current().Resources().Load<kest::ObjectTemplate>(name);
-    if (!source) {
-        // A malformed file has been logged with its path and JSON path by the store already.
-        kest::ResourceStore& store = kest::Engine::Current().Resources();
-        const char* what = store.Exists(name) ? "is malformed (see the error above)" : "is missing";
-        LevelContent::Refuse("the game scene",
-                             {"", kest::Str("the level template \"", name, "\" ", what, "; no level is built")});
-        return nullptr;
-    }
-    return source->Instantiate();
+    if (currentLevel == -1) currentLevel = LevelLoader::ActiveLevelNumber("LevelManager");
+    std::string problem;
+    kest::SceneObject* level = LevelLoader::Build(TemplateName(currentLevel), problem);
+    if (!level) LevelContent::Refuse("the game scene", {"", problem});
+    return level;
 }
 
 void LevelManager::RegisterFields(kest::FieldRegistry& r) {

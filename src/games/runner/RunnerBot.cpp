@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "games/runner/RunnerGame.h"
+#include "games/runner/RunnerLevel.h"
 #include "kit/runner/RunnerPieces.h"
 #include "root/KestTemplate.h"
 #include "runtime/core/Runtime.h"

@@ -125,8 +125,7 @@ void IdleUpgradeMonitor::ButtonUpgrade() {
 void IdleUpgradeMonitor::Upgrade() {
     if (kest::Animator* a = _animator.Get()) a->SetTrigger(ANIMATOR_TRIGGER_UPGRADE);
     if (KestTemplateNamespace::UIModule* ui = ModuleRegistry::UI.Get()) ui->PlayCelebrationParticles();
-    if (kest::Haptics* h = kest::Haptics::Current())
-        if (h->IsInitialized()) h->Play(kest::HapticKind::Success);
+    kest::PlayHaptic(kest::HapticKind::Success);
     kest::PreferenceStore& prefs = kest::Engine::Current().Preferences();
     prefs.SetInt(PREFS_SAVE_NAME(), CurrentLevel() + 1);
     prefs.Save();
