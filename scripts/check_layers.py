@@ -9,7 +9,9 @@ Rules, from the bottom up:
   field registry and resource store)
   runtime/ includes nothing from src/ or app/;
   the template (src/ except the games src/game and src/runner) includes nothing from a game or app/;
-  a game includes nothing from the other game or from app/.
+  a game includes nothing from the other game or from app/;
+  the renderer's backends (runtime/render/gl, runtime/render/null) draw plain draw data: they include
+  no scene or component header, neither directly nor through a header they include.
 A runtime module may include its own folder and modules of a lower rank, never a peer of the same
 rank. Every offending include is printed as FILE:LINE: the include, and why; the exit code is 1 then.
 """
@@ -29,6 +31,9 @@ RUNTIME_RANK = {
 TEMPLATE_FOLDERS = {"core", "ui", "shop", "persistence", "gallery", "services", "kit"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".inl"}
+BACKEND_FOLDERS = ("runtime/render/gl/", "runtime/render/null/")
+SCENE_HEADERS = {"runtime/core/Component.h", "runtime/core/SceneObject.h", "runtime/core/Scene.h",
+                 "runtime/core/Transform.h", "runtime/core/Runtime.h"}
 
 
 def project_target(root, including_file, name):
@@ -75,6 +80,35 @@ def violation(root, path, target):
     return None
 
 
+def scene_header_reached(root, name, seen):
+    """The scene or component header that the project header `name` is or includes (at any depth),
+    or None."""
+    if name in SCENE_HEADERS:
+        return name
+    if name in seen or not name.startswith("runtime/"):
+        return None
+    seen.add(name)
+    path = root / name
+    if not path.is_file():
+        return None
+    for line in path.read_text(errors="replace").splitlines():
+        match = INCLUDE.match(line)
+        found = match and scene_header_reached(root, match.group(1), seen)
+        if found:
+            return found
+    return None
+
+
+def backend_violation(root, path, name):
+    if not path.relative_to(root).as_posix().startswith(BACKEND_FOLDERS):
+        return None
+    found = scene_header_reached(root, name, set())
+    if found is None:
+        return None
+    through = "" if found == name else f" (it includes {found})"
+    return f"a render backend draws plain draw data and includes no scene or component header{through}"
+
+
 def check(root):
     problems = []
     for top in ("runtime", "src"):
@@ -91,7 +125,7 @@ def check(root):
                 target = project_target(root, path, match.group(1))
                 if target is None:
                     continue
-                why = violation(root, path, target)
+                why = violation(root, path, target) or backend_violation(root, path, match.group(1))
                 if why:
                     problems.append(f"{path.relative_to(root)}:{number}: #include \"{match.group(1)}\": {why}")
     return problems
