@@ -21,6 +21,8 @@ struct NullPassGeometry {
 struct NullFrameStats {
     int passes = 0;
     int meshDraws = 0;
+    // Batches of each kind over all passes (a line or trail of fewer than two points has none), and
+    // the particles drawn.
     int lines = 0;
     int trails = 0;
     int particleEffects = 0;
