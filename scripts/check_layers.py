@@ -16,7 +16,9 @@ A folder may include its own files and those of a lower rank, never a peer of th
 template's modules excepted). Quoted and angle-bracket includes are read alike. bench/ may include
 everything but fuzz/ and tests/ (tests/TempDir.h excepted); a fuzzer is built from the sources it
 exercises alone, so fuzz/ includes only the runtime, src/base, src/persistence and the app's
-decoders. Every offending include is printed as FILE:LINE: the include, and why; the exit code is
+decoders. The renderer's backends (runtime/render/gl, runtime/render/null) draw plain draw data:
+they include no scene or component header, neither directly nor through a header they include.
+Every offending include is printed as FILE:LINE: the include, and why; the exit code is
 1 then.
 """
 import pathlib
@@ -49,6 +51,9 @@ FUZZ_MAY_INCLUDE_FROM_SRC = {"base", "persistence"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".inl"}
 CHECKED_TOPS = ("runtime", "src", "app", "bench", "fuzz")
+BACKEND_FOLDERS = ("runtime/render/gl/", "runtime/render/null/")
+SCENE_HEADERS = {"runtime/core/Component.h", "runtime/core/SceneObject.h", "runtime/core/Scene.h",
+                 "runtime/core/Transform.h", "runtime/core/Runtime.h"}
 
 
 def place(rel):
@@ -168,6 +173,35 @@ def violation(rel, target, target_rel):
     return None
 
 
+def scene_header_reached(root, name, seen):
+    """The scene or component header that the project header `name` is or includes (at any depth),
+    or None."""
+    if name in SCENE_HEADERS:
+        return name
+    if name in seen or not name.startswith("runtime/"):
+        return None
+    seen.add(name)
+    path = root / name
+    if not path.is_file():
+        return None
+    for line in path.read_text(errors="replace").splitlines():
+        match = INCLUDE.match(line)
+        found = match and scene_header_reached(root, match.group(2), seen)
+        if found:
+            return found
+    return None
+
+
+def backend_violation(root, path, name):
+    if not path.relative_to(root).as_posix().startswith(BACKEND_FOLDERS):
+        return None
+    found = scene_header_reached(root, name, set())
+    if found is None:
+        return None
+    through = "" if found == name else f" (it includes {found})"
+    return f"a render backend draws plain draw data and includes no scene or component header{through}"
+
+
 def check(root):
     problems = []
     for top in CHECKED_TOPS:
@@ -189,7 +223,8 @@ def check(root):
                 target = place(pathlib.PurePosixPath(target_rel))
                 if target is None:
                     continue
-                why = violation(rel, target, pathlib.PurePosixPath(target_rel).as_posix())
+                why = violation(rel, target, pathlib.PurePosixPath(target_rel).as_posix()) or backend_violation(
+                    root, path, name)
                 if why:
                     shown = f"<{name}>" if open_mark == "<" else f"\"{name}\""
                     problems.append(f"{rel.as_posix()}:{number}: #include {shown}: {why}")

@@ -29,13 +29,14 @@ Vec3 LineRenderer::GetPosition(int index) const {
     return positions[static_cast<size_t>(index)];
 }
 
-std::vector<Vec3> LineRenderer::WorldPositions() const {
-    if (useWorldSpace) return positions;
-    std::vector<Vec3> out;
-    out.reserve(positions.size());
+void LineRenderer::WorldPositions(std::vector<Vec3>& out) const {
+    if (useWorldSpace) {
+        out.assign(positions.begin(), positions.end());
+        return;
+    }
+    out.clear();
     const Mat4 m = GetTransform().LocalToWorld();
     for (const auto& p : positions) out.emplace_back(m * Vec4(p, 1));
-    return out;
 }
 
 }  // namespace kest

@@ -26,8 +26,9 @@ public:
     // Out-of-range indices are logged and skipped (reads answer the origin).
     void SetPosition(int index, Vec3 position);
     Vec3 GetPosition(int index) const;
-    // The points in world space, whatever `useWorldSpace` says.
-    std::vector<Vec3> WorldPositions() const;
+    // The points in world space, whatever `useWorldSpace` says, written into `out` (its capacity is
+    // reused: the render system asks every frame).
+    void WorldPositions(std::vector<Vec3>& out) const;
 };
 
 }  // namespace kest

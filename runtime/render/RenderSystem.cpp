@@ -28,6 +28,13 @@ void CopyMaterials(const Renderer& r, std::vector<const Material*>& out) {
     for (const auto& m : r.sharedMaterials) out.push_back(m.Get());
 }
 
+// The renderer of a draw as the backend knows it: an id, a handle and its object's name.
+void NameRenderer(MeshDraw& d, Renderer& r) {
+    d.rendererId = r.InstanceId();
+    d.renderer = Ref<Object>(&r);
+    d.objectName = r.GetSceneObject().Name();
+}
+
 // Appends a draw to `meshes`, reusing an element (and its materials' capacity) left from the last frame.
 MeshDraw& NextDraw(std::vector<MeshDraw>& meshes, size_t& used) {
     if (used == meshes.size()) meshes.emplace_back();
@@ -134,8 +141,14 @@ size_t RenderSystem::RegisteredCount() const {
 }
 
 void RenderSystem::FillPass(CameraPass& pass, const Camera& cam, bool overlay) {
-    pass.camera = &cam;
+    pass.cameraName = cam.GetSceneObject().Name();
     pass.overlay = overlay;
+    pass.clear = overlay                                     ? PassClear::Depth
+                 : cam.clearFlags == CameraClear::SolidColor ? PassClear::ColorAndDepth
+                 : cam.clearFlags == CameraClear::DepthOnly  ? PassClear::Depth
+                                                             : PassClear::Nothing;
+    pass.background = cam.backgroundColor;
+    pass.cullingMask = cam.cullingMask;
     pass.pixelRect = cam.PixelRect();
     pass.view = cam.DrawViewMatrix();
     pass.projection = cam.ProjectionMatrix();
@@ -148,8 +161,9 @@ void RenderSystem::FillPass(CameraPass& pass, const Camera& cam, bool overlay) {
         d.mesh = mesh;
         CopyMaterials(*r, d.materials);
         d.localToWorld = r->GetTransform().LocalToWorld();
-        d.renderer = r;
-        d.skinned = nullptr;
+        NameRenderer(d, *r);
+        d.skinned = false;
+        d.blendShapeWeights.clear();
     }
     for (SkinnedMeshRenderer* r : skinnedRenderers.Ordered(runtime)) {
         if (!Live(*r) || !cam.DrawsLayer(r->GetSceneObject().Layer())) continue;
@@ -159,20 +173,22 @@ void RenderSystem::FillPass(CameraPass& pass, const Camera& cam, bool overlay) {
         d.mesh = mesh;
         CopyMaterials(*r, d.materials);
         d.localToWorld = r->GetTransform().LocalToWorld();
-        d.renderer = r;
-        d.skinned = r;
+        NameRenderer(d, *r);
+        d.skinned = true;
+        r->BlendShapeWeights(d.blendShapeWeights);
     }
     pass.meshes.resize(used);
-    pass.lines.clear();
+
+    pass.worldVertices.clear();
+    pass.worldBatches.clear();
+    const PassEye eye = PassEye::FromView(pass.view);
     for (LineRenderer* l : lines.Ordered(runtime))
-        if (Live(*l) && cam.DrawsLayer(l->GetSceneObject().Layer())) pass.lines.push_back(l);
-    pass.trails.clear();
+        if (Live(*l) && cam.DrawsLayer(l->GetSceneObject().Layer())) facing.AppendLine(*l, eye, pass);
     for (TrailRenderer* t : trails.Ordered(runtime))
-        if (Live(*t) && cam.DrawsLayer(t->GetSceneObject().Layer())) pass.trails.push_back(t);
-    pass.particles.clear();
+        if (Live(*t) && cam.DrawsLayer(t->GetSceneObject().Layer())) facing.AppendTrail(*t, eye, pass);
     for (ParticleEffect* p : particleEffects.Ordered(runtime))
         if (Live(*p) && p->ParticleCount() > 0 && cam.DrawsLayer(p->GetSceneObject().Layer()))
-            pass.particles.push_back(p);
+            facing.AppendParticles(*p, eye, pass);
 }
 
 const RenderFrame& RenderSystem::BuildFrame() {
@@ -232,11 +248,7 @@ void RenderSystem::UploadFrameTextures(const RenderFrame& f) {
     for (const auto& pass : f.passes) {
         for (const auto& d : pass.meshes)
             for (const Material* m : d.materials) upload(m);
-        for (const auto* l : pass.lines)
-            for (const auto& m : l->sharedMaterials) upload(m.Get());
-        for (const auto* t : pass.trails)
-            for (const auto& m : t->sharedMaterials) upload(m.Get());
-        for (const auto* p : pass.particles) upload(p->material.Get());
+        for (const WorldBatch& b : pass.worldBatches) upload(b.material);
     }
     if (f.ui)
         for (const UiBatch& b : f.ui->batches)

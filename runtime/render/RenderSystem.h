@@ -4,9 +4,10 @@
 // effect on an active object by the frame's game time (real time for `useUnscaledTime` effects) and
 // records trail points, so effects see where objects ended up this frame.
 // RenderSystem (frame hook Render): reads the scene, never changes it, builds a RenderFrame (the
-// cameras in draw order with the renderers, lines, trails and particle effects each one sees), hands
-// the backend the changed part of every texture the frame uses, then the frame. Without a backend of
-// its own it uses the null backend, so every API works headless.
+// cameras in draw order with the meshes each one sees, and the vertices of the lines, trails and
+// particle effects it sees, CameraFacingGeometry.h), hands the backend the changed part of every
+// texture the frame uses, then the frame. Without a backend of its own it uses the null backend, so
+// every API works headless; a run that draws nothing (SetDrawsNothing) builds none of it.
 // Registration: renderers, cameras, lines, trails and particle effects add themselves to the render
 // system when enabled and leave it when disabled (Register/Unregister, reached through Current()), so
 // neither step walks the scene; Install adopts the ones enabled before the system existed. The lists
@@ -19,13 +20,20 @@
 #include <memory>
 
 #include "runtime/core/Runtime.h"
-#include "runtime/render/RenderBackend.h"
 #include "runtime/core/SceneOrderedList.h"
+#include "runtime/render/CameraFacingGeometry.h"
+#include "runtime/render/RenderBackend.h"
 
 namespace kest {
 
 class RenderSystem;
+class Camera;
+class Renderer;
 class MeshRenderer;
+class SkinnedMeshRenderer;
+class LineRenderer;
+class TrailRenderer;
+class ParticleEffect;
 class QualitySettings;
 
 class EffectsSystem : public FrameSystem {
@@ -122,6 +130,7 @@ private:
     // Kept across frames so their capacity is reused.
     RenderFrame frame;
     UiDrawList uiList;
+    CameraFacingGeometry facing;
     std::vector<const Camera*> stacked;
     std::vector<Camera*> bases;
 };

@@ -110,9 +110,14 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
 }
 
 std::vector<float> SkinnedMeshRenderer::BlendShapeWeights() const {
-    std::vector<float> out(static_cast<size_t>(BlendShapeCount()), 0.0f);
-    for (size_t i = 0; i < out.size() && i < weights.size(); ++i) out[i] = weights[i];
+    std::vector<float> out;
+    BlendShapeWeights(out);
     return out;
+}
+
+void SkinnedMeshRenderer::BlendShapeWeights(std::vector<float>& out) const {
+    out.assign(static_cast<size_t>(BlendShapeCount()), 0.0f);
+    for (size_t i = 0; i < out.size() && i < weights.size(); ++i) out[i] = weights[i];
 }
 
 }  // namespace kest

@@ -97,6 +97,8 @@ public:
     void SetBlendShapeWeight(int index, float weight);
     // The weights of every blend shape of the current mesh (missing entries read 0).
     std::vector<float> BlendShapeWeights() const;
+    // The same written into `out`, reusing its capacity (the render system, every frame).
+    void BlendShapeWeights(std::vector<float>& out) const;
 
 private:
     bool CheckIndex(int index, const char* call) const;

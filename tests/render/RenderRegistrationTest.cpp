@@ -29,7 +29,7 @@ protected:
         const RenderFrame& frame = renders->BuildFrame();
         std::vector<std::string> names;
         if (frame.passes.empty()) return names;
-        for (const MeshDraw& d : frame.passes[0].meshes) names.push_back(d.renderer->GetSceneObject().Name());
+        for (const MeshDraw& d : frame.passes[0].meshes) names.emplace_back(d.objectName);
         return names;
     }
 

@@ -10,16 +10,8 @@
 #include <unordered_set>
 
 #include "runtime/core/Log.h"
-#include "runtime/core/Runtime.h"
-#include "runtime/core/SceneObject.h"
-#include "runtime/render/Camera.h"
-#include "runtime/render/LineRenderer.h"
 #include "runtime/render/Material.h"
 #include "runtime/render/Mesh.h"
-#include "runtime/render/ParticleEffect.h"
-#include "runtime/render/RenderSystem.h"
-#include "runtime/render/Renderer.h"
-#include "runtime/render/TrailRenderer.h"
 #include "runtime/render/gl/GlShader.h"
 
 namespace kest {
@@ -34,12 +26,6 @@ struct MeshVertex {
     Vec3 position;
     Vec3 normal;
     Vec2 uv;
-};
-
-struct ColoredVertex {
-    Vec3 position;
-    Vec2 uv;
-    Rgba8 color;
 };
 
 struct GpuTexture {
@@ -57,7 +43,7 @@ struct GpuMesh {
     GLsizei indexCount = 0;
     bool valid = false;
     Ref<Mesh> source;
-    Ref<Renderer> renderer;      // skinned copies only: the renderer whose weights they carry
+    Ref<Object> renderer;        // skinned copies only: the renderer whose weights they carry
     std::vector<float> weights;  // skinned copies only
 };
 
@@ -124,10 +110,6 @@ std::array<int, 4> PixelBox(const Rect& r) {
     return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
-std::string ObjectName(const Component* c) {
-    return c ? c->GetSceneObject().Name() : std::string("?");
-}
-
 }  // namespace
 
 struct GlRenderBackend::Impl {
@@ -163,7 +145,7 @@ struct GlRenderBackend::Impl {
     };
     std::vector<TransparentDraw> transparent;
     std::vector<MeshVertex> meshVertices;
-    std::vector<ColoredVertex> colored;
+    std::vector<WorldVertex> colored;
 
     explicit Impl(GlRenderBackend& o) : owner(o) {}
 
@@ -239,7 +221,7 @@ struct GlRenderBackend::Impl {
         clear = SolidTexture({0, 0, 0, 0});
         magenta = SolidTexture({255, 0, 255, 255});
         glGenVertexArrays(1, &backdropVao);
-        coloredStream = MakeStream<ColoredVertex, 3>();
+        coloredStream = MakeStream<WorldVertex, 3>();
         uiStream = MakeStream<UiVertex, 2>();
     }
 
@@ -366,13 +348,10 @@ struct GlRenderBackend::Impl {
     // when the mesh cannot be drawn.
     GpuMesh* MeshFor(const MeshDraw& d) {
         const Mesh& m = *d.mesh;
-        std::vector<float> weights;
-        bool skinned = false;
-        if (d.skinned && !m.blendShapes.empty()) {
-            weights = d.skinned->BlendShapeWeights();
-            skinned = std::any_of(weights.begin(), weights.end(), [](float w) { return w != 0; });
-        }
-        GpuMesh& e = skinned ? skinnedMeshes[d.skinned->InstanceId()] : meshes[m.InstanceId()];
+        const std::vector<float>& weights = d.blendShapeWeights;
+        const bool skinned = d.skinned && !m.blendShapes.empty() &&
+                             std::any_of(weights.begin(), weights.end(), [](float w) { return w != 0; });
+        GpuMesh& e = skinned ? skinnedMeshes[d.rendererId] : meshes[m.InstanceId()];
         const bool current =
             e.revision == m.Revision() && e.source.Get() == &m && (!skinned || e.weights == weights);
         if (current) return e.valid ? &e : nullptr;
@@ -387,8 +366,8 @@ struct GlRenderBackend::Impl {
         }
         UploadMesh(e, m, skinned ? &weights : nullptr);
         if (skinned) {
-            e.weights = std::move(weights);
-            e.renderer = Ref<Renderer>(const_cast<SkinnedMeshRenderer*>(d.skinned));
+            e.weights = weights;
+            e.renderer = d.renderer;
         }
         return &e;
     }
@@ -397,7 +376,7 @@ struct GlRenderBackend::Impl {
 
     struct PassView {
         Mat4 viewProjection{1};
-        Vec3 eye{0}, right{1, 0, 0}, up{0, 1, 0};
+        Vec3 eye{0};
     };
 
     static ShaderKind KindOf(std::string_view shader, std::string_view* mainSlot, bool* known) {
@@ -443,8 +422,8 @@ struct GlRenderBackend::Impl {
             if (kind == ShaderKind::PaintSurface)
                 drawing = TextureFor(material->GetTexture("_DrawingTexture").Get(), clear);
         } else {
-            ReportOnce(Str("slot:", d.renderer ? d.renderer->InstanceId() : 0),
-                       Str("The renderer on '", ObjectName(d.renderer),
+            ReportOnce(Str("slot:", d.rendererId),
+                       Str("The renderer on '", d.objectName.empty() ? std::string_view("?") : d.objectName,
                            "' has an empty material slot; drawing it magenta"));
         }
 
@@ -498,46 +477,6 @@ struct GlRenderBackend::Impl {
         glDepthMask(GL_TRUE);
     }
 
-    // A camera-facing ribbon through `points`, `width(f)` and `color(f)` for f from 0 at the first point
-    // to 1 at the last (by length along the ribbon).
-    template <typename WidthFn, typename ColorFn>
-    void AppendRibbon(const std::vector<Vec3>& points, const PassView& view, WidthFn&& width,
-                      ColorFn&& color) {
-        const size_t n = points.size();
-        if (n < 2) return;
-        std::vector<float> along(n, 0);
-        for (size_t i = 1; i < n; ++i) along[i] = along[i - 1] + glm::distance(points[i - 1], points[i]);
-        const float total = along.back() > 0 ? along.back() : 1;
-        Vec3 prevLeft{0}, prevRight{0};
-        Rgba8 prevColor;
-        for (size_t i = 0; i < n; ++i) {
-            const Vec3 tangent = points[std::min(i + 1, n - 1)] - points[i > 0 ? i - 1 : 0];
-            Vec3 side = glm::cross(tangent, view.eye - points[i]);
-            const float len = glm::length(side);
-            side = len > 1e-6f ? side / len : view.right;
-            const float f = along[i] / total;
-            const Vec3 half = side * (width(f) * 0.5f);
-            const Vec3 left = points[i] - half, right = points[i] + half;
-            const Rgba8 c = PackColor(color(f));
-            if (i > 0) {
-                const float u0 = along[i - 1] / total;
-                colored.push_back({prevLeft, {u0, 0}, prevColor});
-                colored.push_back({prevRight, {u0, 1}, prevColor});
-                colored.push_back({right, {f, 1}, c});
-                colored.push_back({prevLeft, {u0, 0}, prevColor});
-                colored.push_back({right, {f, 1}, c});
-                colored.push_back({left, {f, 0}, c});
-            }
-            prevLeft = left;
-            prevRight = right;
-            prevColor = c;
-        }
-    }
-
-    static const Material* FirstMaterial(const Renderer& r) {
-        return r.sharedMaterials.empty() ? nullptr : r.sharedMaterials.front().Get();
-    }
-
     GLuint MainTextureOf(const Material* m) {
         if (!m) return white;
         std::string_view slot;
@@ -555,54 +494,46 @@ struct GlRenderBackend::Impl {
         glBindTexture(GL_TEXTURE_2D, texture);
         glBindVertexArray(coloredStream.vao);
         glBindBuffer(GL_ARRAY_BUFFER, coloredStream.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(colored.size() * sizeof(ColoredVertex)),
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(colored.size() * sizeof(WorldVertex)),
                      colored.data(), GL_STREAM_DRAW);
         DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(colored.size()));
         colored.clear();
     }
 
-    void DrawLinesAndTrails(const CameraPass& pass, const PassView& view) {
-        GLuint batchTexture = 0;
-        auto begin = [&](const Material* m) {
-            const GLuint t = MainTextureOf(m);
-            if (t != batchTexture) FlushColored(batchTexture, view);
-            batchTexture = t;
-            return m ? m->color : Color::White();
+    // The pass's lines, trails and particles, as the render system built them: one buffer, and one
+    // draw for each run of consecutive batches that sample the same texture.
+    void DrawWorldBatches(const CameraPass& pass, const PassView& view) {
+        const auto& batches = pass.worldBatches;
+        const size_t vertexCount = pass.worldVertices.size();
+        if (batches.empty() || vertexCount == 0) return;
+        glUseProgram(coloredProgram);
+        glUniformMatrix4fv(coloredViewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
+        glUniform1i(coloredMain, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(coloredStream.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, coloredStream.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(WorldVertex)),
+                     pass.worldVertices.data(), GL_STREAM_DRAW);
+        GLuint runTexture = 0;
+        int runFirst = 0, runEnd = 0;
+        auto drawRun = [&] {
+            if (runEnd <= runFirst) return;
+            glBindTexture(GL_TEXTURE_2D, runTexture);
+            DrawArrays(GL_TRIANGLES, runFirst, runEnd - runFirst);
         };
-        for (const LineRenderer* l : pass.lines) {
-            const Color tint = begin(FirstMaterial(*l));
-            std::vector<Vec3> points = l->WorldPositions();
-            if (l->loop && points.size() > 2) points.push_back(points.front());
-            AppendRibbon(
-                points, view, [&](float f) { return l->startWidth + (l->endWidth - l->startWidth) * f; },
-                [&](float f) { return LerpUnclamped(l->startColor, l->endColor, f) * tint; });
+        for (const WorldBatch& b : batches) {
+            if (b.count <= 0 || b.first < 0 ||
+                static_cast<size_t>(b.first) + static_cast<size_t>(b.count) > vertexCount)
+                continue;
+            const GLuint texture = MainTextureOf(b.material);
+            if (texture != runTexture || b.first != runEnd) {
+                drawRun();
+                runTexture = texture;
+                runFirst = b.first;
+            }
+            runEnd = b.first + b.count;
         }
-        for (const TrailRenderer* t : pass.trails) {
-            const Color tint = begin(FirstMaterial(*t));
-            // Newest point last; the ribbon runs from the object (f = 0) to the oldest point.
-            std::vector<Vec3> points;
-            for (auto it = t->Points().rbegin(); it != t->Points().rend(); ++it)
-                points.push_back(it->position);
-            AppendRibbon(
-                points, view, [&](float f) { return t->startWidth + (t->endWidth - t->startWidth) * f; },
-                [&](float f) { return LerpUnclamped(t->startColor, t->endColor, f) * tint; });
-        }
-        FlushColored(batchTexture, view);
-    }
-
-    void DrawParticles(const ParticleEffect& effect, const PassView& view) {
-        const Material* m = effect.material.Get();
-        const Color tint = m ? m->color : Color::White();
-        const GLuint texture = MainTextureOf(m);
-        for (const Particle& p : effect.Particles()) {
-            const Vec3 c = effect.WorldPosition(p);
-            const Vec3 r = view.right * (p.size * 0.5f), u = view.up * (p.size * 0.5f);
-            const Rgba8 color = PackColor(p.color * tint);
-            const ColoredVertex bl{c - r - u, {0, 1}, color}, tl{c - r + u, {0, 0}, color};
-            const ColoredVertex tr{c + r + u, {1, 0}, color}, br{c + r - u, {1, 1}, color};
-            colored.insert(colored.end(), {bl, tl, tr, bl, tr, br});
-        }
-        FlushColored(texture, view);
+        drawRun();
     }
 
     // The frame's world-space labels this camera sees: glyph quads taken from each label's plane to the
@@ -611,7 +542,7 @@ struct GlRenderBackend::Impl {
         if (!ui || ui->worldTexts.empty()) return;
         GLuint batchTexture = 0;
         for (const WorldTextDraw& t : ui->worldTexts) {
-            if (!pass.camera->DrawsLayer(t.layer) || t.count <= 0) continue;
+            if (!pass.DrawsLayer(t.layer) || t.count <= 0) continue;
             if (t.first < 0 ||
                 static_cast<size_t>(t.first) + static_cast<size_t>(t.count) > ui->worldVertices.size())
                 continue;
@@ -629,19 +560,16 @@ struct GlRenderBackend::Impl {
     void DrawPass(const CameraPass& pass, Vec2 scale, const UiDrawList* ui) {
         const Rect& r = pass.pixelRect;
         const auto box = PixelBox({r.x * scale.x, r.y * scale.y, r.width * scale.x, r.height * scale.y});
-        if (box[2] <= 0 || box[3] <= 0 || !pass.camera) return;
+        if (box[2] <= 0 || box[3] <= 0) return;
         glViewport(box[0] + passOrigin[0], box[1] + passOrigin[1], box[2], box[3]);
         glEnable(GL_SCISSOR_TEST);
         glScissor(box[0] + passOrigin[0], box[1] + passOrigin[1], box[2], box[3]);
         glDepthMask(GL_TRUE);
-        const Camera& cam = *pass.camera;
-        if (pass.overlay) {
-            glClear(GL_DEPTH_BUFFER_BIT);
-        } else if (cam.clearFlags == CameraClear::SolidColor) {
-            const Color& b = cam.backgroundColor;
+        if (pass.clear == PassClear::ColorAndDepth) {
+            const Color& b = pass.background;
             glClearColor(b.r, b.g, b.b, b.a);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        } else if (cam.clearFlags == CameraClear::DepthOnly) {
+        } else if (pass.clear == PassClear::Depth) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
 
@@ -649,8 +577,6 @@ struct GlRenderBackend::Impl {
         view.viewProjection = pass.projection * pass.view;
         const Mat4 cameraToWorld = glm::inverse(pass.view);
         view.eye = Vec3(cameraToWorld[3]);
-        view.right = glm::normalize(Vec3(cameraToWorld[0]));
-        view.up = glm::normalize(Vec3(cameraToWorld[1]));
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -697,8 +623,7 @@ struct GlRenderBackend::Impl {
         for (const TransparentDraw& t : transparent) DrawMesh(*t.draw, t.material, view);
 
         glDisable(GL_CULL_FACE);
-        DrawLinesAndTrails(pass, view);
-        for (const ParticleEffect* p : pass.particles) DrawParticles(*p, view);
+        DrawWorldBatches(pass, view);
         DrawWorldTexts(pass, view, ui);
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
@@ -829,9 +754,8 @@ struct GlRenderBackend::Impl {
         glViewport(passOrigin[0], passOrigin[1], targetWidth, targetHeight);
         glDepthMask(GL_TRUE);
         // Black where no camera draws; skipped when the first camera clears the whole screen anyway.
-        const bool firstClearsAll = !frame.passes.empty() && frame.passes.front().camera &&
-                                    !frame.passes.front().overlay &&
-                                    frame.passes.front().camera->clearFlags == CameraClear::SolidColor &&
+        const bool firstClearsAll = !frame.passes.empty() &&
+                                    frame.passes.front().clear == PassClear::ColorAndDepth &&
                                     PixelBox(frame.passes.front().pixelRect) ==
                                         std::array<int, 4>{0, 0, frame.screenWidth, frame.screenHeight} &&
                                     !scaled;

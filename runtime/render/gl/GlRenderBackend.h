@@ -1,7 +1,8 @@
 // GlRenderBackend: the OpenGL 3.3 core backend. It draws a RenderFrame exactly as the render model
 // describes it (camera passes in order, overlays over their base with depth cleared; meshes with
-// their materials, lines, trails and particles), then the frame's UI draw data (UiDrawList.h: quads
-// by texture and scissor, built by the UI layer; this backend knows no widget).
+// their materials, then the vertices of lines, trails and particles that the render system built),
+// then the frame's UI draw data (UiDrawList.h: quads by texture and scissor, built by the UI layer).
+// It knows no scene object, component or widget: only the frame's plain draw data.
 //
 // Built-in shaders, by material shader name: "Unlit" and "Particles" (colour x _MainTex), "Standard"
 // (_MainTex) and "Lit" (_BaseMap) with one directional light, "PaintSurface" (_MainTexture, white when
@@ -15,10 +16,10 @@
 // Lifetime: create it with a GL context current (GlContext) and destroy it before the context. GPU
 // copies of textures and meshes are keyed by instance id and released a little after their source is
 // destroyed. Textures are re-uploaded by the changed rectangle only; meshes when their revision moves.
-// Draw calls are batched: UI quads per texture and clip, particles per effect, lines and trails per
-// texture per camera. The frame's quality options apply: below a render scale of 1 the camera passes
-// draw into a smaller framebuffer stretched over the screen before the UI; without smooth textures
-// world textures are sampled nearest.
+// Draw calls are batched: UI quads per texture and clip; a pass's lines, trails and particles in one
+// buffer, a draw for each run of them that samples the same texture. The frame's quality options apply: below
+// a render scale of 1 the camera passes draw into a smaller framebuffer stretched over the screen before the
+// UI; without smooth textures world textures are sampled nearest.
 #pragma once
 
 #include <filesystem>

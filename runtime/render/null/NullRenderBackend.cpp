@@ -1,9 +1,5 @@
 #include "runtime/render/null/NullRenderBackend.h"
 
-#include "runtime/core/SceneObject.h"
-#include "runtime/render/Camera.h"
-#include "runtime/render/ParticleEffect.h"
-
 namespace kest {
 
 void NullRenderBackend::UploadTexture(const Texture& texture, PixelRect changed) {
@@ -18,18 +14,27 @@ PixelRect NullRenderBackend::LastUpload(uint64_t id) const {
 
 void NullRenderBackend::Draw(const RenderFrame& frame) {
     ++framesDrawn;
-    // Filled in place: the camera list keeps its capacity, so a steady frame does not allocate.
+    // Filled in place: the lists keep their capacity, so a steady frame does not allocate.
     NullFrameStats& stats = lastFrame;
     stats.passes = stats.meshDraws = stats.lines = stats.trails = stats.particleEffects = stats.particles = 0;
     stats.cameraOrder.clear();
-    for (const auto& pass : frame.passes) {
+    stats.geometry.resize(frame.passes.size());
+    for (size_t i = 0; i < frame.passes.size(); ++i) {
+        const CameraPass& pass = frame.passes[i];
         ++stats.passes;
-        stats.cameraOrder.push_back(pass.camera ? pass.camera->GetSceneObject().Name() : std::string());
+        stats.cameraOrder.emplace_back(pass.cameraName);
         stats.meshDraws += static_cast<int>(pass.meshes.size());
-        stats.lines += static_cast<int>(pass.lines.size());
-        stats.trails += static_cast<int>(pass.trails.size());
-        stats.particleEffects += static_cast<int>(pass.particles.size());
-        for (const ParticleEffect* p : pass.particles) stats.particles += p->ParticleCount();
+        for (const WorldBatch& b : pass.worldBatches) {
+            if (b.kind == WorldDrawKind::Line) ++stats.lines;
+            if (b.kind == WorldDrawKind::Trail) ++stats.trails;
+            if (b.kind == WorldDrawKind::Particles) {
+                ++stats.particleEffects;
+                stats.particles += b.count / 6;  // two triangles a particle
+            }
+        }
+        NullPassGeometry& g = stats.geometry[i];
+        g.vertices.assign(pass.worldVertices.begin(), pass.worldVertices.end());
+        g.batches.assign(pass.worldBatches.begin(), pass.worldBatches.end());
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "GlFixture.h"
 #include "runtime/core/Log.h"
+#include "runtime/render/LineRenderer.h"
 #include "runtime/render/Material.h"
 #include "runtime/render/Mesh.h"
+#include "runtime/render/ParticleEffect.h"
 #include "runtime/render/QualitySettings.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/gl/GlShader.h"
@@ -234,6 +236,45 @@ TEST_F(GlScene, ALowQualityLevelDrawsTheWorldSmallerAndTheUiSharp) {
     q.SetLevel(static_cast<int>(q.Names().size()) - 1);
     Frame();
     EXPECT_FLOAT_EQ(backend->LastFrame().renderScale, 1.0f);
+}
+
+// The backend draws the line and particle vertices the render system built, one draw for a run of
+// them that samples the same texture and another where the texture changes.
+TEST_F(GlScene, LinesAndParticlesDrawTheirVerticesOneDrawPerTextureRun) {
+    Camera& cam = MakeCamera("Main", {0, 10, 0}, {0, 0, 0});
+    LineRenderer& line = rt->CreateObject("Line").AddComponent<LineRenderer>();
+    line.positions = {{-3, 0, 0}, {3, 0, 0}};
+    line.startWidth = line.endWidth = 1;
+    line.startColor = line.endColor = {0, 1, 0, 1};
+    SceneObject& sparksObject = rt->CreateObject("Sparks");
+    sparksObject.GetTransform().SetPosition({0, 0, 3});
+    ParticleEffect& sparks = sparksObject.AddComponent<ParticleEffect>();
+    sparks.playOnAwake = false;
+    sparks.startSpeed = {0, 0};
+    sparks.startSize = {1.5f, 1.5f};
+    sparks.startLifetime = {100, 100};
+    sparks.startColor = {1, 0, 0, 1};
+    sparks.Emit(1);
+
+    Screenshot shot = Frame();
+    const Vec2 onLine = Vec2(cam.WorldToScreenPoint({1, 0, 0.3f}));
+    const Vec2 onSpark = Vec2(cam.WorldToScreenPoint({0.5f, 0, 3.5f}));
+    EXPECT_TRUE(Near(shot.At(int(onLine.x), int(onLine.y)), Color{0, 1, 0, 1}));
+    EXPECT_TRUE(Near(shot.At(int(onSpark.x), int(onSpark.y)), Color{1, 0, 0, 1}));
+    const Vec2 offLine = Vec2(cam.WorldToScreenPoint({1, 0, 0.7f}));
+    EXPECT_TRUE(Near(shot.At(int(offLine.x), int(offLine.y)), Color::Black())) << "the ribbon is 1 wide";
+    EXPECT_EQ(backend->LastFrame().drawCalls, 1) << "without materials both sample white";
+
+    Texture pink(2, 2, "Pink");
+    pink.Fill({1, 0.5f, 1, 1});
+    pink.Apply();
+    Material tinted("Unlit", "Pink");
+    tinted.SetTexture("_MainTex", &pink);
+    line.SetSharedMaterial(&tinted);
+    shot = Frame();
+    EXPECT_TRUE(Near(shot.At(int(onLine.x), int(onLine.y)), Color{0, 0.5f, 0, 1})) << "its texture sampled";
+    EXPECT_TRUE(Near(shot.At(int(onSpark.x), int(onSpark.y)), Color{1, 0, 0, 1}));
+    EXPECT_EQ(backend->LastFrame().drawCalls, 2);
 }
 
 }  // namespace
