@@ -64,12 +64,6 @@ std::string_view UIModule::TopCurrentLevelLabel() const { return LabelOf(topCurr
 void UIModule::SetTopCurrentLevelLabel(std::string_view value) { SetLabel(topCurrentLevelText, value); }
 std::string_view UIModule::CalloutLabel() const { return LabelOf(calloutText); }
 void UIModule::SetCalloutLabel(std::string_view value) { SetLabel(calloutText, value); }
-std::string_view UIModule::MainMenuTitle() const {
-    return LabelOf(mainMenuTitle);
-}
-void UIModule::SetMainMenuTitle(std::string_view value) {
-    SetLabel(mainMenuTitle, value);
-}
 
 std::string_view UIModule::LevelEndDetailLabel() const {
     for (const kest::Ref<kest::Text>& t : levelEndDetailTexts)

@@ -16,8 +16,10 @@
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UIEventSystem.h"
 #include "ui/UIModule.h"
+#include "UIMenus.h"
 
 using namespace kest;
+using kest::test::Menu;
 using KestTemplateNamespace::UIElementType;
 using KestTemplateNamespace::UIModule;
 
@@ -26,7 +28,7 @@ namespace {
 void StartLevel(Engine& rt) {
     GameManager::Instance()->levelFlow = LevelFlowMode::Plain;
     rt.Step();
-    test::TapCentre(rt, KestTemplate::UI->startLevelButton->GetRectTransform(), 0);
+    test::TapCentre(rt, Menu<KestTemplateNamespace::MainMenuUI>(*KestTemplate::UI).startLevelButton->GetRectTransform(), 0);
 }
 
 // A pull straight down the screen from its middle, a fifth of its height, and the release.

@@ -11,8 +11,10 @@
 #include "runtime/core/Transform.h"
 #include "runtime/ui/UIEventSystem.h"
 #include "ui/UIModule.h"
+#include "UIMenus.h"
 
 using namespace kest;
+using kest::test::Menu;
 
 namespace {
 
@@ -28,7 +30,7 @@ Fling PullDown(float share) {
     test::BootWholeGame(rt);
     GameManager::Instance()->levelFlow = LevelFlowMode::Plain;
     rt.Step();
-    test::TapCentre(rt, KestTemplate::UI->startLevelButton->GetRectTransform(), 30);
+    test::TapCentre(rt, Menu<KestTemplateNamespace::MainMenuUI>(*KestTemplate::UI).startLevelButton->GetRectTransform(), 30);
     Level* level = Level::instance.Get();
     if (!level || !level->player || !level->ai) return {};
     // The computer's blob waits across the floor in the throw's way: out of the picture.

@@ -10,8 +10,10 @@
 #include "runtime/ui/Text.h"
 #include "ui/SettingsSwitch.h"
 #include "ui/UIModule.h"
+#include "UIMenus.h"
 
 using namespace kest;
+using kest::test::Menu;
 using namespace KestTemplateNamespace;
 
 namespace {
@@ -21,8 +23,8 @@ TEST(SettingsSwitch, ThePillReadsOnOrOffAndFollowsEachTap) {
     ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt));
     rt.Step();
     UIModule& ui = *KestTemplate::UI;
-    test::TapCentre(rt, *ui.settingsButton, 30);
-    for (Button* button : {ui.settingsSoundButton.Get(), ui.settingsVibrationButton.Get()}) {
+    test::TapCentre(rt, *Menu<MainMenuUI>(ui).settingsButton, 30);
+    for (Button* button : {Menu<MainMenuUI>(ui).settingsSoundButton.Get(), Menu<MainMenuUI>(ui).settingsVibrationButton.Get()}) {
         ASSERT_NE(button, nullptr);
         auto* look = button->GetSceneObject().GetComponent<SettingsSwitch>();
         ASSERT_NE(look, nullptr) << button->GetSceneObject().Name() << " has no switch look";

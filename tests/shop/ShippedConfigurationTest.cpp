@@ -12,6 +12,7 @@
 #include "runtime/core/SceneObject.h"
 #include "runtime/engine/Engine.h"
 #include "shop/ShopModule.h"
+#include "ui/UITypes.h"
 
 using namespace KestTemplateNamespace;
 
@@ -20,6 +21,8 @@ namespace {
 class ShippedConfigurationTest : public ::testing::Test {
 protected:
     ShippedConfigurationTest() {
+        // The shop's and the gallery's menus build on the UI's menu type.
+        rt.RegisterTypes(&RegisterUITypes);
         rt.RegisterTypes(&RegisterGalleryTypes);
         rt.RegisterTypes(&RegisterShopTypes);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/anim/Animation.h"
+#include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "ui/AnimationSystem.h"
 #include "ui/CanvasGroupSetAlphaJob.h"

@@ -5,8 +5,10 @@
 #include "UIModuleFixture.h"
 #include "runtime/assets/ResourceStore.h"
 #include "services/AdsConfiguration.h"
+#include "UIMenus.h"
 
 using namespace kest;
+using kest::test::Menu;
 using namespace KestTemplateNamespace;
 
 namespace {
@@ -55,41 +57,41 @@ TEST_F(UIMenusTest, AStartTapIsCountedOnceAndARefusedOneLeavesTheButtonsUsable) 
     ASSERT_NE(ui, nullptr);
     ui->Show(UIElementType::MainMenu, 0, 0, 0);
     InstallCallbacks(false);
-    Tap(*ui->startLevelButton);
+    Tap(*Menu<MainMenuUI>(*ui).startLevelButton);
     EXPECT_EQ(starts, 1);
-    EXPECT_TRUE(ui->startLevelButton->interactable);
+    EXPECT_TRUE(Menu<MainMenuUI>(*ui).startLevelButton->interactable);
     EXPECT_EQ(ClicksPlaying(), (std::array<int, 3>{0, 0, 0}));
 
     InstallCallbacks(true);
-    Tap(*ui->startLevelButton);
-    Tap(*ui->startLevelButton);
+    Tap(*Menu<MainMenuUI>(*ui).startLevelButton);
+    Tap(*Menu<MainMenuUI>(*ui).startLevelButton);
     EXPECT_EQ(starts, 2);
-    EXPECT_FALSE(ui->startLevelButton->interactable);
+    EXPECT_FALSE(Menu<MainMenuUI>(*ui).startLevelButton->interactable);
     EXPECT_EQ(ClicksPlaying(), (std::array<int, 3>{0, 1, 0}));
 
     // The main menu's show makes it usable again.
     ui->Hide(UIElementType::MainMenu, 0, 0);
     ui->Show(UIElementType::MainMenu, 0, 0, 0);
-    EXPECT_TRUE(ui->startLevelButton->interactable);
+    EXPECT_TRUE(Menu<MainMenuUI>(*ui).startLevelButton->interactable);
 }
 
 TEST_F(UIMenusTest, ShowingTheMainMenuClosesAnOpenSettingsPopUpAtOnce) {
     ASSERT_NE(ui, nullptr);
     ui->Show(UIElementType::MainMenu, 0, 0, 0);
     rt.Step();
-    Tap(*ui->settingsButton);
+    Tap(*Menu<MainMenuUI>(*ui).settingsButton);
     RunSeconds(0.4f);
-    EXPECT_TRUE(ui->settingsPanelVisible);
-    EXPECT_FLOAT_EQ(ui->settingsPanel->GetTransform().LocalScale().x, 1);
+    EXPECT_TRUE(Menu<MainMenuUI>(*ui).settingsPanelVisible);
+    EXPECT_FLOAT_EQ(Menu<MainMenuUI>(*ui).settingsPanel->GetTransform().LocalScale().x, 1);
 
-    Tap(*ui->settingsVibrationButton);
+    Tap(*Menu<MainMenuUI>(*ui).settingsVibrationButton);
     EXPECT_FALSE(Haptics::Current()->VibrationEnabled());
-    EXPECT_EQ(ui->settingsVibrationButton->GetSceneObject().GetComponent<Image>()->color, UIModule::ToggleColor(false));
+    EXPECT_EQ(Menu<MainMenuUI>(*ui).settingsVibrationButton->GetSceneObject().GetComponent<Image>()->color, UIModule::ToggleColor(false));
     EXPECT_EQ(ClicksPlaying()[2], 1);  // switching vibration off clicks negative
 
     ui->Show(UIElementType::MainMenu, 0, 0, 0);  // already visible: only the hook runs
-    EXPECT_FALSE(ui->settingsPanelVisible);
-    EXPECT_FLOAT_EQ(ui->settingsPanel->GetTransform().LocalScale().x, 0);
+    EXPECT_FALSE(Menu<MainMenuUI>(*ui).settingsPanelVisible);
+    EXPECT_FLOAT_EQ(Menu<MainMenuUI>(*ui).settingsPanel->GetTransform().LocalScale().x, 0);
 }
 
 class UIMenusVibrationSwitchTest : public test::UIModuleFixture,
@@ -99,8 +101,8 @@ TEST_P(UIMenusVibrationSwitchTest, TheSwitchHidesOnlyWhereTheDeviceIsKnownNotToV
     Haptics::Current()->SetMotor(GetParam());
     UIModule* ui = LoadShippedUIModule();
     ASSERT_NE(ui, nullptr);
-    EXPECT_EQ(ui->settingsVibrationButton->GetSceneObject().ActiveSelf(), GetParam() != HapticsMotor::Absent);
-    EXPECT_TRUE(ui->settingsSoundButton->GetSceneObject().ActiveSelf());
+    EXPECT_EQ(Menu<MainMenuUI>(*ui).settingsVibrationButton->GetSceneObject().ActiveSelf(), GetParam() != HapticsMotor::Absent);
+    EXPECT_TRUE(Menu<MainMenuUI>(*ui).settingsSoundButton->GetSceneObject().ActiveSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(Motors, UIMenusVibrationSwitchTest,
@@ -119,7 +121,7 @@ TEST_F(UIMenusTest, ShowTextThenFadeOutWaitsOneSecondAndShowButtonsWaitsForATap)
     ASSERT_NE(ui, nullptr);
     InstallCallbacks(true);
     ui->SetLevelCompleteMenuType(UIModule::LevelCompleteMenu::ShowTextThenFadeOut);
-    EXPECT_FALSE(ui->levelCompletedNextLevelButton->GetSceneObject().ActiveSelf());
+    EXPECT_FALSE(Menu<LevelCompletedMenuUI>(*ui).levelCompletedNextLevelButton->GetSceneObject().ActiveSelf());
     ui->Show(UIElementType::LevelCompletedMenu, UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION, 0, 0);
     RunSeconds(0.9f);
     EXPECT_EQ(nexts, 0);
@@ -131,8 +133,8 @@ TEST_F(UIMenusTest, ShowTextThenFadeOutWaitsOneSecondAndShowButtonsWaitsForATap)
     ui->Show(UIElementType::LevelCompletedMenu, 0, 0, 0);
     RunSeconds(2);
     EXPECT_EQ(nexts, 1);
-    Tap(*ui->levelCompletedNextLevelButton);
-    Tap(*ui->levelCompletedRestartButton);  // the accepted next disabled it
+    Tap(*Menu<LevelCompletedMenuUI>(*ui).levelCompletedNextLevelButton);
+    Tap(*Menu<LevelCompletedMenuUI>(*ui).levelCompletedRestartButton);  // the accepted next disabled it
     EXPECT_EQ(nexts, 2);
     EXPECT_EQ(restarts, 0);
 }
@@ -143,17 +145,17 @@ TEST_F(UIMenusTest, TheAllowSkipCountdownTakesFiveRealSecondsAfterTheAppearAnima
     ui->SetLevelFailedMenuType(UIModule::LevelFailedMenu::AllowSkip);
     rt.time.timeScale = 0;
     ui->Show(UIElementType::LevelFailedMenu, UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION, 0, 0);
-    const float appear = ui->levelFailedAllowSkipModeAnim->GetCurrentAnimatorStateInfo(0).length;
+    const float appear = Menu<LevelFailedMenuUI>(*ui).levelFailedAllowSkipModeAnim->GetCurrentAnimatorStateInfo(0).length;
     EXPECT_GT(appear, 0.1f);
     RunSeconds(appear + 2.5f);
-    EXPECT_NEAR(ui->levelFailedCountdown->FillAmount(), 0.5f, 0.02f);
+    EXPECT_NEAR(Menu<LevelFailedMenuUI>(*ui).levelFailedCountdown->FillAmount(), 0.5f, 0.02f);
     EXPECT_EQ(nexts, 0);
     RunSeconds(2.4f);
     EXPECT_EQ(nexts, 0);
     RunSeconds(0.2f);
     EXPECT_EQ(nexts, 1);  // the countdown pressed continue
-    EXPECT_FLOAT_EQ(ui->levelFailedCountdown->FillAmount(), 0);
-    EXPECT_FALSE(ui->levelFailedContinueButton->interactable);
+    EXPECT_FLOAT_EQ(Menu<LevelFailedMenuUI>(*ui).levelFailedCountdown->FillAmount(), 0);
+    EXPECT_FALSE(Menu<LevelFailedMenuUI>(*ui).levelFailedContinueButton->interactable);
 }
 
 TEST_F(UIMenusTest, TheCountdownPressesContinueOneFrameAfterTheRingEmpties) {
@@ -162,8 +164,8 @@ TEST_F(UIMenusTest, TheCountdownPressesContinueOneFrameAfterTheRingEmpties) {
     ui->SetLevelFailedMenuType(UIModule::LevelFailedMenu::AllowSkip);
     ui->Show(UIElementType::LevelFailedMenu, 0, 0, 0);
     int frames = 0;
-    while (ui->levelFailedCountdown->FillAmount() > 0 && frames++ < 2000) rt.Step();
-    ASSERT_FLOAT_EQ(ui->levelFailedCountdown->FillAmount(), 0);
+    while (Menu<LevelFailedMenuUI>(*ui).levelFailedCountdown->FillAmount() > 0 && frames++ < 2000) rt.Step();
+    ASSERT_FLOAT_EQ(Menu<LevelFailedMenuUI>(*ui).levelFailedCountdown->FillAmount(), 0);
     EXPECT_EQ(nexts, 0);  // the frame that empties the ring shows it empty
     rt.Step();
     EXPECT_EQ(nexts, 1);
@@ -178,19 +180,19 @@ TEST_F(UIMenusTest, TheFailedMenuButtonsIgnoreTapsUntilTheirFadeMakesThemReadabl
     rt.Step();
     // Early in the appear clip both guards read a transparent colour: the continue label's and the
     // rewarded retry image's.
-    const Text* label = ui->levelFailedContinueButton->GetSceneObject().GetComponent<Text>();
-    const Image* retry = ui->levelFailedRestartButtonRewarded->GetSceneObject().GetComponent<Image>();
+    const Text* label = Menu<LevelFailedMenuUI>(*ui).levelFailedContinueButton->GetSceneObject().GetComponent<Text>();
+    const Image* retry = Menu<LevelFailedMenuUI>(*ui).levelFailedRestartButtonRewarded->GetSceneObject().GetComponent<Image>();
     ASSERT_TRUE(label && retry);
     EXPECT_LE(label->color.a, 0.1f);
     EXPECT_LE(retry->color.a, 0.1f);
-    ui->levelFailedContinueButton->onClick.Invoke();
+    Menu<LevelFailedMenuUI>(*ui).levelFailedContinueButton->onClick.Invoke();
     EXPECT_EQ(nexts, 0);
-    EXPECT_TRUE(ui->levelFailedContinueButton->interactable);
+    EXPECT_TRUE(Menu<LevelFailedMenuUI>(*ui).levelFailedContinueButton->interactable);
 
     RunSeconds(0.6f);  // the clip has ended
     EXPECT_FLOAT_EQ(label->color.a, 1);
     EXPECT_FLOAT_EQ(retry->color.a, 1);
-    ui->levelFailedContinueButton->onClick.Invoke();
+    Menu<LevelFailedMenuUI>(*ui).levelFailedContinueButton->onClick.Invoke();
     EXPECT_EQ(nexts, 1);
 }
 
@@ -210,11 +212,11 @@ TEST_F(UIMenusTest, TheDialogRunsTheChosenActionOnceAndForgetsBoth) {
     int yes = 0, no = 0;
     ui->ShowDialog("Quit?", [&] { ++yes; }, [&] { ++no; }, UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION);
     RunSeconds(0.4f);
-    EXPECT_EQ(ui->dialogLabel->GetText(), "Quit?");
-    Tap(*ui->dialogYesButton);
+    EXPECT_EQ(Menu<DialogUI>(*ui).dialogLabel->GetText(), "Quit?");
+    Tap(*Menu<DialogUI>(*ui).dialogYesButton);
     EXPECT_EQ(yes, 1);
     EXPECT_FALSE(ui->IsVisible(UIElementType::Dialog));
-    Tap(*ui->dialogNoButton);  // hidden: no answer
+    Tap(*Menu<DialogUI>(*ui).dialogNoButton);  // hidden: no answer
     EXPECT_EQ(no, 0);
 }
 
@@ -224,8 +226,8 @@ TEST_F(UIMenusTest, TheDialogRunsTheChosenActionOnceAndForgetsBoth) {
 // draw its '?' fallback), and no label at all.
 TEST_F(UIMenusTest, SettingsButtonShowsTheGearSprite) {
     ASSERT_NE(ui, nullptr);
-    ASSERT_TRUE(ui->settingsButton);
-    SceneObject* button = &ui->settingsButton->GetSceneObject();
+    ASSERT_TRUE(Menu<MainMenuUI>(*ui).settingsButton);
+    SceneObject* button = &Menu<MainMenuUI>(*ui).settingsButton->GetSceneObject();
     EXPECT_EQ(button->GetComponentInChildren<Text>(true), nullptr);
     std::vector<Image*> images;
     button->GetComponentsInChildren(images, true);

@@ -1,0 +1,22 @@
+#include "gallery/GalleryMenuUI.h"
+
+#include "core/KestTemplate.h"
+#include "gallery/GalleryModule.h"
+#include "runtime/assets/FieldRegistry.h"
+#include "services/AnalyticsModule.h"
+
+namespace KestTemplateNamespace {
+
+void GalleryMenuUI::RegisterFields(kest::FieldRegistry& r) {
+    r.AddComponentType<GalleryMenuUI>("GalleryMenuUI").Base<UIMenu>();
+}
+
+void GalleryMenuUI::OnShown(UIModule&) {
+    GalleryModule* gallery = KestTemplate::Gallery.Get();
+    if (gallery) gallery->OnGalleryOpening();
+    if (AnalyticsModule* analytics = KestTemplate::Analytics.Get())
+        analytics->CustomEvent("open_menu", gallery ? gallery->ActiveLevelIndex() : 0,
+                               AnalyticsModule::Parameter("menu", "gallery"));
+}
+
+}  // namespace KestTemplateNamespace
