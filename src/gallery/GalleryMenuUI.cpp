@@ -1,6 +1,6 @@
 #include "gallery/GalleryMenuUI.h"
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "gallery/GalleryModule.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "services/AnalyticsModule.h"

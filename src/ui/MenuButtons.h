@@ -5,7 +5,7 @@
 #include <functional>
 #include <utility>
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/Object.h"
 #include "runtime/ui/Button.h"
 #include "services/AudioModule.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "core/KestBehaviour.h"
-#include "core/KestTemplate.h"
+#include "base/KestBehaviour.h"
+#include "root/KestTemplate.h"
 #include "runtime/anim/Animation.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/assets/ContentRefusal.h"

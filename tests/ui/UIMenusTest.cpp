@@ -53,6 +53,35 @@ TEST_F(UIMenusTest, EveryElementStartsHiddenAndTheOverlayIsLeftAsAuthored) {
     EXPECT_NE(ui->Find(UIElementType::NextUnlockPanel), nullptr);
 }
 
+template <typename M>
+bool Is(const UIMenu* menu) {
+    return dynamic_cast<const M*>(menu) != nullptr;
+}
+
+// Show and Hide reach a menu only through the behaviour beside its element: a menu file without it
+// would show a menu whose buttons do nothing.
+TEST_F(UIMenusTest, EveryShippedMenuHasItsBehaviourBesideItsElement) {
+    ASSERT_NE(ui, nullptr);
+    struct Case {
+        UIElementType type;
+        bool (*is)(const UIMenu*);
+    };
+    const Case cases[] = {
+        {UIElementType::MainMenu, &Is<MainMenuUI>},
+        {UIElementType::ShopMenu, &Is<ShopMenuUI>},
+        {UIElementType::GalleryMenu, &Is<GalleryMenuUI>},
+        {UIElementType::LevelFailedMenu, &Is<LevelFailedMenuUI>},
+        {UIElementType::LevelCompletedMenu, &Is<LevelCompletedMenuUI>},
+        {UIElementType::BonusLevelRewardMenu, &Is<BonusLevelRewardMenuUI>},
+        {UIElementType::NextUnlockPanel, &Is<NextUnlockPanelUI>},
+        {UIElementType::Dialog, &Is<DialogUI>},
+        {UIElementType::TopRestartButton, &Is<TopBarButtonUI>},
+        {UIElementType::TopSkipLevelButton, &Is<TopBarButtonUI>},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(c.is(ui->MenuOf(c.type))) << static_cast<int>(c.type);
+    EXPECT_EQ(ui->MenuOf(UIElementType::TotalCoinsText), nullptr) << "a HUD widget has no menu";
+}
+
 TEST_F(UIMenusTest, AStartTapIsCountedOnceAndARefusedOneLeavesTheButtonsUsable) {
     ASSERT_NE(ui, nullptr);
     ui->Show(UIElementType::MainMenu, 0, 0, 0);
