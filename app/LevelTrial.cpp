@@ -46,7 +46,8 @@ struct ReplacementCounter {
 Button* PressableStartButton() {
     KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get();
     if (!ui || !ui->IsVisible(KestTemplateNamespace::UIElementType::MainMenu)) return nullptr;
-    const auto* main = ui->MenuOf<KestTemplateNamespace::MainMenuUI>(KestTemplateNamespace::UIElementType::MainMenu);
+    const auto* main =
+        ui->MenuOf<KestTemplateNamespace::MainMenuUI>(KestTemplateNamespace::UIElementType::MainMenu);
     Button* start = main ? main->startLevelButton.Get() : nullptr;
     return start && start->IsInteractable() ? start : nullptr;
 }

@@ -1,7 +1,7 @@
 #include "gallery/GalleryMenuUI.h"
 
-#include "root/KestTemplate.h"
 #include "gallery/GalleryModule.h"
+#include "root/KestTemplate.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "services/AnalyticsModule.h"
 

@@ -1,14 +1,16 @@
 #include "shop/ShopMenuUI.h"
 
-#include "root/KestTemplate.h"
 #include "gallery/GalleryModule.h"
+#include "root/KestTemplate.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "services/AnalyticsModule.h"
 #include "shop/ShopModule.h"
 
 namespace KestTemplateNamespace {
 
-void ShopMenuUI::RegisterFields(kest::FieldRegistry& r) { r.AddComponentType<ShopMenuUI>("ShopMenuUI").Base<UIMenu>(); }
+void ShopMenuUI::RegisterFields(kest::FieldRegistry& r) {
+    r.AddComponentType<ShopMenuUI>("ShopMenuUI").Base<UIMenu>();
+}
 
 void ShopMenuUI::OnShown(UIModule&) {
     if (ShopModule* shop = KestTemplate::Shop.Get()) shop->OnShopOpening();

@@ -33,7 +33,9 @@ constexpr float kContinueLockSeconds = 1.5f;
 // A reward's coins start flying before the level-completed menu replaces the bonus menu.
 constexpr float kRewardMenuSwapDelay = 1.5f;
 
-void PlayPositiveClick() { PlayClick(ButtonState::Positive); }
+void PlayPositiveClick() {
+    PlayClick(ButtonState::Positive);
+}
 
 void SetNumber(const kest::Ref<kest::Text>& label, int32_t value) {
     if (kest::Text* t = label.Get()) IntegerTextLabel::SetText(*t, value);
@@ -85,7 +87,8 @@ void BonusLevelRewardMenuUI::ApplyMultiplier(int32_t value) {
     kest::Text* caption = bonusLevelRewardV2ClaimText.Get();
     if (!caption) {
         kest::Log::Error(
-            "BonusLevelRewardMenuUI: bonusLevelRewardV2ClaimText is not set; the fixed multiplier's caption is not written");
+            "BonusLevelRewardMenuUI: bonusLevelRewardV2ClaimText is not set; the fixed multiplier's caption "
+            "is not written");
         return;
     }
     caption->SetText("x" + std::to_string(value) + " CLAIM");
@@ -121,7 +124,8 @@ void BonusLevelRewardMenuUI::Wire(UIModule& module, const UIElement&) {
     if (PointerEventListener* adButton = bonusLevelRewardV1AdButton.Get()) {
         bonusLevelRewardV1AdDummyButton =
             kest::Ref<kest::Button>(adButton->GetSceneObject().GetComponent<kest::Button>());
-        adButton->PointerDown.AddListener([this](const kest::PointerEventData&) { OnV1AdButtonPointerDown(); });
+        adButton->PointerDown.AddListener(
+            [this](const kest::PointerEventData&) { OnV1AdButtonPointerDown(); });
     }
     Listen(bonusLevelRewardV2AdButton, [this] { OnV2AdButtonClicked(); });
     Listen(bonusLevelRewardV1ContinueButton, [this] { OnContinueButtonClicked(true); });
@@ -133,8 +137,9 @@ void BonusLevelRewardMenuUI::Wire(UIModule& module, const UIElement&) {
 
 void BonusLevelRewardMenuUI::OnShown(UIModule& module) {
     if (!bonusLevelRewardV1 || !bonusLevelRewardV2 || !bonusLevelRewardBarStick)
-        kest::Log::Error("BonusLevelRewardMenuUI: the bonus reward menu is shown without bonusLevelRewardV1, "
-                         "bonusLevelRewardV2 or bonusLevelRewardBarStick; its variant cannot work");
+        kest::Log::Error(
+            "BonusLevelRewardMenuUI: the bonus reward menu is shown without bonusLevelRewardV1, "
+            "bonusLevelRewardV2 or bonusLevelRewardBarStick; its variant cannot work");
     SetInteractable(bonusLevelRewardV1AdDummyButton, true);
     SetInteractable(bonusLevelRewardV2AdButton, true);
     ApplyAmount(module.BonusLevelRewardAmount());
@@ -176,7 +181,8 @@ void BonusLevelRewardMenuUI::OnV2AdButtonClicked() {
     ShowRewardedAd(&BonusLevelRewardMenuUI::OnV2Reward, "rewarded_bonus2");
 }
 
-void BonusLevelRewardMenuUI::ShowRewardedAd(void (BonusLevelRewardMenuUI::*onReward)(), const char* identifier) {
+void BonusLevelRewardMenuUI::ShowRewardedAd(void (BonusLevelRewardMenuUI::*onReward)(),
+                                            const char* identifier) {
     kest::Ref<BonusLevelRewardMenuUI> self(this);
     KestTemplate::Ads->ShowRewardedAd(
         [self, onReward](const AdsModule::RewardedAdReward&) {
@@ -204,7 +210,8 @@ void BonusLevelRewardMenuUI::OnV2Reward() {
 void BonusLevelRewardMenuUI::GiveReward(int64_t product, const kest::Ref<kest::Text>& amountLabel) {
     UIModule& module = *ui;
     // The label and the coin flight carry 32-bit counts; a product beyond them is capped, not wrapped.
-    const int32_t reward = static_cast<int32_t>(std::clamp<int64_t>(product, 0, std::numeric_limits<int32_t>::max()));
+    const int32_t reward =
+        static_cast<int32_t>(std::clamp<int64_t>(product, 0, std::numeric_limits<int32_t>::max()));
     SetNumber(amountLabel, reward);
     if (ShopModule* shop = KestTemplate::Shop.Get())
         shop->IncrementCoins(reward, true);

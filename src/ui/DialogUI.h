@@ -23,7 +23,8 @@ public:
 
     void Wire(UIModule& ui, const UIElement& element) override;
     void OnHidden(UIModule& ui) override;
-    void SetUp(std::string_view label, std::function<void()> yesButtonAction, std::function<void()> noButtonAction);
+    void SetUp(std::string_view label, std::function<void()> yesButtonAction,
+               std::function<void()> noButtonAction);
 
     static void RegisterFields(kest::FieldRegistry& r);
 

@@ -26,7 +26,8 @@ void LevelCompletedMenuUI::Wire(UIModule& module, const UIElement&) {
 }
 
 void LevelCompletedMenuUI::ApplyType(LevelCompleteMenu value) {
-    if (kest::Text* text = levelCompletedText.Get()) text->SetEnabled(value != LevelCompleteMenu::DirectFadeOut);
+    if (kest::Text* text = levelCompletedText.Get())
+        text->SetEnabled(value != LevelCompleteMenu::DirectFadeOut);
     const bool buttons = value == LevelCompleteMenu::ShowButtons;
     SetObjectActive(levelCompletedRestartButton, buttons);
     SetObjectActive(levelCompletedNextLevelButton, buttons);
@@ -44,7 +45,8 @@ void LevelCompletedMenuUI::OnShown(UIModule& module) {
         module.Hide(UIElementType::TopSkipLevelButton, UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION, 0);
     }
     switch (module.LevelCompleteMenuType()) {
-        case LevelCompleteMenu::ShowButtons: break;
+        case LevelCompleteMenu::ShowButtons:
+            break;
         case LevelCompleteMenu::DirectFadeOut:
             // No wait: the next level is asked for before Show returns.
             if (module.NextLevelButtonClicked) module.NextLevelButtonClicked();
@@ -63,7 +65,8 @@ kest::Routine LevelCompletedMenuUI::ContinueToNextLevelRoutine(kest::Ref<UIModul
 
 void LevelCompletedMenuUI::OnRestartButtonClicked() {
     UIModule* module = ui.Get();
-    if (!module || !module->IsVisible(UIElementType::LevelCompletedMenu) || !Interactable(levelCompletedRestartButton))
+    if (!module || !module->IsVisible(UIElementType::LevelCompletedMenu) ||
+        !Interactable(levelCompletedRestartButton))
         return;
     if (!module->RestartLevelButtonClicked || !module->RestartLevelButtonClicked()) return;
     SetInteractable(levelCompletedRestartButton, false);
@@ -73,7 +76,8 @@ void LevelCompletedMenuUI::OnRestartButtonClicked() {
 
 void LevelCompletedMenuUI::OnNextButtonClicked() {
     UIModule* module = ui.Get();
-    if (!module || !module->IsVisible(UIElementType::LevelCompletedMenu) || !Interactable(levelCompletedNextLevelButton))
+    if (!module || !module->IsVisible(UIElementType::LevelCompletedMenu) ||
+        !Interactable(levelCompletedNextLevelButton))
         return;
     if (!module->NextLevelButtonClicked || !module->NextLevelButtonClicked()) return;
     SetInteractable(levelCompletedNextLevelButton, false);

@@ -65,7 +65,9 @@ void LevelFailedMenuUI::OnShown(UIModule& module) {
     levelFailedAdvancedRoutine = module.StartRoutine(LevelFailedAdvancedAnimationRoutine());
 }
 
-void LevelFailedMenuUI::OnHidden(UIModule&) { StopCountdown(); }
+void LevelFailedMenuUI::OnHidden(UIModule&) {
+    StopCountdown();
+}
 
 void LevelFailedMenuUI::StopCountdown() {
     if (!levelFailedAdvancedRoutine) return;
@@ -89,10 +91,12 @@ kest::Routine LevelFailedMenuUI::LevelFailedAdvancedAnimationRoutine() {
     const float speed = seconds > 0 ? 1.0f / seconds : 1e9f;
     kest::Runtime& rt = kest::Runtime::Current();
     while (fill > 0) {
-        if (AbsentOrInteractable(levelFailedRestartButtonRewarded) && AbsentOrInteractable(levelFailedContinueButton)) {
+        if (AbsentOrInteractable(levelFailedRestartButtonRewarded) &&
+            AbsentOrInteractable(levelFailedContinueButton)) {
             fill = std::max(0.0f, fill - speed * rt.time.unscaledDeltaTime);
             if (kest::Image* i = levelFailedCountdown.Get()) i->SetFillAmount(fill);
-            if (kest::Image* i = levelFailedCountdownOutline.Get()) i->SetFillAmount(std::min(1.0f, fill + 0.015f));
+            if (kest::Image* i = levelFailedCountdownOutline.Get())
+                i->SetFillAmount(std::min(1.0f, fill + 0.015f));
         }
         // The frame that empties the ring still shows it empty; the press comes one frame later.
         co_await kest::NextFrame{};
@@ -103,7 +107,9 @@ kest::Routine LevelFailedMenuUI::LevelFailedAdvancedAnimationRoutine() {
 
 void LevelFailedMenuUI::OnRestartButtonClicked() {
     UIModule* module = ui.Get();
-    if (!module || !module->IsVisible(UIElementType::LevelFailedMenu) || !Interactable(levelFailedRestartButton)) return;
+    if (!module || !module->IsVisible(UIElementType::LevelFailedMenu) ||
+        !Interactable(levelFailedRestartButton))
+        return;
     if (!module->RestartLevelButtonClicked || !module->RestartLevelButtonClicked()) return;
     menu::SetInteractable(levelFailedRestartButton, false);
     SetInteractable(TopBarButtonUI::RestartButton(*module), false);
@@ -114,7 +120,8 @@ void LevelFailedMenuUI::OnRestartButtonClicked() {
 void LevelFailedMenuUI::OnContinueButtonClicked() {
     UIModule* module = ui.Get();
     kest::Button* button = levelFailedContinueButton.Get();
-    if (!module || !module->IsVisible(UIElementType::LevelFailedMenu) || !Interactable(levelFailedContinueButton))
+    if (!module || !module->IsVisible(UIElementType::LevelFailedMenu) ||
+        !Interactable(levelFailedContinueButton))
         return;
     // The button fades in with the panel: a tap before its label is readable does not count.
     const kest::Text* label = button->GetSceneObject().GetComponent<kest::Text>();
@@ -135,7 +142,8 @@ void LevelFailedMenuUI::OnRewardedRestartButtonClicked() {
     UIModule* module = ui.Get();
     kest::Button* button = levelFailedRestartButtonRewarded.Get();
     AdsModule* ads = KestTemplate::Ads.Get();
-    if (!module || !module->IsVisible(UIElementType::LevelFailedMenu) || !Interactable(levelFailedRestartButtonRewarded))
+    if (!module || !module->IsVisible(UIElementType::LevelFailedMenu) ||
+        !Interactable(levelFailedRestartButtonRewarded))
         return;
     if (!ads || !ads->IsRewardedAdAvailable()) return;
     const kest::Image* image = button->GetSceneObject().GetComponent<kest::Image>();

@@ -21,7 +21,8 @@ namespace KestTemplateNamespace {
 class LevelFailedMenuUI : public UIMenu {
 public:
     kest::Ref<kest::Animator> levelFailedRestartOnlyModeAnim, levelFailedAllowSkipModeAnim;
-    kest::Ref<kest::Button> levelFailedRestartButton, levelFailedRestartButtonRewarded, levelFailedContinueButton;
+    kest::Ref<kest::Button> levelFailedRestartButton, levelFailedRestartButtonRewarded,
+        levelFailedContinueButton;
     kest::Ref<kest::Image> levelFailedCountdown, levelFailedCountdownOutline;
 
     void Wire(UIModule& ui, const UIElement& element) override;

@@ -23,11 +23,11 @@ bool FindMenuButtonTap(kest::Vec2& at) {
     const auto* completed = ui->MenuOf<LevelCompletedMenuUI>(UIElementType::LevelCompletedMenu);
     const auto* bonus = ui->MenuOf<BonusLevelRewardMenuUI>(UIElementType::BonusLevelRewardMenu);
     // A bot declines the bonus menu's ad: its continue buttons lead on to the level-completed menu.
-    for (const kest::Button* button :
-         {main ? main->startLevelButton.Get() : nullptr, failed ? failed->levelFailedRestartButton.Get() : nullptr,
-          completed ? completed->levelCompletedNextLevelButton.Get() : nullptr,
-          bonus ? bonus->bonusLevelRewardV1ContinueButton.Get() : nullptr,
-          bonus ? bonus->bonusLevelRewardV2ContinueButton.Get() : nullptr}) {
+    for (const kest::Button* button : {main ? main->startLevelButton.Get() : nullptr,
+                                       failed ? failed->levelFailedRestartButton.Get() : nullptr,
+                                       completed ? completed->levelCompletedNextLevelButton.Get() : nullptr,
+                                       bonus ? bonus->bonusLevelRewardV1ContinueButton.Get() : nullptr,
+                                       bonus ? bonus->bonusLevelRewardV2ContinueButton.Get() : nullptr}) {
         if (!button || !button->GetSceneObject().ActiveInHierarchy() || !button->IsInteractable()) continue;
         const kest::RectTransform* rect = kest::RectTransform::Of(button->GetSceneObject());
         if (!rect || !rect->HasLayout()) continue;

@@ -49,7 +49,8 @@ void NextUnlockPanelUI::Wire(UIModule& module, const UIElement&) {
 // The level-completed menu's next button waits for the sequence.
 void NextUnlockPanelUI::LockNextLevelButton(bool locked) {
     const UIModule* module = ui.Get();
-    const LevelCompletedMenuUI* completed = module ? module->MenuOf<LevelCompletedMenuUI>(UIElementType::LevelCompletedMenu) : nullptr;
+    const LevelCompletedMenuUI* completed =
+        module ? module->MenuOf<LevelCompletedMenuUI>(UIElementType::LevelCompletedMenu) : nullptr;
     if (completed) SetInteractable(completed->levelCompletedNextLevelButton, !locked);
 }
 
@@ -57,7 +58,8 @@ bool NextUnlockPanelUI::IsRunning() const {
     return nextUnlockRoutine && kest::Runtime::Current().Routines().IsRunning(nextUnlockRoutine);
 }
 
-kest::Routine NextUnlockPanelUI::PlayNextUnlockAnimationRoutine(int unlockProgressCurrent, int unlockProgressTotal) {
+kest::Routine NextUnlockPanelUI::PlayNextUnlockAnimationRoutine(int unlockProgressCurrent,
+                                                                int unlockProgressTotal) {
     if (IsRunning()) {
         co_await kest::WaitRoutine{nextUnlockRoutine};
         co_return;
@@ -104,7 +106,8 @@ kest::Routine NextUnlockPanelUI::ShowNextUnlockRoutine(int unlockProgressCurrent
 
     const float total = static_cast<float>(unlockProgressTotal);
     float progress = static_cast<float>(unlockProgressCurrent);
-    const int nextStep = unlockProgressCurrent + 1 < unlockProgressTotal ? unlockProgressCurrent + 1 : unlockProgressTotal;
+    const int nextStep =
+        unlockProgressCurrent + 1 < unlockProgressTotal ? unlockProgressCurrent + 1 : unlockProgressTotal;
     const float next = static_cast<float>(nextStep);
     // A total of 0 or below has no steps: the item counts as unlocked.
     auto fillOf = [total](float value) { return total > 0 ? value / total : 1.0f; };
@@ -154,7 +157,8 @@ void NextUnlockPanelUI::OnEquipButtonClicked() {
     SetInteractable(nextUnlockEquipButton, false);
     ShopModule* shop = KestTemplate::Shop.Get();
     if (!shop || !nextUnlock) {
-        kest::Log::Error("NextUnlockPanelUI: the equip button has no item or no shop module to equip it with");
+        kest::Log::Error(
+            "NextUnlockPanelUI: the equip button has no item or no shop module to equip it with");
     } else {
         shop->EquipCustomizationItem(nextUnlock, shop->AutoSaveFreeUnlockProgress());
     }

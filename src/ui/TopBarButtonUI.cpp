@@ -9,7 +9,9 @@ namespace KestTemplateNamespace {
 using namespace menu;
 
 void TopBarButtonUI::RegisterFields(kest::FieldRegistry& r) {
-    r.AddComponentType<TopBarButtonUI>("TopBarButtonUI").Base<UIMenu>().Field("button", &TopBarButtonUI::button);
+    r.AddComponentType<TopBarButtonUI>("TopBarButtonUI")
+        .Base<UIMenu>()
+        .Field("button", &TopBarButtonUI::button);
 }
 
 kest::Button* TopBarButtonUI::RestartButton(const UIModule& ui) {
@@ -28,12 +30,15 @@ void TopBarButtonUI::Wire(UIModule& module, const UIElement& element) {
     Listen(button, [this] { OnClicked(); });
 }
 
-void TopBarButtonUI::OnShown(UIModule&) { SetInteractable(button, true); }
+void TopBarButtonUI::OnShown(UIModule&) {
+    SetInteractable(button, true);
+}
 
 void TopBarButtonUI::OnClicked() {
     UIModule* module = ui.Get();
     if (!module || !Interactable(button)) return;
-    const UIModule::ButtonClickDelegate& callback = skip ? module->SkipLevelButtonClicked : module->RestartLevelButtonClicked;
+    const UIModule::ButtonClickDelegate& callback =
+        skip ? module->SkipLevelButtonClicked : module->RestartLevelButtonClicked;
     if (!callback || !callback()) return;
     if (kest::Button* b = RestartButton(*module)) b->interactable = false;
     if (kest::Button* b = SkipButton(*module)) b->interactable = false;

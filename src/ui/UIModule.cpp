@@ -58,7 +58,8 @@ void UIModule::Awake() {
     BuildCoinPool();
     WireMenus();
     if (kest::SceneObject* root = celebrationParticlesRoot.Get())
-        if (auto* camera = root->GetComponent<kest::Camera>()) camera->renderType = kest::CameraRenderType::Overlay;
+        if (auto* camera = root->GetComponent<kest::Camera>())
+            camera->renderType = kest::CameraRenderType::Overlay;
 }
 
 // ---- registration --------------------------------------------------------------------------------
@@ -86,9 +87,9 @@ void UIModule::RegisterElements() {
             it->second.push_back(i);
         } else {
             // A menu with no canvas above it is never laid out or drawn: the flow would wait for it forever.
-            const std::string message =
-                kest::Str("UI element ", TypeName(element.Type()), " (object \"", handler->GetSceneObject().Name(),
-                          "\") is under no Canvas, so it can never be shown; the UI cannot play as authored");
+            const std::string message = kest::Str(
+                "UI element ", TypeName(element.Type()), " (object \"", handler->GetSceneObject().Name(),
+                "\") is under no Canvas, so it can never be shown; the UI cannot play as authored");
             kest::Log::Error(message);
             kest::RecordContentRefusal(message);
         }
@@ -147,9 +148,11 @@ UIElement* UIModule::FindMenuElement(std::string_view menuName) const {
 bool UIModule::JoinRootCanvas(UIElement& element) {
     kest::Canvas* root = kest::Canvas::FindRootCanvas(element.NavigationHandler()->GetSceneObject());
     if (!root) return false;
-    auto it = std::find_if(canvases.begin(), canvases.end(), [root](const auto& c) { return c->Canvas.Get() == root; });
+    auto it = std::find_if(canvases.begin(), canvases.end(),
+                           [root](const auto& c) { return c->Canvas.Get() == root; });
     if (it == canvases.end()) {
-        canvases.push_back(std::make_unique<UIElementCanvas>(kest::Ref<kest::Canvas>(root), std::vector<UIElement*>{}));
+        canvases.push_back(
+            std::make_unique<UIElementCanvas>(kest::Ref<kest::Canvas>(root), std::vector<UIElement*>{}));
         it = std::prev(canvases.end());
     }
     (*it)->UIElements.push_back(&element);
@@ -182,9 +185,10 @@ bool UIModule::RegisterMenu(UIMenu& menu) {
     NamedMenu& added = *namedMenus.emplace_back(std::move(named));
     if (!JoinRootCanvas(added.element)) {
         namedMenus.pop_back();
-        const std::string message = kest::Str("UI menu \"", name, "\" (object \"", object,
-                                              "\") is under no Canvas, so it can never be shown; the UI cannot "
-                                              "play as authored");
+        const std::string message =
+            kest::Str("UI menu \"", name, "\" (object \"", object,
+                      "\") is under no Canvas, so it can never be shown; the UI cannot "
+                      "play as authored");
         kest::Log::Error(message);
         kest::RecordContentRefusal(message);
         return false;
@@ -259,7 +263,8 @@ bool UIModule::IsVisible(UIElementType target) const {
 }
 
 void UIModule::Show(std::string_view menuName, float duration, float delay, float autoHideInSeconds) {
-    if (const UIElementType* type = TypeNamed(menuName)) return Show(*type, duration, delay, autoHideInSeconds);
+    if (const UIElementType* type = TypeNamed(menuName))
+        return Show(*type, duration, delay, autoHideInSeconds);
     if (delay > 0) {
         StartVisibilityJob(UIElementType::TotalCoinsText, menuName, true, duration, delay, autoHideInSeconds);
         return;

@@ -63,7 +63,9 @@ void UIModule::SetTapToDoStuffTutorialLabel(std::string_view value) { SetLabel(t
 std::string_view UIModule::TopCurrentLevelLabel() const { return LabelOf(topCurrentLevelText); }
 void UIModule::SetTopCurrentLevelLabel(std::string_view value) { SetLabel(topCurrentLevelText, value); }
 std::string_view UIModule::CalloutLabel() const { return LabelOf(calloutText); }
-void UIModule::SetCalloutLabel(std::string_view value) { SetLabel(calloutText, value); }
+void UIModule::SetCalloutLabel(std::string_view value) {
+    SetLabel(calloutText, value);
+}
 
 std::string_view UIModule::LevelEndDetailLabel() const {
     for (const kest::Ref<kest::Text>& t : levelEndDetailTexts)

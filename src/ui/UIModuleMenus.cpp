@@ -19,7 +19,9 @@
 namespace KestTemplateNamespace {
 namespace {
 
-kest::Routine Nothing() { co_return; }
+kest::Routine Nothing() {
+    co_return;
+}
 
 }  // namespace
 
@@ -71,7 +73,8 @@ void UIModule::SetMainMenuTitle(std::string_view value) {
 
 void UIModule::SetBonusLevelRewardAmount(int32_t value) {
     m_bonusLevelRewardAmount = value;
-    if (auto* menu = MenuOf<BonusLevelRewardMenuUI>(UIElementType::BonusLevelRewardMenu)) menu->ApplyAmount(value);
+    if (auto* menu = MenuOf<BonusLevelRewardMenuUI>(UIElementType::BonusLevelRewardMenu))
+        menu->ApplyAmount(value);
 }
 
 void UIModule::SetBonusLevelRewardV2Multiplier(int32_t value) {
@@ -79,13 +82,15 @@ void UIModule::SetBonusLevelRewardV2Multiplier(int32_t value) {
     if (auto* menu = MenuOf<BonusLevelRewardMenuUI>(UIElementType::BonusLevelRewardMenu))
         menu->ApplyMultiplier(value);
     else
-        kest::Log::Error("UIModule: there is no bonus reward menu; the fixed multiplier's caption is not written");
+        kest::Log::Error(
+            "UIModule: there is no bonus reward menu; the fixed multiplier's caption is not written");
 }
 
 void UIModule::SetBonusLevelRewardMenuType(BonusLevelRewardMenu value) {
     m_bonusLevelRewardMenuType = value;
     // A UI without the bonus menu (a game that never shows it) has nothing to switch.
-    if (auto* menu = MenuOf<BonusLevelRewardMenuUI>(UIElementType::BonusLevelRewardMenu)) menu->ApplyType(value);
+    if (auto* menu = MenuOf<BonusLevelRewardMenuUI>(UIElementType::BonusLevelRewardMenu))
+        menu->ApplyType(value);
 }
 
 // ---- next-unlock panel ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "games/paint/Level.h"
 #include "games/paint/ThrowTutorial.h"
@@ -16,7 +17,6 @@
 #include "runtime/ui/Text.h"
 #include "runtime/ui/UIEventSystem.h"
 #include "ui/UIModule.h"
-#include "UIMenus.h"
 
 using namespace kest;
 using kest::test::Menu;
@@ -28,7 +28,9 @@ namespace {
 void StartLevel(Engine& rt) {
     GameManager::Instance()->levelFlow = LevelFlowMode::Plain;
     rt.Step();
-    test::TapCentre(rt, Menu<KestTemplateNamespace::MainMenuUI>(*KestTemplate::UI).startLevelButton->GetRectTransform(), 0);
+    test::TapCentre(
+        rt, Menu<KestTemplateNamespace::MainMenuUI>(*KestTemplate::UI).startLevelButton->GetRectTransform(),
+        0);
 }
 
 // A pull straight down the screen from its middle, a fifth of its height, and the release.

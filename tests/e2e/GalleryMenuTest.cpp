@@ -6,6 +6,7 @@
 // without a configuration goes back to the main menu.
 #include <gtest/gtest.h>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "gallery/GalleryItem.h"
 #include "gallery/GalleryModule.h"
@@ -27,7 +28,6 @@
 #include "runtime/ui/UIEventSystem.h"
 #include "ui/UIModule.h"
 #include "ui/UITypes.h"
-#include "UIMenus.h"
 
 using namespace kest;
 using kest::test::Menu;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "games/paint/GameTypes.h"
 #include "root/GameManager.h"
@@ -23,7 +24,6 @@
 #include "services/AdsModule.h"
 #include "services/HouseAdProvider.h"
 #include "ui/UIModule.h"
-#include "UIMenus.h"
 
 using namespace kest;
 using kest::test::Menu;
@@ -96,7 +96,8 @@ TEST_F(HouseAdsFlowTest, ARewardedRetryClosedEarlyRestartsNothing) {
     EXPECT_TRUE(lost);
     EXPECT_TRUE(ui.IsVisible(UIElementType::LevelFailedMenu));
     EXPECT_FALSE(KestTemplate::Ads->IsSkippingNextInterstitialAd());
-    EXPECT_TRUE(Menu<LevelFailedMenuUI>(ui).levelFailedContinueButton->interactable) << "the player can still continue";
+    EXPECT_TRUE(Menu<LevelFailedMenuUI>(ui).levelFailedContinueButton->interactable)
+        << "the player can still continue";
 }
 
 }  // namespace

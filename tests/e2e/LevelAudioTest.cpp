@@ -5,6 +5,7 @@
 // them, and a game scene's own title on the shared menu.
 #include <gtest/gtest.h>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "root/GameManager.h"
 #include "root/KestTemplate.h"
@@ -15,7 +16,6 @@
 #include "services/AudioModule.h"
 #include "ui/MenuTitle.h"
 #include "ui/UIModule.h"
-#include "UIMenus.h"
 
 using namespace kest;
 using kest::test::Menu;

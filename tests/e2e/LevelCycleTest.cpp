@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "gallery/GalleryModule.h"
 #include "games/paint/GameTypes.h"
@@ -21,7 +22,6 @@
 #include "runtime/ui/UIEventSystem.h"
 #include "ui/UIModule.h"
 #include "ui/UITypes.h"
-#include "UIMenus.h"
 
 using namespace kest;
 using kest::test::Menu;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "gallery/GalleryModule.h"
 #include "games/paint/GameTypes.h"
@@ -29,7 +30,6 @@
 #include "services/HouseAdProvider.h"
 #include "shop/ShopModule.h"
 #include "ui/UIModule.h"
-#include "UIMenus.h"
 
 using namespace kest;
 using kest::test::Menu;
@@ -78,8 +78,10 @@ TEST_F(LevelEndPanelsTest, AWinShowsTheNextUnlockStepAndNextWaitsForIt) {
     EXPECT_TRUE(UI().IsVisible(UIElementType::LevelCompletedMenu));
     EXPECT_TRUE(UI().IsVisible(UIElementType::NextUnlockPanel));
     EXPECT_EQ(KestTemplate::Shop->GetSaveData().nextFreeUnlockProgress, 1);
-    ASSERT_TRUE(Menu<LevelCompletedMenuUI>(UI()).levelCompletedNextLevelButton->GetSceneObject().ActiveInHierarchy());
-    EXPECT_FALSE(Menu<LevelCompletedMenuUI>(UI()).levelCompletedNextLevelButton->interactable) << "held while the step runs";
+    ASSERT_TRUE(
+        Menu<LevelCompletedMenuUI>(UI()).levelCompletedNextLevelButton->GetSceneObject().ActiveInHierarchy());
+    EXPECT_FALSE(Menu<LevelCompletedMenuUI>(UI()).levelCompletedNextLevelButton->interactable)
+        << "held while the step runs";
     rt.RunFrames(60 * 3);
     EXPECT_TRUE(Menu<LevelCompletedMenuUI>(UI()).levelCompletedNextLevelButton->interactable);
     rt.RunFrames(60 * 2);
@@ -112,7 +114,8 @@ TEST_F(LevelEndPanelsTest, TheBonusLevelsWinGoesThroughTheBonusMenuUnlessTheFlow
             EXPECT_EQ(KestTemplate::Shop->GetSaveData().nextFreeUnlockProgress, progress);
             continue;
         }
-        EXPECT_TRUE(Menu<BonusLevelRewardMenuUI>(UI()).bonusLevelRewardV1->ActiveSelf()) << "the stick variant";
+        EXPECT_TRUE(Menu<BonusLevelRewardMenuUI>(UI()).bonusLevelRewardV1->ActiveSelf())
+            << "the stick variant";
         rt.RunFrames(95);  // the continue button's lock
         Tap(*Menu<BonusLevelRewardMenuUI>(UI()).bonusLevelRewardV1ContinueButton, 30);
         EXPECT_FALSE(UI().IsVisible(UIElementType::BonusLevelRewardMenu));
@@ -156,8 +159,10 @@ TEST_F(LevelEndPanelsTest, HouseAdsLoseRetryWinTheBonusLevelAndTakeTheMultiplier
     Tap(*Menu<BonusLevelRewardMenuUI>(ui).bonusLevelRewardV1AdButton);
     ASSERT_NE(house.Card(), nullptr) << "the stick's ad button asks for a rewarded ad";
     EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(ui).bonusLevelRewardBarStick->Enabled());
-    const float angle = Menu<BonusLevelRewardMenuUI>(ui).bonusLevelRewardBarStick->GetTransform().LocalEulerAngles().z;
-    const int multiplier = BonusLevelRewardMenuUI::RotatingStickMultiplier(Menu<BonusLevelRewardMenuUI>(ui).bonusLevelRewardBarStickAngles, angle);
+    const float angle =
+        Menu<BonusLevelRewardMenuUI>(ui).bonusLevelRewardBarStick->GetTransform().LocalEulerAngles().z;
+    const int multiplier = BonusLevelRewardMenuUI::RotatingStickMultiplier(
+        Menu<BonusLevelRewardMenuUI>(ui).bonusLevelRewardBarStickAngles, angle);
     ASSERT_GE(multiplier, 2);
     rt.RunFrames(70);
     EXPECT_EQ(shop.Coins(), startCoins) << "nothing before the ad has been watched";

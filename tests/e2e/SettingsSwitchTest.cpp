@@ -2,6 +2,7 @@
 // ON/OFF pill in the on or off colour, and the pill follows every tap of the switch.
 #include <gtest/gtest.h>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "root/KestTemplate.h"
 #include "runtime/engine/Engine.h"
@@ -10,7 +11,6 @@
 #include "runtime/ui/Text.h"
 #include "ui/SettingsSwitch.h"
 #include "ui/UIModule.h"
-#include "UIMenus.h"
 
 using namespace kest;
 using kest::test::Menu;
@@ -24,7 +24,8 @@ TEST(SettingsSwitch, ThePillReadsOnOrOffAndFollowsEachTap) {
     rt.Step();
     UIModule& ui = *KestTemplate::UI;
     test::TapCentre(rt, *Menu<MainMenuUI>(ui).settingsButton, 30);
-    for (Button* button : {Menu<MainMenuUI>(ui).settingsSoundButton.Get(), Menu<MainMenuUI>(ui).settingsVibrationButton.Get()}) {
+    for (Button* button : {Menu<MainMenuUI>(ui).settingsSoundButton.Get(),
+                           Menu<MainMenuUI>(ui).settingsVibrationButton.Get()}) {
         ASSERT_NE(button, nullptr);
         auto* look = button->GetSceneObject().GetComponent<SettingsSwitch>();
         ASSERT_NE(look, nullptr) << button->GetSceneObject().Name() << " has no switch look";

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "TempDir.h"
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "app/CommandLine.h"
 #include "app/Host.h"
@@ -33,7 +34,6 @@
 #include "shop/CustomizationKinds.h"
 #include "shop/ShopModule.h"
 #include "ui/UIModule.h"
-#include "UIMenus.h"
 
 using namespace kest;
 using kest::test::Menu;

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <set>
 
+#include "TempDir.h"
 #include "gallery/GalleryModule.h"
 #include "runtime/assets/ResourceStore.h"
-#include "TempDir.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"

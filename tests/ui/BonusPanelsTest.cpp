@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "UIMenus.h"
 #include "core/TemplateRoot.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
@@ -20,7 +21,6 @@
 #include "shop/CustomizationItem.h"
 #include "shop/ShopModule.h"
 #include "ui/UIModule.h"
-#include "UIMenus.h"
 
 using namespace kest;
 using namespace kest::test;
@@ -88,7 +88,9 @@ protected:
         ui = KestTemplate::UI.Get();
         shop = KestTemplate::Shop.Get();
         ASSERT_TRUE(ui && shop);
-        ASSERT_TRUE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardBarStick && Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1AdDummyButton && Menu<NextUnlockPanelUI>(*ui).nextUnlockProgress);
+        ASSERT_TRUE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardBarStick &&
+                    Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1AdDummyButton &&
+                    Menu<NextUnlockPanelUI>(*ui).nextUnlockProgress);
     }
     void ShowBonusMenu(Variant variant) {
         ui->SetBonusLevelRewardMenuType(variant);
@@ -108,8 +110,10 @@ protected:
     std::string TextOf(const Ref<Text>& text) const { return std::string(text->GetText()); }
     float Fill() const { return Menu<NextUnlockPanelUI>(*ui).nextUnlockProgress->FillAmount(); }
     bool Unlocked() const {
-        return Menu<NextUnlockPanelUI>(*ui).nextUnlockEquipButton->GetSceneObject().ActiveSelf() && Menu<NextUnlockPanelUI>(*ui).nextUnlockEquipButton->interactable &&
-               !Menu<NextUnlockPanelUI>(*ui).nextUnlockLockIcon->ActiveSelf() && Menu<NextUnlockPanelUI>(*ui).nextUnlockUnlockedAnim->GetSceneObject().ActiveSelf() &&
+        return Menu<NextUnlockPanelUI>(*ui).nextUnlockEquipButton->GetSceneObject().ActiveSelf() &&
+               Menu<NextUnlockPanelUI>(*ui).nextUnlockEquipButton->interactable &&
+               !Menu<NextUnlockPanelUI>(*ui).nextUnlockLockIcon->ActiveSelf() &&
+               Menu<NextUnlockPanelUI>(*ui).nextUnlockUnlockedAnim->GetSceneObject().ActiveSelf() &&
                !Menu<NextUnlockPanelUI>(*ui).nextUnlockProgressText->GetSceneObject().ActiveSelf();
     }
 
@@ -140,7 +144,8 @@ TEST_F(BonusPanelsTest, TheRewardComesOnlyFromAWatchedAdAndOnlyOnce) {
         const char* placement;
         int64_t reward;  // with the shipped amount 100, bounds (10, 25, 45) and fixed multiplier 3
     };
-    const Case cases[] = {{Variant::RotatingStick, "rewarded_bonus1", 400}, {Variant::PredefinedMultiplier, "rewarded_bonus2", 300}};
+    const Case cases[] = {{Variant::RotatingStick, "rewarded_bonus1", 400},
+                          {Variant::PredefinedMultiplier, "rewarded_bonus2", 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.placement);
         ui->HideAllMenus(0);
@@ -149,13 +154,16 @@ TEST_F(BonusPanelsTest, TheRewardComesOnlyFromAWatchedAdAndOnlyOnce) {
         const int64_t before = shop->Coins();
         ShowBonusMenu(c.variant);
         const bool stick = c.variant == Variant::RotatingStick;
-        const Ref<Text> amount = stick ? Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1Amount : Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV2Amount;
+        const Ref<Text> amount = stick ? Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1Amount
+                                       : Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV2Amount;
         EXPECT_EQ(TextOf(amount), "100");
         if (stick) {
             Tap(*Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1AdButton);
-            EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardBarStick->Enabled()) << "the stick stops where the finger caught it";
+            EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardBarStick->Enabled())
+                << "the stick stops where the finger caught it";
             EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1AdDummyButton->interactable);
-            Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardBarStick->GetTransform().SetLocalEulerAngles({0, 0, 380});  // read as 20: x4
+            Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardBarStick->GetTransform().SetLocalEulerAngles(
+                {0, 0, 380});  // read as 20: x4
         } else {
             Tap(*Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV2AdButton);
         }
@@ -187,7 +195,8 @@ TEST_F(BonusPanelsTest, AnAdClosedEarlyPaysNothingAndContinueAnswersOnceWithoutC
     provider->Finish(false);
     Seconds(0.5f);
     EXPECT_EQ(shop->Coins(), before);
-    EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardBarStick->Enabled()) << "the stick stays frozen";
+    EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardBarStick->Enabled())
+        << "the stick stays frozen";
     EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1AdDummyButton->interactable);
     Tap(*Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1AdButton);
     EXPECT_EQ(provider->rewardedPlacements.size(), 1u) << "the used ad button asks for no second ad";
@@ -234,9 +243,11 @@ TEST_F(BonusPanelsTest, TheLastStepRunsAfterThePauseAndAFullBarShowsUnlockedAtOn
     rt->Step();
     ui->PlayNextUnlockAnimation(4, 5);
     ASSERT_TRUE(Menu<NextUnlockPanelUI>(*ui).nextUnlock);
-    EXPECT_TRUE(shop->IsCustomizationUnlocked(Menu<NextUnlockPanelUI>(*ui).nextUnlock)) << "the shop unlocks the item at the interval's end";
+    EXPECT_TRUE(shop->IsCustomizationUnlocked(Menu<NextUnlockPanelUI>(*ui).nextUnlock))
+        << "the shop unlocks the item at the interval's end";
     EXPECT_TRUE(ui->IsVisible(UIElementType::NextUnlockPanel));
-    EXPECT_EQ(Menu<NextUnlockPanelUI>(*ui).nextUnlockIcon->sprite.Get(), Menu<NextUnlockPanelUI>(*ui).nextUnlock->Icon().Get());
+    EXPECT_EQ(Menu<NextUnlockPanelUI>(*ui).nextUnlockIcon->sprite.Get(),
+              Menu<NextUnlockPanelUI>(*ui).nextUnlock->Icon().Get());
     EXPECT_FALSE(Menu<LevelCompletedMenuUI>(*ui).levelCompletedNextLevelButton->interactable);
     EXPECT_FLOAT_EQ(Fill(), 0.8f);
     EXPECT_EQ(TextOf(Menu<NextUnlockPanelUI>(*ui).nextUnlockProgressText), "80%");

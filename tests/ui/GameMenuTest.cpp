@@ -21,7 +21,9 @@ namespace {
 struct PickMenu : UIMenu {
     Ref<Button> go;
     int shown = 0, hidden = 0, taps = 0;
-    void Wire(UIModule&, const UIElement&) override { go->onClick.AddListener([this] { ++taps; }); }
+    void Wire(UIModule&, const UIElement&) override {
+        go->onClick.AddListener([this] { ++taps; });
+    }
     void OnShown(UIModule&) override { ++shown; }
     void OnHidden(UIModule&) override { ++hidden; }
 };
@@ -38,7 +40,8 @@ protected:
             canvas = &rt.CreateObjectUnderConstruction("GameCanvas");
             canvas->AddComponent<Canvas>().referenceResolution = {1080, 1920};
         }
-        SceneObject& root = rt.CreateObjectUnderConstruction(object, canvas ? &canvas->GetTransform() : nullptr);
+        SceneObject& root =
+            rt.CreateObjectUnderConstruction(object, canvas ? &canvas->GetTransform() : nullptr);
         RectTransform& area = root.AddComponent<RectTransform>();
         area.anchorMin = Vec2(0);
         area.anchorMax = Vec2(1);
@@ -115,11 +118,14 @@ TEST_F(GameMenuTest, ANameItCannotHaveOrNoCanvasIsRefusedWithTheMenuNamed) {
         ClearContentRefusals();
         PickMenu& refused = MakeMenu(c.name, c.underCanvas, "Refused" + c.name);
         ASSERT_EQ(cap.Count(LogLevel::Error), 1u) << c.name;
-        EXPECT_NE(cap.Entries()[0].message.find("\"" + c.name + "\""), std::string::npos) << cap.Entries()[0].message;
+        EXPECT_NE(cap.Entries()[0].message.find("\"" + c.name + "\""), std::string::npos)
+            << cap.Entries()[0].message;
         EXPECT_NE(cap.Entries()[0].message.find(c.message), std::string::npos) << cap.Entries()[0].message;
-        EXPECT_EQ(ui->FindMenuElement(c.name) && ui->FindMenuElement(c.name)->menu.Get() == &refused, false) << c.name;
+        EXPECT_EQ(ui->FindMenuElement(c.name) && ui->FindMenuElement(c.name)->menu.Get() == &refused, false)
+            << c.name;
         EXPECT_TRUE(refused.GetSceneObject().ActiveSelf()) << "a refused menu is left as authored";
-        EXPECT_EQ(!FirstContentRefusal().empty(), !c.underCanvas) << "only a menu that can never show refuses the content";
+        EXPECT_EQ(!FirstContentRefusal().empty(), !c.underCanvas)
+            << "only a menu that can never show refuses the content";
     }
     ClearContentRefusals();
 }

@@ -2,10 +2,10 @@
 // and settings pop-up, the level-completed variants and the level-failed countdown.
 #include <gtest/gtest.h>
 
+#include "UIMenus.h"
 #include "UIModuleFixture.h"
 #include "runtime/assets/ResourceStore.h"
 #include "services/AdsConfiguration.h"
-#include "UIMenus.h"
 
 using namespace kest;
 using kest::test::Menu;
@@ -115,7 +115,8 @@ TEST_F(UIMenusTest, ShowingTheMainMenuClosesAnOpenSettingsPopUpAtOnce) {
 
     Tap(*Menu<MainMenuUI>(*ui).settingsVibrationButton);
     EXPECT_FALSE(Haptics::Current()->VibrationEnabled());
-    EXPECT_EQ(Menu<MainMenuUI>(*ui).settingsVibrationButton->GetSceneObject().GetComponent<Image>()->color, UIModule::ToggleColor(false));
+    EXPECT_EQ(Menu<MainMenuUI>(*ui).settingsVibrationButton->GetSceneObject().GetComponent<Image>()->color,
+              UIModule::ToggleColor(false));
     EXPECT_EQ(ClicksPlaying()[2], 1);  // switching vibration off clicks negative
 
     ui->Show(UIElementType::MainMenu, 0, 0, 0);  // already visible: only the hook runs
@@ -130,7 +131,8 @@ TEST_P(UIMenusVibrationSwitchTest, TheSwitchHidesOnlyWhereTheDeviceIsKnownNotToV
     Haptics::Current()->SetMotor(GetParam());
     UIModule* ui = LoadShippedUIModule();
     ASSERT_NE(ui, nullptr);
-    EXPECT_EQ(Menu<MainMenuUI>(*ui).settingsVibrationButton->GetSceneObject().ActiveSelf(), GetParam() != HapticsMotor::Absent);
+    EXPECT_EQ(Menu<MainMenuUI>(*ui).settingsVibrationButton->GetSceneObject().ActiveSelf(),
+              GetParam() != HapticsMotor::Absent);
     EXPECT_TRUE(Menu<MainMenuUI>(*ui).settingsSoundButton->GetSceneObject().ActiveSelf());
 }
 
@@ -150,7 +152,8 @@ TEST_F(UIMenusTest, ShowTextThenFadeOutWaitsOneSecondAndShowButtonsWaitsForATap)
     ASSERT_NE(ui, nullptr);
     InstallCallbacks(true);
     ui->SetLevelCompleteMenuType(UIModule::LevelCompleteMenu::ShowTextThenFadeOut);
-    EXPECT_FALSE(Menu<LevelCompletedMenuUI>(*ui).levelCompletedNextLevelButton->GetSceneObject().ActiveSelf());
+    EXPECT_FALSE(
+        Menu<LevelCompletedMenuUI>(*ui).levelCompletedNextLevelButton->GetSceneObject().ActiveSelf());
     ui->Show(UIElementType::LevelCompletedMenu, UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION, 0, 0);
     RunSeconds(0.9f);
     EXPECT_EQ(nexts, 0);
@@ -174,7 +177,8 @@ TEST_F(UIMenusTest, TheAllowSkipCountdownTakesFiveRealSecondsAfterTheAppearAnima
     ui->SetLevelFailedMenuType(UIModule::LevelFailedMenu::AllowSkip);
     rt.time.timeScale = 0;
     ui->Show(UIElementType::LevelFailedMenu, UIModule::UI_ELEMENTS_DEFAULT_TOGGLE_DURATION, 0, 0);
-    const float appear = Menu<LevelFailedMenuUI>(*ui).levelFailedAllowSkipModeAnim->GetCurrentAnimatorStateInfo(0).length;
+    const float appear =
+        Menu<LevelFailedMenuUI>(*ui).levelFailedAllowSkipModeAnim->GetCurrentAnimatorStateInfo(0).length;
     EXPECT_GT(appear, 0.1f);
     RunSeconds(appear + 2.5f);
     EXPECT_NEAR(Menu<LevelFailedMenuUI>(*ui).levelFailedCountdown->FillAmount(), 0.5f, 0.02f);
@@ -209,8 +213,10 @@ TEST_F(UIMenusTest, TheFailedMenuButtonsIgnoreTapsUntilTheirFadeMakesThemReadabl
     rt.Step();
     // Early in the appear clip both guards read a transparent colour: the continue label's and the
     // rewarded retry image's.
-    const Text* label = Menu<LevelFailedMenuUI>(*ui).levelFailedContinueButton->GetSceneObject().GetComponent<Text>();
-    const Image* retry = Menu<LevelFailedMenuUI>(*ui).levelFailedRestartButtonRewarded->GetSceneObject().GetComponent<Image>();
+    const Text* label =
+        Menu<LevelFailedMenuUI>(*ui).levelFailedContinueButton->GetSceneObject().GetComponent<Text>();
+    const Image* retry =
+        Menu<LevelFailedMenuUI>(*ui).levelFailedRestartButtonRewarded->GetSceneObject().GetComponent<Image>();
     ASSERT_TRUE(label && retry);
     EXPECT_LE(label->color.a, 0.1f);
     EXPECT_LE(retry->color.a, 0.1f);
