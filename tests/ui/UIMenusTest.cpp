@@ -140,6 +140,37 @@ INSTANTIATE_TEST_SUITE_P(Motors, UIMenusVibrationSwitchTest,
                          ::testing::Values(HapticsMotor::Unreported, HapticsMotor::Present,
                                            HapticsMotor::Absent));
 
+// The top bar's skip locks both buttons for 2 s of real time; the wait runs on the UI module, so it
+// ends even when the bar is hidden meanwhile (the level ended). A restart locks them until the next show.
+TEST_F(UIMenusTest, TheTopBarsSkipLocksBothButtonsForTwoSecondsEvenWhenTheBarHides) {
+    ASSERT_NE(ui, nullptr);
+    InstallCallbacks(true);
+    ui->Show(UIElementType::TopRestartButton, 0, 0, 0);
+    ui->Show(UIElementType::TopSkipLevelButton, 0, 0, 0);
+    Button& restart = *Menu<TopBarButtonUI>(*ui).button;
+    Button& skip = *ui->MenuOf<TopBarButtonUI>(UIElementType::TopSkipLevelButton)->button;
+    ASSERT_NE(&restart, &skip);
+    Tap(skip);
+    EXPECT_FALSE(restart.interactable);
+    EXPECT_FALSE(skip.interactable);
+    EXPECT_EQ(ClicksPlaying(), (std::array<int, 3>{0, 1, 0}));
+    ui->HideAllHUDElements(0);
+    RunSeconds(1.9f);
+    EXPECT_FALSE(skip.interactable);
+    RunSeconds(0.2f);
+    EXPECT_TRUE(restart.interactable);
+    EXPECT_TRUE(skip.interactable);
+
+    ui->Show(UIElementType::TopRestartButton, 0, 0, 0);
+    Tap(restart);
+    EXPECT_EQ(restarts, 1);
+    RunSeconds(2.5f);
+    EXPECT_FALSE(restart.interactable) << "only the skip brings the bar back by itself";
+    EXPECT_FALSE(skip.interactable);
+    ui->Show(UIElementType::TopRestartButton, 0, 0, 0);
+    EXPECT_TRUE(restart.interactable) << "its show makes it usable";
+}
+
 TEST_F(UIMenusTest, DirectFadeOutAsksForTheNextLevelInsideShow) {
     ASSERT_NE(ui, nullptr);
     InstallCallbacks(true);
