@@ -41,12 +41,14 @@ public:
     std::string menuName;
     std::string showAnimation, hideAnimation;
 
-    // Once, at registration: wire the buttons, apply the module's current settings.
+    // Once, at registration: wire the buttons, apply the module's current settings. `element` is the
+    // menu's record; its Type() means something only for a menu of the module's list.
     virtual void Wire(UIModule& ui, const UIElement& element);
     virtual void OnShown(UIModule& ui);
     virtual void OnHidden(UIModule& ui);
 
-    // A named menu joins the UI module here and leaves it in OnDestroy.
+    // A named menu joins the UI module here and leaves it in OnDestroy; a subclass that overrides
+    // either calls the base's.
     void Awake() override;
     void OnDestroy() override;
 
