@@ -19,6 +19,7 @@
 #include "runtime/core/Runtime.h"
 #include "runtime/input/Input.h"
 #include "runtime/ui/Button.h"
+#include "ui/MainMenuUI.h"
 #include "ui/UIModule.h"
 
 namespace kest {
@@ -45,7 +46,9 @@ struct ReplacementCounter {
 Button* PressableStartButton() {
     KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get();
     if (!ui || !ui->IsVisible(KestTemplateNamespace::UIElementType::MainMenu)) return nullptr;
-    Button* start = ui->startLevelButton.Get();
+    const auto* main =
+        ui->MenuOf<KestTemplateNamespace::MainMenuUI>(KestTemplateNamespace::UIElementType::MainMenu);
+    Button* start = main ? main->startLevelButton.Get() : nullptr;
     return start && start->IsInteractable() ? start : nullptr;
 }
 

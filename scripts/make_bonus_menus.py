@@ -10,9 +10,11 @@ other menus, and wires them into the UI module:
   progress bar with its percentage, the "UNLOCKED!" text and the equip button. It sits in the gap
   between the level-completed title and its buttons.
 - the needle's swing and the unlocked text's pop (clips/UI/, animators/UI/);
-- the MenuCanvas children and, in UI/UIModule.json, both elements and the module's references into
-  the panels, including the gauge's angle bounds (BOUNDS below), so that the drawn sectors and the
-  multipliers the module pays always agree.
+- each panel's behaviour on its root (BonusLevelRewardMenuUI, NextUnlockPanelUI) with its references
+  into the panel, including the gauge's angle bounds (BOUNDS below), so that the drawn sectors and
+  the multipliers the menu pays always agree;
+- the MenuCanvas children and, in UI/UIModule.json, both elements and the bonus reward's amount and
+  multiplier.
 
 The look follows the level-failed menu: the same panel, ink outline, button sprite and colours.
 Standard library only and deterministic: running it again reproduces the committed files.
@@ -150,8 +152,22 @@ def bonus_menu():
         claim_button("AdButton", (0, 200), "x3 CLAIM"),
         continue_button((0, 60))])], active=False)
     dim = node("Dim", [stretch(), image(None, [0.05, 0.05, 0.12, 0.55], True)])
+    v1p, v2p = "RotatingStick", "PredefinedMultiplier"
+    # The menu's behaviour, beside its element; the gauge's angle bounds come from BOUNDS.
+    behaviour = {"type": "BonusLevelRewardMenuUI", "fields": {
+        "bonusLevelRewardV1": ref(v1p),
+        "bonusLevelRewardV2": ref(v2p),
+        "bonusLevelRewardV1Amount": ref(v1p + "/Panel/Reward/Amount", "Text"),
+        "bonusLevelRewardV2Amount": ref(v2p + "/Panel/Reward/Amount", "Text"),
+        "bonusLevelRewardV2ClaimText": ref(v2p + "/Panel/AdButton/Label", "Text"),
+        "bonusLevelRewardV1AdButton": ref(v1p + "/Panel/AdButton", "PointerEventListener"),
+        "bonusLevelRewardV2AdButton": ref(v2p + "/Panel/AdButton", "Button"),
+        "bonusLevelRewardV1ContinueButton": ref(v1p + "/Panel/Continue", "Button"),
+        "bonusLevelRewardV2ContinueButton": ref(v2p + "/Panel/Continue", "Button"),
+        "bonusLevelRewardBarStick": ref(v1p + "/Panel/Gauge/Stick", "Animator"),
+        "bonusLevelRewardBarStickAngles": BOUNDS}}
     return {"type": "ObjectTemplate", "root": node("BonusLevelRewardMenu", [
-        stretch(), {"type": "CanvasGroup", "fields": {"alpha": 1}}], [dim, v1, v2])}
+        stretch(), {"type": "CanvasGroup", "fields": {"alpha": 1}}, behaviour], [dim, v1, v2])}
 
 
 def next_unlock_panel():
@@ -170,8 +186,15 @@ def next_unlock_panel():
         node("EquipButton", [rect((0.5, 0), (0.5, 0), (0, 0), (380, 130), (0.5, 0)), image("ui/button", GREEN, True),
                              {"type": "Button", "fields": ad_button_colors()}], [
             node("Label", [stretch(), text("EQUIP", 64)])], active=False)])
+    behaviour = {"type": "NextUnlockPanelUI", "fields": {
+        "nextUnlockIcon": ref("IconFrame/Icon", "Image"),
+        "nextUnlockProgress": ref("Column/Bar", "Image"),
+        "nextUnlockProgressText": ref("Column/Percent", "Text"),
+        "nextUnlockUnlockedAnim": ref("Column/Unlocked", "Animator"),
+        "nextUnlockLockIcon": ref("IconFrame/Lock"),
+        "nextUnlockEquipButton": ref("Column/EquipButton", "Button")}}
     return {"type": "ObjectTemplate", "root": node("NextUnlockPanel", [
-        rect((0.5, 0.5), (0.5, 0.5), (0, -50), (880, 400)), {"type": "CanvasGroup", "fields": {"alpha": 1}}], [
+        rect((0.5, 0.5), (0.5, 0.5), (0, -50), (880, 400)), {"type": "CanvasGroup", "fields": {"alpha": 1}}, behaviour], [
         node("Background", [stretch(), image("ui/panel", PANEL)]), icon, column])}
 
 
@@ -231,30 +254,12 @@ def wire():
         {"m_type": "NextUnlockPanel", "m_navigationHandler": ref("MenuCanvas/NextUnlockPanel", "CanvasGroup")},
         {"m_type": "BonusLevelRewardMenu", "m_navigationHandler": ref("MenuCanvas/BonusLevelRewardMenu", "CanvasGroup")}]
     fields["uiElements"] = elements
-    v1 = "MenuCanvas/BonusLevelRewardMenu/RotatingStick"
-    v2 = "MenuCanvas/BonusLevelRewardMenu/PredefinedMultiplier"
-    nu = "MenuCanvas/NextUnlockPanel"
-    fields.update({
-        "bonusLevelRewardV1": ref(v1),
-        "bonusLevelRewardV2": ref(v2),
-        "bonusLevelRewardV1Amount": ref(v1 + "/Panel/Reward/Amount", "Text"),
-        "bonusLevelRewardV2Amount": ref(v2 + "/Panel/Reward/Amount", "Text"),
-        "bonusLevelRewardV2ClaimText": ref(v2 + "/Panel/AdButton/Label", "Text"),
-        "bonusLevelRewardV1AdButton": ref(v1 + "/Panel/AdButton", "PointerEventListener"),
-        "bonusLevelRewardV2AdButton": ref(v2 + "/Panel/AdButton", "Button"),
-        "bonusLevelRewardV1ContinueButton": ref(v1 + "/Panel/Continue", "Button"),
-        "bonusLevelRewardV2ContinueButton": ref(v2 + "/Panel/Continue", "Button"),
-        "bonusLevelRewardBarStick": ref(v1 + "/Panel/Gauge/Stick", "Animator"),
-        "bonusLevelRewardBarStickAngles": BOUNDS,
-        "m_bonusLevelRewardAmount": 100,
-        "m_bonusLevelRewardV2Multiplier": 3,
-        "nextUnlockIcon": ref(nu + "/IconFrame/Icon", "Image"),
-        "nextUnlockProgress": ref(nu + "/Column/Bar", "Image"),
-        "nextUnlockProgressText": ref(nu + "/Column/Percent", "Text"),
-        "nextUnlockUnlockedAnim": ref(nu + "/Column/Unlocked", "Animator"),
-        "nextUnlockLockIcon": ref(nu + "/IconFrame/Lock"),
-        "nextUnlockEquipButton": ref(nu + "/Column/EquipButton", "Button"),
-    })
+    # The panels' references are their behaviours' (in the panels' own files); the module keeps the
+    # bonus reward's settings.
+    moved = ("bonusLevelReward", "nextUnlock")
+    for key in [k for k in fields if k.startswith(moved)]:
+        del fields[key]
+    fields.update({"m_bonusLevelRewardAmount": 100, "m_bonusLevelRewardV2Multiplier": 3})
     write_json(module_path, module, 2)
 
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the shop menu's object templates on the 1080 x 1920 reference layout of the other menus:
 assets/resources/UI/Menus/ShopMenu.json (the menu), UI/ShopTab.json (one tab button) and
-UI/ShopItemCell.json (one grid cell). The shop module's references into the menu are authored in
-KestTemplate.json under "Shop".
+UI/ShopItemCell.json (one grid cell). The menu's root carries its behaviour, a ShopMenuUI; the shop
+module's references into the menu are authored in KestTemplate.json under "Shop".
 
 Layout, top to bottom: close button, coin pill and the coins-for-an-ad button; the rank badge with
 its title and progress bar; the tab row; the panel with the scrolling grid (four columns); an open
@@ -106,8 +106,9 @@ def menu():
     ad_unlock = ad_button("AdUnlockButton", rect((0.5, 0), (0.5, 0), (290, 180), (320, 170), (0.5, 0)), "FREE", 56)
     content = node("Content", [stretch(), {"type": "CanvasGroup", "fields": {"alpha": 1}}],
                    [top, bottom, rank, panel, tabs, scroll, buy, ad_unlock, close, coins, coins_ad])
-    return {"type": "ObjectTemplate", "root": node("ShopMenu", [stretch(), {"type": "CanvasGroup", "fields": {"alpha": 1}}],
-                                                   [content])}
+    # ShopMenuUI: the menu's behaviour beside its element (shows and hides run the shop's opening and closing).
+    return {"type": "ObjectTemplate", "root": node("ShopMenu", [stretch(), {"type": "CanvasGroup", "fields": {"alpha": 1}},
+                                                                {"type": "ShopMenuUI"}], [content])}
 
 
 def shop_tab():

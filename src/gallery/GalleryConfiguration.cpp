@@ -1,4 +1,5 @@
 #include "gallery/GalleryConfiguration.h"
+#include "gallery/GalleryMenuUI.h"
 
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ResourceStore.h"
@@ -47,6 +48,9 @@ void GalleryConfiguration::RegisterFields(kest::FieldRegistry& registry) {
         .Field("HasBonusLevels", &GalleryConfiguration::HasBonusLevels);
 }
 
-void RegisterGalleryTypes(kest::ResourceStore& store) { GalleryConfiguration::RegisterFields(store.Registry()); }
+void RegisterGalleryTypes(kest::ResourceStore& store) {
+    GalleryConfiguration::RegisterFields(store.Registry());
+    GalleryMenuUI::RegisterFields(store.Registry());
+}
 
 }  // namespace KestTemplateNamespace

@@ -9,6 +9,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "shop/AccessoryMesh.h"
+#include "shop/ShopMenuUI.h"
 
 namespace KestTemplateNamespace {
 
@@ -108,6 +109,7 @@ void RegisterShopTypes(kest::ResourceStore& store) {
     CustomizationItem::RegisterFields(store.Registry());
     // The accessory models that scene-object items place are made of it.
     AccessoryMesh::RegisterFields(store.Registry());
+    ShopMenuUI::RegisterFields(store.Registry());
 }
 
 }  // namespace KestTemplateNamespace

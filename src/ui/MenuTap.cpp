@@ -6,6 +6,10 @@
 #include "runtime/ui/Button.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/UIEventSystem.h"
+#include "ui/BonusLevelRewardMenuUI.h"
+#include "ui/LevelCompletedMenuUI.h"
+#include "ui/LevelFailedMenuUI.h"
+#include "ui/MainMenuUI.h"
 #include "ui/UIModule.h"
 
 namespace KestTemplateNamespace {
@@ -14,11 +18,16 @@ bool FindMenuButtonTap(kest::Vec2& at) {
     const UIModule* ui = ModuleRegistry::UI.Get();
     const kest::UIEventSystem* events = kest::UIEventSystem::Current();
     if (!ui || !events) return false;
+    const auto* main = ui->MenuOf<MainMenuUI>(UIElementType::MainMenu);
+    const auto* failed = ui->MenuOf<LevelFailedMenuUI>(UIElementType::LevelFailedMenu);
+    const auto* completed = ui->MenuOf<LevelCompletedMenuUI>(UIElementType::LevelCompletedMenu);
+    const auto* bonus = ui->MenuOf<BonusLevelRewardMenuUI>(UIElementType::BonusLevelRewardMenu);
     // A bot declines the bonus menu's ad: its continue buttons lead on to the level-completed menu.
-    for (const kest::Ref<kest::Button>* ref :
-         {&ui->startLevelButton, &ui->levelFailedRestartButton, &ui->levelCompletedNextLevelButton,
-          &ui->bonusLevelRewardV1ContinueButton, &ui->bonusLevelRewardV2ContinueButton}) {
-        const kest::Button* button = ref->Get();
+    for (const kest::Button* button : {main ? main->startLevelButton.Get() : nullptr,
+                                       failed ? failed->levelFailedRestartButton.Get() : nullptr,
+                                       completed ? completed->levelCompletedNextLevelButton.Get() : nullptr,
+                                       bonus ? bonus->bonusLevelRewardV1ContinueButton.Get() : nullptr,
+                                       bonus ? bonus->bonusLevelRewardV2ContinueButton.Get() : nullptr}) {
         if (!button || !button->GetSceneObject().ActiveInHierarchy() || !button->IsInteractable()) continue;
         const kest::RectTransform* rect = kest::RectTransform::Of(button->GetSceneObject());
         if (!rect || !rect->HasLayout()) continue;

@@ -13,7 +13,7 @@ void MenuTitle::RegisterFields(kest::FieldRegistry& r) {
 
 void MenuTitle::Awake() {
     UIModule* ui = ModuleRegistry::UI.Get();
-    if (!ui || !ui->mainMenuTitle) {
+    if (!ui || !ui->HasMainMenuTitle()) {
         kest::Log::Warning("MenuTitle '" + title + "': the UI module has no main menu title to set");
         return;
     }

@@ -71,6 +71,7 @@ inline constexpr std::pair<std::string_view, UIElementType> UI_ELEMENT_TYPE_NAME
     {"TopCurrentLevelText", UIElementType::TopCurrentLevelText}};
 
 struct UIElementCanvas;
+class UIMenu;
 
 class UIElement {
 public:
@@ -102,6 +103,8 @@ public:
     std::string hideAnimation;
     // Set by registration; none for elements under no canvas and for the fade overlay.
     UIElementCanvas* canvasHolder = nullptr;
+    // Set by registration: the menu behaviour on the handler's object, or none.
+    kest::Ref<UIMenu> menu;
 
     UIElementType Type() const { return m_type; }
     kest::Component* NavigationHandler() const { return m_navigationHandler.Get(); }

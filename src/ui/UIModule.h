@@ -1,22 +1,26 @@
-// UIModule: the template's UI module, reached everywhere as KestTemplate::UI. It owns every menu,
+// UIModule: the template's UI module, reached everywhere as KestTemplate::UI. It registers every menu,
 // panel and HUD widget as a UIElement and is the only place that shows or hides them; it runs the
-// scene fade, turns menu taps into the level flow's four button callbacks, shows the coin counters and
-// the flying coins, the stage bar and the HUD labels, plays the celebration effect, and runs the two
-// panels a level flow may put after a won level: the bonus reward menu (a coin reward multiplied by a
-// rewarded ad, read off a swinging stick or fixed) and the next-unlock panel (one step towards the
-// shop's next free item, then its equip button). Both end in, or run beside, the level-completed menu.
+// scene fade, holds the level flow's four button callbacks, shows the coin counters and the flying
+// coins, the stage bar and the HUD labels, and plays the celebration effect.
+//
+// Each menu's behaviour is a UIMenu component beside its element (ui/MainMenuUI, LevelCompletedMenuUI,
+// LevelFailedMenuUI, DialogUI, TopBarButtonUI, BonusLevelRewardMenuUI, NextUnlockPanelUI,
+// shop/ShopMenuUI, gallery/GalleryMenuUI): Show and Hide run the menu's OnShown/OnHidden, and the
+// module's menu settings (the level-end variants, the dialog, the bonus reward, the next unlock) are
+// kept here and handed to the menu. A game adds a menu of its own by name (a UIMenu with `menuName`,
+// see UIMenu.h) and shows, hides and asks it by that name; UIElementType stays the template's list.
 //
 // Lifetime: the module sits in the template root's tree and lives for the whole run; the scene-bound
 // level flow (GameManager) sets the callbacks and menu variants again after every scene load.
 // Order at creation (Awake): elements are registered (everything under a canvas ends hidden), the coin
-// pool is built, then the buttons are wired and the bonus menu's variant and caption are applied. Transitions, delayed shows and the coin flights run in
-// real time, so they keep going while the game time scale is 0. Main thread only.
+// pool is built, then each listed menu is wired (UIMenu::Wire, in list order). Transitions, delayed
+// shows and the coin flights run in real time, so they keep going while the game time scale is 0.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,26 +33,22 @@
 #include "runtime/core/Routine.h"
 #include "ui/IAnimationJob.h"
 #include "ui/UIElement.h"
-
-#include "base/ParticlesHolder.h"
-#include "base/PointerEventListener.h"
-#include "runtime/anim/Animator.h"
-#include "runtime/assets/ObjectTemplate.h"
-#include "runtime/render/Camera.h"
-#include "runtime/render/Texture.h"
-#include "runtime/ui/Button.h"
-#include "runtime/ui/Canvas.h"
-#include "runtime/ui/Image.h"
-#include "runtime/ui/RectTransform.h"
-#include "runtime/ui/Text.h"
+#include "ui/UIMenu.h"
 
 namespace kest {
+class Camera;
 class FieldRegistry;
-}
+class Image;
+class ObjectTemplate;
+class RectTransform;
+class Sprite;
+class Text;
+}  // namespace kest
+
+class ParticlesHolder;
 
 namespace KestTemplateNamespace {
 
-class CustomizationItem;
 class SpawnedCoin;
 
 class UIModule : public kest::Component {
@@ -64,10 +64,12 @@ public:
     enum class LevelFailedMenu : int32_t { RestartOnly = 0, AllowSkip = 1 };
     enum class BonusLevelRewardMenu : int32_t { RotatingStick = 0, PredefinedMultiplier = 1 };
 
-    // Shows or hides a UI element when it fires; never cancelled, always valid.
+    // Shows or hides a UI element (by type, or a game's menu by name) when it fires; never cancelled,
+    // always valid.
     class UIElementSetVisibilityJob : public IAnimationJob {
     public:
         UIElementType type = UIElementType::TotalCoinsText;
+        std::string menuName;  // a game's menu; empty for a typed element
         bool shouldShow = true;
         float duration = 0;
         float autoHideInSeconds = 0;
@@ -90,9 +92,9 @@ public:
 
         bool Execute(float deltaTime) override;
         bool CheckAnimatedObject(const kest::Object* animatedObject) const override {
-            return animatedObject && target.Get() == animatedObject;
+            return animatedObject && target.GetObject() == animatedObject;
         }
-        bool IsValid() const override { return target && particles; }
+        bool IsValid() const override { return target.GetObject() && particles.GetObject(); }
         void Clear() override {
             target.Reset();
             particles.Reset();
@@ -103,25 +105,7 @@ public:
     UIElement fadeOverlay;
     std::vector<UIElement> uiElements;
 
-    // ---- authored: menus ----------------------------------------------------------------------
-    kest::Ref<kest::Button> topRestartLevelButton, topSkipLevelButton;
-    kest::Ref<kest::RectTransform> settingsPanel;
-    bool settingsPanelVisible = false;
-    kest::Ref<kest::Button> startLevelButton, galleryButton, shopButton, settingsButton;
-    kest::Ref<kest::Button> settingsVibrationButton, settingsSoundButton;
-    kest::Ref<kest::Image> settingsVibrationImage, settingsSoundImage;  // found at creation
-    // Optional: the music switch beside the sound switch (the audio module's "MusicEnabled").
-    kest::Ref<kest::Button> settingsMusicButton;
-    kest::Ref<kest::Image> settingsMusicImage;  // found at creation
-    // Optional: the main menu's title label; a game scene names its own title with a MenuTitle.
-    kest::Ref<kest::Text> mainMenuTitle;
-    kest::Ref<kest::Animator> levelFailedRestartOnlyModeAnim, levelFailedAllowSkipModeAnim;
-    kest::Ref<kest::Button> levelFailedRestartButton, levelFailedRestartButtonRewarded, levelFailedContinueButton;
-    kest::Ref<kest::Image> levelFailedCountdown, levelFailedCountdownOutline;
-    kest::Ref<kest::Button> levelCompletedRestartButton, levelCompletedNextLevelButton;
-    kest::Ref<kest::Text> levelCompletedText;
-    kest::Ref<kest::Text> dialogLabel;
-    kest::Ref<kest::Button> dialogNoButton, dialogYesButton;
+    // ---- authored: celebration ----------------------------------------------------------------
     kest::Ref<ParticlesHolder> celebrationParticles;
     kest::Ref<kest::SceneObject> celebrationParticlesRoot;
 
@@ -144,33 +128,6 @@ public:
     // the completed menu, both failed variants); optional, written together by LevelEndDetailLabel.
     std::vector<kest::Ref<kest::Text>> levelEndDetailTexts;
 
-    // ---- authored: bonus reward menu ---------------------------------------------------------
-    // Roots of the RotatingStick and PredefinedMultiplier variants; both required.
-    kest::Ref<kest::SceneObject> bonusLevelRewardV1, bonusLevelRewardV2;
-    kest::Ref<kest::Text> bonusLevelRewardV1Amount, bonusLevelRewardV2Amount;
-    kest::Ref<kest::Text> bonusLevelRewardV2ClaimText;  // required
-    // The stick variant's ad button reacts on pointer down (the stick stops under the finger), so it
-    // is a pointer listener; the button on the same object only carries the interactable state.
-    kest::Ref<PointerEventListener> bonusLevelRewardV1AdButton;
-    kest::Ref<kest::Button> bonusLevelRewardV1AdDummyButton;  // found at creation
-    kest::Ref<kest::Button> bonusLevelRewardV2AdButton;
-    kest::Ref<kest::Button> bonusLevelRewardV1ContinueButton, bonusLevelRewardV2ContinueButton;
-    kest::Ref<kest::Animator> bonusLevelRewardBarStick;  // required; disabling it freezes the stick
-    // Angle bounds in degrees, ascending: the stick inside the first pays most (see RotatingStickMultiplier).
-    std::vector<float> bonusLevelRewardBarStickAngles;
-    // The menu has been answered (reward given or continued) since it was last shown.
-    bool bonusLevelRewardGiven = false;
-
-    // ---- authored: next-unlock panel ----------------------------------------------------------
-    kest::Ref<kest::Image> nextUnlockIcon;
-    kest::Ref<kest::Image> nextUnlockProgress;  // its fill amount is the bar
-    kest::Ref<kest::Text> nextUnlockProgressText;
-    kest::Ref<kest::Animator> nextUnlockUnlockedAnim;
-    kest::Ref<kest::SceneObject> nextUnlockLockIcon;
-    kest::Ref<kest::Button> nextUnlockEquipButton;
-    // The item the panel shows, or none.
-    kest::Ref<CustomizationItem> nextUnlock;
-
     // ---- the level flow's answers to taps ----------------------------------------------------
     ButtonClickDelegate StartLevelButtonClicked;
     ButtonClickDelegate RestartLevelButtonClicked;
@@ -188,12 +145,44 @@ public:
     void Show(UIElementType target, float duration, float delay = 0, float autoHideInSeconds = 0);
     void Hide(UIElementType target, float duration, float delay = 0);
     bool IsVisible(UIElementType target) const;
+    // Hides the group's types in group order; HideAllMenus then hides the games' named menus, in the
+    // order they registered.
     void HideAllHUDElements(float duration);
     void HideAllTutorials(float duration);
     void HideAllMenus(float duration);
     void HideAllUIElements(float duration);
     // The registered element of a type, or null.
     UIElement* Find(UIElementType target) const;
+
+    // ---- a game's own menus, by name ----------------------------------------------------------
+    // A name is a game menu's `menuName` or a UIElementType's name ("MainMenu"); an unknown name does
+    // nothing (IsVisible answers false), as an unregistered type does.
+    void Show(std::string_view menuName, float duration, float delay = 0, float autoHideInSeconds = 0);
+    void Hide(std::string_view menuName, float duration, float delay = 0);
+    bool IsVisible(std::string_view menuName) const;
+    // Joins a named menu (UIMenu::Awake calls it): builds its element, hides it and wires it. Refused,
+    // with an error that names the menu, when the name is empty or taken (by another menu or a
+    // UIElementType) or when no canvas lies above it.
+    bool RegisterMenu(UIMenu& menu);
+    void UnregisterMenu(UIMenu& menu);
+    // The named menu's element, or null.
+    UIElement* FindMenuElement(std::string_view menuName) const;
+
+    // The behaviour of a registered type's menu, or null.
+    UIMenu* MenuOf(UIElementType target) const;
+    template <typename M>
+    M* MenuOf(UIElementType target) const {
+        return dynamic_cast<M*>(MenuOf(target));
+    }
+    // The first registered menu of class M (the element list's, then the named ones), or null.
+    template <typename M>
+    M* FindMenu() const {
+        for (const UIElement& e : uiElements)
+            if (M* m = dynamic_cast<M*>(e.menu.Get())) return m;
+        for (const auto& named : namedMenus)
+            if (M* m = dynamic_cast<M*>(named->element.menu.Get())) return m;
+        return nullptr;
+    }
 
     void FadeOut(float duration) { fadeOverlay.Show(duration); }
     void FadeIn(float duration) { fadeOverlay.Hide(duration); }
@@ -204,7 +193,7 @@ public:
     kest::Routine FadeToSceneRoutine(int sceneBuildIndex, float duration);
     kest::Routine FadeToSceneRoutine(std::string sceneName, float duration);
 
-    // ---- menus --------------------------------------------------------------------------------
+    // ---- menus (kept here, handed to each menu's behaviour) ------------------------------------
     LevelCompleteMenu LevelCompleteMenuType() const { return m_levelCompleteMenuType; }
     void SetLevelCompleteMenuType(LevelCompleteMenu value);
     LevelFailedMenu LevelFailedMenuType() const { return m_levelFailedMenuType; }
@@ -216,6 +205,11 @@ public:
     void PlayCelebrationParticles();
     void ClearCelebrationParticles();
 
+    // The main menu's title label (a game scene names its own with a MenuTitle).
+    bool HasMainMenuTitle() const;
+    std::string_view MainMenuTitle() const;
+    void SetMainMenuTitle(std::string_view value);
+
     // ---- bonus reward menu (shown with Show(BonusLevelRewardMenu, ...)) ------------------------
     int32_t BonusLevelRewardAmount() const { return m_bonusLevelRewardAmount; }
     // Also writes both amount labels.
@@ -226,11 +220,6 @@ public:
     BonusLevelRewardMenu BonusLevelRewardMenuType() const { return m_bonusLevelRewardMenuType; }
     // Also activates the chosen variant's root and deactivates the other's.
     void SetBonusLevelRewardMenuType(BonusLevelRewardMenu value);
-    // The stick's angle about the axis facing the viewer, in degrees, brought into -180..180.
-    static float NormalizeStickAngle(float degrees);
-    // The multiplier for a stick at `angleDegrees` over ascending `bounds`: N + 2 - k, where k counts
-    // the leading bounds below |angle| (a bound equal to it counts as inside). Never below 2.
-    static int RotatingStickMultiplier(std::span<const float> bounds, float angleDegrees);
 
     // ---- next-unlock panel --------------------------------------------------------------------
     // Starts the next-unlock sequence unless one is running. A total of 0 or below lets the shop fill
@@ -261,8 +250,6 @@ public:
     // The first present level-end detail label's text; setting writes every one of them.
     std::string_view LevelEndDetailLabel() const;
     void SetLevelEndDetailLabel(std::string_view value);
-    std::string_view MainMenuTitle() const;
-    void SetMainMenuTitle(std::string_view value);
     float SwipeTutorialYPosition() const { return TutorialYPosition(UIElementType::SwipeTutorial); }
     void SetSwipeTutorialYPosition(float y) { SetTutorialYPosition(UIElementType::SwipeTutorial, y); }
     float TapToDoStuffTutorialYPosition() const { return TutorialYPosition(UIElementType::TapToDoStuffTutorial); }
@@ -274,56 +261,24 @@ public:
     static void RegisterFields(kest::FieldRegistry& r);
 
 private:
+    friend class MainMenuUI;  // records ShopPrecedingSceneIndex on the way into a shop scene
+
+    struct NamedMenu {
+        std::string name;
+        UIElement element;
+    };
+
     void RegisterElements();
+    void WireMenus();
     void BuildCoinPool();
-    void WireButtons();
-    void RunShowHook(UIElementType target);
-    void RunHideHook(UIElementType target);
-    void SendOpenMenuEvent(const char* menu);
+    // Joins `element` to the holder of its root canvas (made on first use); false when there is none.
+    bool JoinRootCanvas(UIElement& element);
+    void ShowElement(UIElement& element, float duration);
+    bool HideElement(UIElement& element, float duration);
+    NamedMenu* FindNamed(std::string_view menuName) const;
+    void StartVisibilityJob(UIElementType type, std::string_view menuName, bool show, float duration,
+                            float delay, float autoHideInSeconds);
 
-    // Button handlers.
-    void OnStartLevelButtonClicked();
-    void OnLevelFailedRestartButtonClicked();
-    void OnLevelFailedRewardedRestartButtonClicked();
-    void OnLevelFailedContinueButtonClicked();
-    void OnTopRestartButtonClicked();
-    void OnTopSkipButtonClicked();
-    void OnLevelCompletedRestartButtonClicked();
-    void OnLevelCompletedNextButtonClicked();
-    void OnSettingsButtonClicked();
-    void OnVibrationButtonClicked();
-    void OnSoundButtonClicked();
-    void OnMusicButtonClicked();
-    void OnGalleryButtonClicked();
-    void OnShopButtonClicked();
-    void OnDialogButtonClicked(bool yesButtonClicked);
-    void RefreshSettingsImages();
-
-    void OnMainMenuShown();
-    void OnLevelCompletedMenuShown();
-    void OnLevelFailedMenuShown();
-    void StopLevelFailedCountdown();
-    void OnBonusLevelRewardMenuShown();
-
-    // Bonus reward menu and next-unlock panel.
-    void WireBonusPanels();
-    void StopNextUnlockAnimation();
-    void OnBonusV1AdButtonPointerDown();
-    void OnBonusV2AdButtonClicked();
-    void OnBonusV1Reward();
-    void OnBonusV2Reward();
-    // Shows a rewarded ad; its reward runs `onReward` on this module if the module still exists.
-    void ShowBonusRewardedAd(void (UIModule::*onReward)(), const char* identifier);
-    void GiveBonusReward(int64_t product, const kest::Ref<kest::Text>& amountLabel);
-    void OnBonusContinueButtonClicked(bool v1);
-    void OnNextUnlockEquipButtonClicked();
-    kest::Routine EnableBonusLevelRewardContinueButtonsRoutine();
-    kest::Routine ShowNextUnlockRoutine(int unlockProgressCurrent, int unlockProgressTotal);
-    void WriteNextUnlockProgress(float fill);
-
-    kest::Routine ReEnableTopButtonsRoutine();
-    kest::Routine ContinueToNextLevelRoutine();
-    kest::Routine LevelFailedAdvancedAnimationRoutine();
     kest::Routine UpdateHUDStageTextsRoutine(int currentStage);
     // Scene fade after the target scene has been requested.
     kest::Routine FadeToSceneRoutineInternal(int sceneBuildIndex, std::string sceneName, float duration);
@@ -335,17 +290,14 @@ private:
 
     std::unordered_map<UIElementType, UIElement*, UIElement::Comparer, UIElement::Comparer> uiElementsDictionary;
     std::vector<std::unique_ptr<UIElementCanvas>> canvases;
+    std::vector<std::unique_ptr<NamedMenu>> namedMenus;  // in the order they registered
 
     LevelCompleteMenu m_levelCompleteMenuType = LevelCompleteMenu::DirectFadeOut;
     LevelFailedMenu m_levelFailedMenuType = LevelFailedMenu::RestartOnly;
     BonusLevelRewardMenu m_bonusLevelRewardMenuType = BonusLevelRewardMenu::RotatingStick;
     int32_t m_bonusLevelRewardAmount = 100;
     int32_t m_bonusLevelRewardV2Multiplier = 3;
-    kest::RoutineHandle nextUnlockRoutine;  // the running ShowNextUnlockRoutine
-    kest::RoutineHandle bonusContinueLockRoutine;
     int shopPrecedingSceneIndex = 0;
-    std::function<void()> dialogNoButtonAction, dialogYesButtonAction;
-    kest::RoutineHandle levelFailedAdvancedRoutine;
 
     int64_t displayedTotalCoins = -1;
     std::vector<kest::Ref<SpawnedCoin>> activeSpawnedCoins;

@@ -63,12 +63,8 @@ void UIModule::SetTapToDoStuffTutorialLabel(std::string_view value) { SetLabel(t
 std::string_view UIModule::TopCurrentLevelLabel() const { return LabelOf(topCurrentLevelText); }
 void UIModule::SetTopCurrentLevelLabel(std::string_view value) { SetLabel(topCurrentLevelText, value); }
 std::string_view UIModule::CalloutLabel() const { return LabelOf(calloutText); }
-void UIModule::SetCalloutLabel(std::string_view value) { SetLabel(calloutText, value); }
-std::string_view UIModule::MainMenuTitle() const {
-    return LabelOf(mainMenuTitle);
-}
-void UIModule::SetMainMenuTitle(std::string_view value) {
-    SetLabel(mainMenuTitle, value);
+void UIModule::SetCalloutLabel(std::string_view value) {
+    SetLabel(calloutText, value);
 }
 
 std::string_view UIModule::LevelEndDetailLabel() const {

@@ -1,13 +1,26 @@
 #include "ui/UITypes.h"
 
+#include "base/ParticlesHolder.h"
+#include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
+#include "runtime/render/Texture.h"
+#include "runtime/ui/Image.h"
+#include "runtime/ui/RectTransform.h"
+#include "runtime/ui/Text.h"
+#include "ui/BonusLevelRewardMenuUI.h"
 #include "ui/CurrencyIconHolder.h"
+#include "ui/DialogUI.h"
 #include "ui/FPSDisplay.h"
+#include "ui/LevelCompletedMenuUI.h"
+#include "ui/LevelFailedMenuUI.h"
+#include "ui/MainMenuUI.h"
 #include "ui/MenuTitle.h"
+#include "ui/NextUnlockPanelUI.h"
 #include "ui/NotchCompensator.h"
 #include "ui/ProgressBar.h"
 #include "ui/SettingsSwitch.h"
 #include "ui/SpawnedCoin.h"
+#include "ui/TopBarButtonUI.h"
 #include "ui/UIModule.h"
 
 using namespace KestTemplateNamespace;
@@ -20,6 +33,14 @@ void RegisterUITypes(kest::ResourceStore& store) {
         .Field("endColor", &ColorRange::endColor);
     UIElement::RegisterFields(r);
     UIModule::RegisterFields(r);
+    UIMenu::RegisterFields(r);
+    MainMenuUI::RegisterFields(r);
+    TopBarButtonUI::RegisterFields(r);
+    LevelCompletedMenuUI::RegisterFields(r);
+    LevelFailedMenuUI::RegisterFields(r);
+    DialogUI::RegisterFields(r);
+    BonusLevelRewardMenuUI::RegisterFields(r);
+    NextUnlockPanelUI::RegisterFields(r);
     SpawnedCoin::RegisterFields(r);
     CurrencyIconHolder::RegisterFields(r);
     FPSDisplay::RegisterFields(r);
@@ -35,30 +56,6 @@ void UIModule::RegisterFields(kest::FieldRegistry& r) {
     r.AddComponentType<UIModule>("UIModule")
         .Field("fadeOverlay", &UIModule::fadeOverlay)
         .Field("uiElements", &UIModule::uiElements)
-        .Field("topRestartLevelButton", &UIModule::topRestartLevelButton)
-        .Field("topSkipLevelButton", &UIModule::topSkipLevelButton)
-        .Field("settingsPanel", &UIModule::settingsPanel)
-        .Field("startLevelButton", &UIModule::startLevelButton)
-        .Field("galleryButton", &UIModule::galleryButton)
-        .Field("shopButton", &UIModule::shopButton)
-        .Field("settingsButton", &UIModule::settingsButton)
-        .Field("settingsVibrationButton", &UIModule::settingsVibrationButton)
-        .Field("settingsSoundButton", &UIModule::settingsSoundButton)
-        .Field("settingsMusicButton", &UIModule::settingsMusicButton)
-        .Field("mainMenuTitle", &UIModule::mainMenuTitle)
-        .Field("levelFailedRestartOnlyModeAnim", &UIModule::levelFailedRestartOnlyModeAnim)
-        .Field("levelFailedAllowSkipModeAnim", &UIModule::levelFailedAllowSkipModeAnim)
-        .Field("levelFailedRestartButton", &UIModule::levelFailedRestartButton)
-        .Field("levelFailedRestartButtonRewarded", &UIModule::levelFailedRestartButtonRewarded)
-        .Field("levelFailedContinueButton", &UIModule::levelFailedContinueButton)
-        .Field("levelFailedCountdown", &UIModule::levelFailedCountdown)
-        .Field("levelFailedCountdownOutline", &UIModule::levelFailedCountdownOutline)
-        .Field("levelCompletedRestartButton", &UIModule::levelCompletedRestartButton)
-        .Field("levelCompletedNextLevelButton", &UIModule::levelCompletedNextLevelButton)
-        .Field("levelCompletedText", &UIModule::levelCompletedText)
-        .Field("dialogLabel", &UIModule::dialogLabel)
-        .Field("dialogNoButton", &UIModule::dialogNoButton)
-        .Field("dialogYesButton", &UIModule::dialogYesButton)
         .Field("celebrationParticles", &UIModule::celebrationParticles)
         .Field("celebrationParticlesRoot", &UIModule::celebrationParticlesRoot)
         .Field("totalCoinsText", &UIModule::totalCoinsText)
@@ -78,25 +75,8 @@ void UIModule::RegisterFields(kest::FieldRegistry& r) {
         .Field("tapToDoStuffTutorialText", &UIModule::tapToDoStuffTutorialText)
         .Field("calloutText", &UIModule::calloutText)
         .Field("levelEndDetailTexts", &UIModule::levelEndDetailTexts)
-        .Field("bonusLevelRewardV1", &UIModule::bonusLevelRewardV1)
-        .Field("bonusLevelRewardV2", &UIModule::bonusLevelRewardV2)
-        .Field("bonusLevelRewardV1Amount", &UIModule::bonusLevelRewardV1Amount)
-        .Field("bonusLevelRewardV2Amount", &UIModule::bonusLevelRewardV2Amount)
-        .Field("bonusLevelRewardV2ClaimText", &UIModule::bonusLevelRewardV2ClaimText)
-        .Field("bonusLevelRewardV1AdButton", &UIModule::bonusLevelRewardV1AdButton)
-        .Field("bonusLevelRewardV2AdButton", &UIModule::bonusLevelRewardV2AdButton)
-        .Field("bonusLevelRewardV1ContinueButton", &UIModule::bonusLevelRewardV1ContinueButton)
-        .Field("bonusLevelRewardV2ContinueButton", &UIModule::bonusLevelRewardV2ContinueButton)
-        .Field("bonusLevelRewardBarStick", &UIModule::bonusLevelRewardBarStick)
-        .Field("bonusLevelRewardBarStickAngles", &UIModule::bonusLevelRewardBarStickAngles)
         .Field("m_bonusLevelRewardAmount", &UIModule::m_bonusLevelRewardAmount)
-        .Field("m_bonusLevelRewardV2Multiplier", &UIModule::m_bonusLevelRewardV2Multiplier)
-        .Field("nextUnlockIcon", &UIModule::nextUnlockIcon)
-        .Field("nextUnlockProgress", &UIModule::nextUnlockProgress)
-        .Field("nextUnlockProgressText", &UIModule::nextUnlockProgressText)
-        .Field("nextUnlockUnlockedAnim", &UIModule::nextUnlockUnlockedAnim)
-        .Field("nextUnlockLockIcon", &UIModule::nextUnlockLockIcon)
-        .Field("nextUnlockEquipButton", &UIModule::nextUnlockEquipButton);
+        .Field("m_bonusLevelRewardV2Multiplier", &UIModule::m_bonusLevelRewardV2Multiplier);
 }
 
 }  // namespace KestTemplateNamespace

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "games/paint/Level.h"
 #include "games/paint/ThrowTutorial.h"
@@ -18,6 +19,7 @@
 #include "ui/UIModule.h"
 
 using namespace kest;
+using kest::test::Menu;
 using KestTemplateNamespace::UIElementType;
 using KestTemplateNamespace::UIModule;
 
@@ -26,7 +28,9 @@ namespace {
 void StartLevel(Engine& rt) {
     GameManager::Instance()->levelFlow = LevelFlowMode::Plain;
     rt.Step();
-    test::TapCentre(rt, KestTemplate::UI->startLevelButton->GetRectTransform(), 0);
+    test::TapCentre(
+        rt, Menu<KestTemplateNamespace::MainMenuUI>(*KestTemplate::UI).startLevelButton->GetRectTransform(),
+        0);
 }
 
 // A pull straight down the screen from its middle, a fifth of its height, and the release.

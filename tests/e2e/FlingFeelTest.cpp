@@ -3,6 +3,7 @@
 // growing at the longest pull (the thrower's limit), all through the real input area.
 #include <gtest/gtest.h>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "games/paint/Level.h"
 #include "games/paint/Thrower.h"
@@ -13,6 +14,7 @@
 #include "ui/UIModule.h"
 
 using namespace kest;
+using kest::test::Menu;
 
 namespace {
 
@@ -28,7 +30,9 @@ Fling PullDown(float share) {
     test::BootWholeGame(rt);
     GameManager::Instance()->levelFlow = LevelFlowMode::Plain;
     rt.Step();
-    test::TapCentre(rt, KestTemplate::UI->startLevelButton->GetRectTransform(), 30);
+    test::TapCentre(
+        rt, Menu<KestTemplateNamespace::MainMenuUI>(*KestTemplate::UI).startLevelButton->GetRectTransform(),
+        30);
     Level* level = Level::instance.Get();
     if (!level || !level->player || !level->ai) return {};
     // The computer's blob waits across the floor in the throw's way: out of the picture.

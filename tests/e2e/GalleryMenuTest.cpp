@@ -6,6 +6,7 @@
 // without a configuration goes back to the main menu.
 #include <gtest/gtest.h>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "gallery/GalleryItem.h"
 #include "gallery/GalleryModule.h"
@@ -29,6 +30,7 @@
 #include "ui/UITypes.h"
 
 using namespace kest;
+using kest::test::Menu;
 using namespace KestTemplateNamespace;
 
 namespace {
@@ -64,7 +66,7 @@ protected:
 TEST_F(GalleryMenuRewardsTest, OpensWithScoresAndLocksAndPlaysTheChosenLevel) {
     gallery().SubmitScore("level-1", 85);
     gallery().SubmitScore("level-2", 100);
-    Tap(*ui().galleryButton);
+    Tap(*Menu<MainMenuUI>(ui()).galleryButton);
     ASSERT_TRUE(ui().IsVisible(UIElementType::GalleryMenu));
     EXPECT_FALSE(ui().IsVisible(UIElementType::MainMenu));
 
@@ -105,7 +107,7 @@ TEST_F(GalleryMenuRewardsTest, OpensWithScoresAndLocksAndPlaysTheChosenLevel) {
 TEST_F(GalleryMenuTest, ThePlainFlowsPlayButtonDoesNothingForAnUnlockedLevel) {
     EXPECT_FALSE(gallery().OnGalleryPlayButtonClicked) << "the plain flow installs no play hook";
     gallery().SubmitScore("level-1", 85);
-    Tap(*ui().galleryButton);
+    Tap(*Menu<MainMenuUI>(ui()).galleryButton);
     Tap(*gallery().Item(1));
     const Ref<GameManager> before(GameManager::Instance());
     LogCapture log;
@@ -126,7 +128,7 @@ TEST_F(GalleryMenuTest, APlayHookAnsweringFalseIsRefused) {
         EXPECT_EQ(level.ID, "level-1");
         return false;
     };
-    Tap(*ui().galleryButton);
+    Tap(*Menu<MainMenuUI>(ui()).galleryButton);
     LogCapture log;
     Tap(*gallery().playButton);
     gallery().OnGalleryPlayButtonClicked = nullptr;
@@ -158,7 +160,7 @@ TEST_F(GalleryMenuTest, CellsAndTheFrameTakeTheFirstPicturesProportions) {
     const auto config = GalleryConfiguration::CreateFrom(ids, icons);
     gallery().SetConfiguration(config.get());
     ASSERT_FLOAT_EQ(gallery().ItemAspectRatio(), 1.5f);
-    Tap(*ui().galleryButton);
+    Tap(*Menu<MainMenuUI>(ui()).galleryButton);
     ASSERT_TRUE(ui().IsVisible(UIElementType::GalleryMenu));
     const Vec2 cell(gallery().itemWidth, gallery().itemWidth * 1.5f);
     EXPECT_EQ(gallery().itemsHolder->cellSize, cell);
@@ -167,7 +169,7 @@ TEST_F(GalleryMenuTest, CellsAndTheFrameTakeTheFirstPicturesProportions) {
 }
 
 TEST_F(GalleryMenuTest, CellsAreBuiltOnceAndRefreshedByANewScore) {
-    Tap(*ui().galleryButton);
+    Tap(*Menu<MainMenuUI>(ui()).galleryButton);
     ASSERT_NE(gallery().Item(0), nullptr);
     const Ref<GalleryItem> first(gallery().Item(0));
     EXPECT_EQ(CellText(0), "Score: 0%");
@@ -180,7 +182,7 @@ TEST_F(GalleryMenuTest, CellsAreBuiltOnceAndRefreshedByANewScore) {
     EXPECT_EQ(CellText(1), "Score: 0%");
     EXPECT_FALSE(Locked(1));
 
-    Tap(*ui().galleryButton);
+    Tap(*Menu<MainMenuUI>(ui()).galleryButton);
     ASSERT_TRUE(ui().IsVisible(UIElementType::GalleryMenu));
     EXPECT_EQ(gallery().Item(0), first.Get());  // the same cell, not a new copy
     EXPECT_EQ(CellText(0), "Score: 70%");
@@ -189,7 +191,7 @@ TEST_F(GalleryMenuTest, CellsAreBuiltOnceAndRefreshedByANewScore) {
 // Every cell names its level from 1, and only the configuration's bonus levels (the tenth of each
 // group of ten) carry the bonus mark.
 TEST_F(GalleryMenuTest, CellsShowTheirNumberAndMarkTheBonusLevel) {
-    Tap(*ui().galleryButton);
+    Tap(*Menu<MainMenuUI>(ui()).galleryButton);
     ASSERT_TRUE(ui().IsVisible(UIElementType::GalleryMenu));
     for (int i = 0; i < 10; ++i) {
         const GalleryItem* cell = gallery().Item(i);

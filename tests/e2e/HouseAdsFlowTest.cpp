@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "games/paint/GameTypes.h"
 #include "root/GameManager.h"
@@ -25,6 +26,7 @@
 #include "ui/UIModule.h"
 
 using namespace kest;
+using kest::test::Menu;
 using namespace KestTemplateNamespace;
 
 namespace {
@@ -41,7 +43,7 @@ protected:
     // Starts the level from the main menu and loses it with the countdown menu.
     void LoseALevel() {
         UIModule& ui = *KestTemplate::UI;
-        Tap(*ui.startLevelButton);
+        Tap(*Menu<MainMenuUI>(ui).startLevelButton);
         ASSERT_TRUE(GameManager::Instance()->IsGamePlaying());
         ui.SetLevelFailedMenuType(UIModule::LevelFailedMenu::AllowSkip);
         GameManager::Instance()->FailLevel(0);
@@ -67,7 +69,7 @@ TEST_F(HouseAdsFlowTest, AWatchedRewardedRetryRestartsTheLostLevel) {
     const Ref<GameManager> lost(GameManager::Instance());
     EXPECT_TRUE(Logged("LEVEL_1_FAILED"));
 
-    Tap(*ui.levelFailedRestartButtonRewarded);
+    Tap(*Menu<LevelFailedMenuUI>(ui).levelFailedRestartButtonRewarded);
     ASSERT_NE(House().Card(), nullptr) << "the retry asks the house provider for its card";
     rt.RunFrames(30);
     EXPECT_FALSE(House().Card()->CountdownOver());
@@ -87,14 +89,15 @@ TEST_F(HouseAdsFlowTest, ARewardedRetryClosedEarlyRestartsNothing) {
     LoseALevel();
     UIModule& ui = *KestTemplate::UI;
     const Ref<GameManager> lost(GameManager::Instance());
-    Tap(*ui.levelFailedRestartButtonRewarded);
+    Tap(*Menu<LevelFailedMenuUI>(ui).levelFailedRestartButtonRewarded);
     ASSERT_NE(House().Card(), nullptr);
     Tap(*House().Card()->skipButton, 60);
     EXPECT_EQ(House().Card(), nullptr);
     EXPECT_TRUE(lost);
     EXPECT_TRUE(ui.IsVisible(UIElementType::LevelFailedMenu));
     EXPECT_FALSE(KestTemplate::Ads->IsSkippingNextInterstitialAd());
-    EXPECT_TRUE(ui.levelFailedContinueButton->interactable) << "the player can still continue";
+    EXPECT_TRUE(Menu<LevelFailedMenuUI>(ui).levelFailedContinueButton->interactable)
+        << "the player can still continue";
 }
 
 }  // namespace
@@ -114,11 +117,11 @@ TEST(HouseAdsBanner, TheMainMenusTopBarMovesBelowTheTopBanner) {
     UIEventSystem::Current()->UpdateLayout();
     const float bannerBottom = static_cast<float>(rt.screen.height) - KestTemplate::Ads->BannerAdHeightInPixels();
     const Rect coins = ui.mainMenuCoinsText->GetRectTransform().ScreenRect();
-    const Rect settings = ui.settingsButton->GetRectTransform().ScreenRect();
+    const Rect settings = Menu<MainMenuUI>(ui).settingsButton->GetRectTransform().ScreenRect();
     EXPECT_LE(coins.y + coins.height, bannerBottom);
     EXPECT_LE(settings.y + settings.height, bannerBottom);
     EXPECT_GT(coins.y + coins.height, bannerBottom - 0.2f * rt.screen.height) << "just below it, not far down";
-    const Rect shop = ui.shopButton->GetRectTransform().ScreenRect();
+    const Rect shop = Menu<MainMenuUI>(ui).shopButton->GetRectTransform().ScreenRect();
     EXPECT_LT(shop.y, 0.1f * rt.screen.height) << "the bottom row stays at the bottom";
 }
 

@@ -5,6 +5,7 @@
 // them, and a game scene's own title on the shared menu.
 #include <gtest/gtest.h>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "root/GameManager.h"
 #include "root/KestTemplate.h"
@@ -17,6 +18,7 @@
 #include "ui/UIModule.h"
 
 using namespace kest;
+using kest::test::Menu;
 using namespace KestTemplateNamespace;
 
 namespace {
@@ -55,7 +57,7 @@ TEST_F(LevelAudioTest, MusicFollowsTheMenusAndTheLevelAndTheWinPlaysOnce) {
     EXPECT_EQ(audio.CurrentMusic(), audio.menuMusic.Get());
     ASSERT_NE(audio.MusicVoice(), nullptr);
 
-    test::TapCentre(rt, ui.startLevelButton->GetRectTransform(), 0);
+    test::TapCentre(rt, Menu<MainMenuUI>(ui).startLevelButton->GetRectTransform(), 0);
     ASSERT_TRUE(GameManager::Instance()->IsGamePlaying());
     EXPECT_EQ(audio.CurrentMusic(), audio.playMusic.Get());
     rt.RunFrames(60);
@@ -77,18 +79,18 @@ TEST_F(LevelAudioTest, MusicFollowsTheMenusAndTheLevelAndTheWinPlaysOnce) {
 TEST_F(LevelAudioTest, TheMusicSwitchIsSavedApartFromSound) {
     AudioModule& audio = *KestTemplate::Audio;
     UIModule& ui = *KestTemplate::UI;
-    ASSERT_TRUE(ui.settingsMusicButton && ui.settingsButton);
-    test::TapCentre(rt, ui.settingsButton->GetRectTransform(), 20);  // the panel opens
-    test::TapCentre(rt, ui.settingsMusicButton->GetRectTransform(), 2);
+    ASSERT_TRUE(Menu<MainMenuUI>(ui).settingsMusicButton && Menu<MainMenuUI>(ui).settingsButton);
+    test::TapCentre(rt, Menu<MainMenuUI>(ui).settingsButton->GetRectTransform(), 20);  // the panel opens
+    test::TapCentre(rt, Menu<MainMenuUI>(ui).settingsMusicButton->GetRectTransform(), 2);
     EXPECT_FALSE(audio.MusicEnabled());
     EXPECT_TRUE(audio.AudioEnabled());
     EXPECT_EQ(audio.MusicVoice(), nullptr);
-    EXPECT_EQ(ui.settingsMusicImage->color, UIModule::ToggleColor(false));
-    EXPECT_EQ(ui.settingsSoundImage->color, UIModule::ToggleColor(true));
+    EXPECT_EQ(Menu<MainMenuUI>(ui).settingsMusicImage->color, UIModule::ToggleColor(false));
+    EXPECT_EQ(Menu<MainMenuUI>(ui).settingsSoundImage->color, UIModule::ToggleColor(true));
     PreferenceStore reread(rt.DataDir());
     EXPECT_EQ(reread.GetInt(AudioModule::MUSIC_ENABLED_KEY, -1), 0);
 
-    test::TapCentre(rt, ui.settingsMusicButton->GetRectTransform(), 2);
+    test::TapCentre(rt, Menu<MainMenuUI>(ui).settingsMusicButton->GetRectTransform(), 2);
     EXPECT_TRUE(audio.MusicEnabled());
     ASSERT_NE(audio.MusicVoice(), nullptr);
     EXPECT_EQ(audio.MusicVoice()->clip.Get(), audio.menuMusic.Get());
@@ -105,7 +107,7 @@ TEST(LevelAudio, ButtonClicksAreHeardOnlyWhenTheSceneKeepsThem) {
         AudioModule& audio = *KestTemplate::Audio;
         EXPECT_EQ(audio.ButtonClickSoundEnabled, keep);
         const size_t pooled = audio.PooledCount();
-        test::TapCentre(rt, KestTemplate::UI->startLevelButton->GetRectTransform(), 0);
+        test::TapCentre(rt, Menu<MainMenuUI>(*KestTemplate::UI).startLevelButton->GetRectTransform(), 0);
         ASSERT_TRUE(GameManager::Instance()->IsGamePlaying());
         int clicking = 0;
         for (const SoundSource* s : rt.FindComponents<SoundSource>())

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "gallery/GalleryModule.h"
 #include "games/paint/GameTypes.h"
@@ -23,6 +24,7 @@
 #include "ui/UITypes.h"
 
 using namespace kest;
+using kest::test::Menu;
 using namespace KestTemplateNamespace;
 
 namespace {
@@ -46,7 +48,7 @@ TEST(LevelCycle, StartCompleteAndTheNextLevelsMainMenu) {
     ASSERT_EQ(played, 0);  // a fresh data folder
     EXPECT_TRUE(ui.IsVisible(UIElementType::MainMenu));
 
-    test::TapCentre(rt, ui.startLevelButton->GetRectTransform(), 0);
+    test::TapCentre(rt, Menu<MainMenuUI>(ui).startLevelButton->GetRectTransform(), 0);
     ASSERT_NE(GameManager::Instance(), nullptr);
     EXPECT_TRUE(GameManager::Instance()->IsGamePlaying());
     EXPECT_TRUE(ui.IsVisible(UIElementType::TopCurrentLevelText));
@@ -68,7 +70,7 @@ TEST(LevelCycle, StartCompleteAndTheNextLevelsMainMenu) {
     EXPECT_FALSE(GameManager::Instance()->IsGamePlaying());
     EXPECT_TRUE(ui.IsVisible(UIElementType::MainMenu));
     EXPECT_FALSE(ui.IsVisible(UIElementType::LevelCompletedMenu));
-    EXPECT_TRUE(ui.startLevelButton->interactable);
+    EXPECT_TRUE(Menu<MainMenuUI>(ui).startLevelButton->interactable);
     EXPECT_TRUE(Logged(rt, "LEVEL_1_STARTED"));
     EXPECT_TRUE(Logged(rt, "LEVEL_1_COMPLETED"));
 }

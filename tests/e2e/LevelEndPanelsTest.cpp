@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "gallery/GalleryModule.h"
 #include "games/paint/GameTypes.h"
@@ -31,6 +32,7 @@
 #include "ui/UIModule.h"
 
 using namespace kest;
+using kest::test::Menu;
 using namespace KestTemplateNamespace;
 
 namespace {
@@ -55,7 +57,7 @@ protected:
     void Tap(const Component& c, int framesAfter = 2) { test::TapCentre(rt, c, framesAfter); }
     // Start from the main menu, then the win as the paint game reports it (the menu a second later).
     void StartAndWin() {
-        Tap(*UI().startLevelButton);
+        Tap(*Menu<MainMenuUI>(UI()).startLevelButton);
         ASSERT_TRUE(GameManager::Instance()->IsGamePlaying());
         GameManager::Instance()->CompleteLevel(1);
         rt.RunFrames(65);
@@ -76,16 +78,18 @@ TEST_F(LevelEndPanelsTest, AWinShowsTheNextUnlockStepAndNextWaitsForIt) {
     EXPECT_TRUE(UI().IsVisible(UIElementType::LevelCompletedMenu));
     EXPECT_TRUE(UI().IsVisible(UIElementType::NextUnlockPanel));
     EXPECT_EQ(KestTemplate::Shop->GetSaveData().nextFreeUnlockProgress, 1);
-    ASSERT_TRUE(UI().levelCompletedNextLevelButton->GetSceneObject().ActiveInHierarchy());
-    EXPECT_FALSE(UI().levelCompletedNextLevelButton->interactable) << "held while the step runs";
+    ASSERT_TRUE(
+        Menu<LevelCompletedMenuUI>(UI()).levelCompletedNextLevelButton->GetSceneObject().ActiveInHierarchy());
+    EXPECT_FALSE(Menu<LevelCompletedMenuUI>(UI()).levelCompletedNextLevelButton->interactable)
+        << "held while the step runs";
     rt.RunFrames(60 * 3);
-    EXPECT_TRUE(UI().levelCompletedNextLevelButton->interactable);
+    EXPECT_TRUE(Menu<LevelCompletedMenuUI>(UI()).levelCompletedNextLevelButton->interactable);
     rt.RunFrames(60 * 2);
     EXPECT_EQ(KestTemplate::Gallery->TotalPlayedLevelCount(), played)
         << "the rewarding flow waits for the tap";
 
     const Ref<GameManager> won(GameManager::Instance());
-    Tap(*UI().levelCompletedNextLevelButton, 60);
+    Tap(*Menu<LevelCompletedMenuUI>(UI()).levelCompletedNextLevelButton, 60);
     EXPECT_EQ(KestTemplate::Gallery->TotalPlayedLevelCount(), played + 1);
     EXPECT_FALSE(won);
     EXPECT_TRUE(UI().IsVisible(UIElementType::MainMenu));
@@ -110,9 +114,10 @@ TEST_F(LevelEndPanelsTest, TheBonusLevelsWinGoesThroughTheBonusMenuUnlessTheFlow
             EXPECT_EQ(KestTemplate::Shop->GetSaveData().nextFreeUnlockProgress, progress);
             continue;
         }
-        EXPECT_TRUE(UI().bonusLevelRewardV1->ActiveSelf()) << "the stick variant";
+        EXPECT_TRUE(Menu<BonusLevelRewardMenuUI>(UI()).bonusLevelRewardV1->ActiveSelf())
+            << "the stick variant";
         rt.RunFrames(95);  // the continue button's lock
-        Tap(*UI().bonusLevelRewardV1ContinueButton, 30);
+        Tap(*Menu<BonusLevelRewardMenuUI>(UI()).bonusLevelRewardV1ContinueButton, 30);
         EXPECT_FALSE(UI().IsVisible(UIElementType::BonusLevelRewardMenu));
         EXPECT_TRUE(UI().IsVisible(UIElementType::LevelCompletedMenu));
         EXPECT_TRUE(UI().IsVisible(UIElementType::NextUnlockPanel));
@@ -130,7 +135,7 @@ TEST_F(LevelEndPanelsTest, HouseAdsLoseRetryWinTheBonusLevelAndTakeTheMultiplier
     const int64_t startCoins = shop.Coins();
 
     // Lost, with the countdown menu; the loss's interstitial card is closed first.
-    Tap(*ui.startLevelButton);
+    Tap(*Menu<MainMenuUI>(ui).startLevelButton);
     ui.SetLevelFailedMenuType(UIModule::LevelFailedMenu::AllowSkip);
     GameManager::Instance()->FailLevel(0);
     rt.RunFrames(70);
@@ -139,7 +144,7 @@ TEST_F(LevelEndPanelsTest, HouseAdsLoseRetryWinTheBonusLevelAndTakeTheMultiplier
     Tap(*house.Card()->closeButton);
 
     // The rewarded retry, watched to the end, reloads the same level.
-    Tap(*ui.levelFailedRestartButtonRewarded);
+    Tap(*Menu<LevelFailedMenuUI>(ui).levelFailedRestartButtonRewarded);
     ASSERT_NE(house.Card(), nullptr);
     rt.RunFrames(70);
     ASSERT_TRUE(house.Card()->CountdownOver());
@@ -151,11 +156,13 @@ TEST_F(LevelEndPanelsTest, HouseAdsLoseRetryWinTheBonusLevelAndTakeTheMultiplier
     StartAndWin();
     EXPECT_EQ(house.Card(), nullptr);
     ASSERT_TRUE(ui.IsVisible(UIElementType::BonusLevelRewardMenu));
-    Tap(*ui.bonusLevelRewardV1AdButton);
+    Tap(*Menu<BonusLevelRewardMenuUI>(ui).bonusLevelRewardV1AdButton);
     ASSERT_NE(house.Card(), nullptr) << "the stick's ad button asks for a rewarded ad";
-    EXPECT_FALSE(ui.bonusLevelRewardBarStick->Enabled());
-    const float angle = ui.bonusLevelRewardBarStick->GetTransform().LocalEulerAngles().z;
-    const int multiplier = UIModule::RotatingStickMultiplier(ui.bonusLevelRewardBarStickAngles, angle);
+    EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(ui).bonusLevelRewardBarStick->Enabled());
+    const float angle =
+        Menu<BonusLevelRewardMenuUI>(ui).bonusLevelRewardBarStick->GetTransform().LocalEulerAngles().z;
+    const int multiplier = BonusLevelRewardMenuUI::RotatingStickMultiplier(
+        Menu<BonusLevelRewardMenuUI>(ui).bonusLevelRewardBarStickAngles, angle);
     ASSERT_GE(multiplier, 2);
     rt.RunFrames(70);
     EXPECT_EQ(shop.Coins(), startCoins) << "nothing before the ad has been watched";

@@ -2,6 +2,7 @@
 // ON/OFF pill in the on or off colour, and the pill follows every tap of the switch.
 #include <gtest/gtest.h>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "root/KestTemplate.h"
 #include "runtime/engine/Engine.h"
@@ -12,6 +13,7 @@
 #include "ui/UIModule.h"
 
 using namespace kest;
+using kest::test::Menu;
 using namespace KestTemplateNamespace;
 
 namespace {
@@ -21,8 +23,9 @@ TEST(SettingsSwitch, ThePillReadsOnOrOffAndFollowsEachTap) {
     ASSERT_NO_FATAL_FAILURE(test::BootWholeGame(rt));
     rt.Step();
     UIModule& ui = *KestTemplate::UI;
-    test::TapCentre(rt, *ui.settingsButton, 30);
-    for (Button* button : {ui.settingsSoundButton.Get(), ui.settingsVibrationButton.Get()}) {
+    test::TapCentre(rt, *Menu<MainMenuUI>(ui).settingsButton, 30);
+    for (Button* button : {Menu<MainMenuUI>(ui).settingsSoundButton.Get(),
+                           Menu<MainMenuUI>(ui).settingsVibrationButton.Get()}) {
         ASSERT_NE(button, nullptr);
         auto* look = button->GetSceneObject().GetComponent<SettingsSwitch>();
         ASSERT_NE(look, nullptr) << button->GetSceneObject().Name() << " has no switch look";

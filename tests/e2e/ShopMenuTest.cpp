@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "TempDir.h"
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "app/CommandLine.h"
 #include "app/Host.h"
@@ -35,6 +36,7 @@
 #include "ui/UIModule.h"
 
 using namespace kest;
+using kest::test::Menu;
 using namespace KestTemplateNamespace;
 
 namespace {
@@ -114,7 +116,7 @@ TEST(ShopMenu, OpenSwitchTabsPreviewBuyAndCloseThroughPointerEvents) {
     sideTint.a = 1;
     EXPECT_EQ(authoredColor, sideTint);
 
-    run.Tap(*ui.shopButton);
+    run.Tap(*Menu<MainMenuUI>(ui).shopButton);
     run.WaitSeconds(0.6f);
     ASSERT_TRUE(ui.IsVisible(UIElementType::ShopMenu));
     EXPECT_FALSE(ui.IsVisible(UIElementType::MainMenu));
@@ -231,7 +233,7 @@ TEST(ShopMenu, LooksFinishedAtBothPhoneSizes) {
             ASSERT_TRUE(run.Boot(std::move(backends)));
             ShopModule& shop = *KestTemplate::Shop;
             shop.IncrementCoins(320);
-            run.Tap(*KestTemplate::UI->shopButton);
+            run.Tap(*Menu<MainMenuUI>(*KestTemplate::UI).shopButton);
             run.WaitSeconds(0.6f);
             run.Tap(*shop.ShopTabs()[1]->m_button);
             ASSERT_NE(run.Cell("hat_party"), nullptr);

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <sstream>
 
+#include "UIMenus.h"
 #include "WholeGame.h"
 #include "runtime/ui/Button.h"
 #include "ui/UIElement.h"
 #include "ui/UIModule.h"
 
 using namespace kest;
+using kest::test::Menu;
 using namespace KestTemplateNamespace;
 
 TEST(TapTargetSizeTest, EveryButtonIsAtLeast44PixelsOnASideAt360x640) {
@@ -32,7 +34,8 @@ TEST(TapTargetSizeTest, EveryButtonIsAtLeast44PixelsOnASideAt360x640) {
         ui.HideAllUIElements(0);
         ui.Show(type, 0, 0, 0);
         rt.RunFrames(90);  // the menus' appear animations
-        if (type == UIElementType::MainMenu) test::TapCentre(rt, *ui.settingsButton, 30);  // its pop-up too
+        if (type == UIElementType::MainMenu)
+            test::TapCentre(rt, *Menu<MainMenuUI>(ui).settingsButton, 30);  // its pop-up too
         UIEventSystem::Current()->UpdateLayout();
         for (const Button* button : rt.FindComponents<Button>()) {
             const RectTransform* rect = RectTransform::Of(button->GetSceneObject());

@@ -4,14 +4,15 @@
 #include <fstream>
 #include <set>
 
+#include "TempDir.h"
 #include "gallery/GalleryModule.h"
 #include "runtime/assets/ResourceStore.h"
-#include "TempDir.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/engine/Engine.h"
 #include "shop/ShopModule.h"
+#include "ui/UITypes.h"
 
 using namespace KestTemplateNamespace;
 
@@ -20,6 +21,8 @@ namespace {
 class ShippedConfigurationTest : public ::testing::Test {
 protected:
     ShippedConfigurationTest() {
+        // The shop's and the gallery's menus build on the UI's menu type.
+        rt.RegisterTypes(&RegisterUITypes);
         rt.RegisterTypes(&RegisterGalleryTypes);
         rt.RegisterTypes(&RegisterShopTypes);
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "UIMenus.h"
 #include "core/TemplateRoot.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"
@@ -27,7 +28,7 @@ using namespace KestTemplateNamespace;
 
 namespace {
 
-using Menu = UIModule::BonusLevelRewardMenu;
+using Variant = UIModule::BonusLevelRewardMenu;
 
 TEST(BonusStickMultiplier, CountsTheBoundsBelowTheAngleReadAboutTheViewAxis) {
     struct Case {
@@ -51,11 +52,11 @@ TEST(BonusStickMultiplier, CountsTheBoundsBelowTheAngleReadAboutTheViewAxis) {
         {{10, 30, 60}, 720 + 25, 4},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UIModule::RotatingStickMultiplier(c.bounds, c.angle), c.multiplier)
+        EXPECT_EQ(BonusLevelRewardMenuUI::RotatingStickMultiplier(c.bounds, c.angle), c.multiplier)
             << "angle " << c.angle << " over " << c.bounds.size() << " bounds";
-    EXPECT_FLOAT_EQ(UIModule::NormalizeStickAngle(350), -10);
-    EXPECT_FLOAT_EQ(UIModule::NormalizeStickAngle(-190), 170);
-    EXPECT_FLOAT_EQ(UIModule::NormalizeStickAngle(180), 180);
+    EXPECT_FLOAT_EQ(BonusLevelRewardMenuUI::NormalizeStickAngle(350), -10);
+    EXPECT_FLOAT_EQ(BonusLevelRewardMenuUI::NormalizeStickAngle(-190), 170);
+    EXPECT_FLOAT_EQ(BonusLevelRewardMenuUI::NormalizeStickAngle(180), 180);
 }
 
 // Answers every availability question with `available`, records each placement, and ends the
@@ -87,9 +88,11 @@ protected:
         ui = KestTemplate::UI.Get();
         shop = KestTemplate::Shop.Get();
         ASSERT_TRUE(ui && shop);
-        ASSERT_TRUE(ui->bonusLevelRewardBarStick && ui->bonusLevelRewardV1AdDummyButton && ui->nextUnlockProgress);
+        ASSERT_TRUE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardBarStick &&
+                    Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1AdDummyButton &&
+                    Menu<NextUnlockPanelUI>(*ui).nextUnlockProgress);
     }
-    void ShowBonusMenu(Menu variant) {
+    void ShowBonusMenu(Variant variant) {
         ui->SetBonusLevelRewardMenuType(variant);
         ui->Show(UIElementType::BonusLevelRewardMenu, 0);
         rt->Step();
@@ -105,11 +108,13 @@ protected:
         rt->Step();
     }
     std::string TextOf(const Ref<Text>& text) const { return std::string(text->GetText()); }
-    float Fill() const { return ui->nextUnlockProgress->FillAmount(); }
+    float Fill() const { return Menu<NextUnlockPanelUI>(*ui).nextUnlockProgress->FillAmount(); }
     bool Unlocked() const {
-        return ui->nextUnlockEquipButton->GetSceneObject().ActiveSelf() && ui->nextUnlockEquipButton->interactable &&
-               !ui->nextUnlockLockIcon->ActiveSelf() && ui->nextUnlockUnlockedAnim->GetSceneObject().ActiveSelf() &&
-               !ui->nextUnlockProgressText->GetSceneObject().ActiveSelf();
+        return Menu<NextUnlockPanelUI>(*ui).nextUnlockEquipButton->GetSceneObject().ActiveSelf() &&
+               Menu<NextUnlockPanelUI>(*ui).nextUnlockEquipButton->interactable &&
+               !Menu<NextUnlockPanelUI>(*ui).nextUnlockLockIcon->ActiveSelf() &&
+               Menu<NextUnlockPanelUI>(*ui).nextUnlockUnlockedAnim->GetSceneObject().ActiveSelf() &&
+               !Menu<NextUnlockPanelUI>(*ui).nextUnlockProgressText->GetSceneObject().ActiveSelf();
     }
 
     ScriptedAdProvider* provider = nullptr;
@@ -119,27 +124,28 @@ protected:
 
 TEST_F(BonusPanelsTest, PropertiesWriteTheirLabelsAndTheVariantRoot) {
     ui->SetBonusLevelRewardV2Multiplier(5);
-    EXPECT_EQ(TextOf(ui->bonusLevelRewardV2ClaimText), "x5 CLAIM");
+    EXPECT_EQ(TextOf(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV2ClaimText), "x5 CLAIM");
     ui->SetBonusLevelRewardAmount(250);
-    EXPECT_EQ(TextOf(ui->bonusLevelRewardV1Amount), "250");
-    EXPECT_EQ(TextOf(ui->bonusLevelRewardV2Amount), "250");
-    ui->SetBonusLevelRewardMenuType(Menu::PredefinedMultiplier);
-    EXPECT_FALSE(ui->bonusLevelRewardV1->ActiveSelf());
-    EXPECT_TRUE(ui->bonusLevelRewardV2->ActiveSelf());
-    ui->SetBonusLevelRewardMenuType(Menu::RotatingStick);
-    EXPECT_TRUE(ui->bonusLevelRewardV1->ActiveSelf());
-    EXPECT_FALSE(ui->bonusLevelRewardV2->ActiveSelf());
+    EXPECT_EQ(TextOf(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1Amount), "250");
+    EXPECT_EQ(TextOf(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV2Amount), "250");
+    ui->SetBonusLevelRewardMenuType(Variant::PredefinedMultiplier);
+    EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1->ActiveSelf());
+    EXPECT_TRUE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV2->ActiveSelf());
+    ui->SetBonusLevelRewardMenuType(Variant::RotatingStick);
+    EXPECT_TRUE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1->ActiveSelf());
+    EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV2->ActiveSelf());
 }
 
 // Either variant: the tap asks for its placement, nothing is paid while the ad plays, the watched
 // ad pays once, skips the next interstitial and swaps to the level-completed menu 1.5 s later.
 TEST_F(BonusPanelsTest, TheRewardComesOnlyFromAWatchedAdAndOnlyOnce) {
     struct Case {
-        Menu variant;
+        Variant variant;
         const char* placement;
         int64_t reward;  // with the shipped amount 100, bounds (10, 25, 45) and fixed multiplier 3
     };
-    const Case cases[] = {{Menu::RotatingStick, "rewarded_bonus1", 400}, {Menu::PredefinedMultiplier, "rewarded_bonus2", 300}};
+    const Case cases[] = {{Variant::RotatingStick, "rewarded_bonus1", 400},
+                          {Variant::PredefinedMultiplier, "rewarded_bonus2", 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.placement);
         ui->HideAllMenus(0);
@@ -147,16 +153,19 @@ TEST_F(BonusPanelsTest, TheRewardComesOnlyFromAWatchedAdAndOnlyOnce) {
         ads->ShowInterstitialAd();  // clears a skip left by the case before
         const int64_t before = shop->Coins();
         ShowBonusMenu(c.variant);
-        const bool stick = c.variant == Menu::RotatingStick;
-        const Ref<Text> amount = stick ? ui->bonusLevelRewardV1Amount : ui->bonusLevelRewardV2Amount;
+        const bool stick = c.variant == Variant::RotatingStick;
+        const Ref<Text> amount = stick ? Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1Amount
+                                       : Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV2Amount;
         EXPECT_EQ(TextOf(amount), "100");
         if (stick) {
-            Tap(*ui->bonusLevelRewardV1AdButton);
-            EXPECT_FALSE(ui->bonusLevelRewardBarStick->Enabled()) << "the stick stops where the finger caught it";
-            EXPECT_FALSE(ui->bonusLevelRewardV1AdDummyButton->interactable);
-            ui->bonusLevelRewardBarStick->GetTransform().SetLocalEulerAngles({0, 0, 380});  // read as 20: x4
+            Tap(*Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1AdButton);
+            EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardBarStick->Enabled())
+                << "the stick stops where the finger caught it";
+            EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1AdDummyButton->interactable);
+            Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardBarStick->GetTransform().SetLocalEulerAngles(
+                {0, 0, 380});  // read as 20: x4
         } else {
-            Tap(*ui->bonusLevelRewardV2AdButton);
+            Tap(*Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV2AdButton);
         }
         EXPECT_EQ(provider->rewardedPlacements, std::vector<std::string>{c.placement});
         Seconds(0.5f);
@@ -167,7 +176,7 @@ TEST_F(BonusPanelsTest, TheRewardComesOnlyFromAWatchedAdAndOnlyOnce) {
         EXPECT_EQ(shop->Coins(), before + c.reward);
         EXPECT_EQ(TextOf(amount), std::to_string(c.reward));
         EXPECT_TRUE(ads->IsSkippingNextInterstitialAd());
-        EXPECT_TRUE(ui->bonusLevelRewardGiven);
+        EXPECT_TRUE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardGiven);
         EXPECT_TRUE(ui->IsVisible(UIElementType::BonusLevelRewardMenu)) << "the coins fly first";
         Seconds(1.6f);
         EXPECT_FALSE(ui->IsVisible(UIElementType::BonusLevelRewardMenu));
@@ -180,25 +189,26 @@ TEST_F(BonusPanelsTest, TheRewardComesOnlyFromAWatchedAdAndOnlyOnce) {
 }
 
 TEST_F(BonusPanelsTest, AnAdClosedEarlyPaysNothingAndContinueAnswersOnceWithoutCoins) {
-    ShowBonusMenu(Menu::RotatingStick);
+    ShowBonusMenu(Variant::RotatingStick);
     const int64_t before = shop->Coins();
-    Tap(*ui->bonusLevelRewardV1AdButton);
+    Tap(*Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1AdButton);
     provider->Finish(false);
     Seconds(0.5f);
     EXPECT_EQ(shop->Coins(), before);
-    EXPECT_FALSE(ui->bonusLevelRewardBarStick->Enabled()) << "the stick stays frozen";
-    EXPECT_FALSE(ui->bonusLevelRewardV1AdDummyButton->interactable);
-    Tap(*ui->bonusLevelRewardV1AdButton);
+    EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardBarStick->Enabled())
+        << "the stick stays frozen";
+    EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1AdDummyButton->interactable);
+    Tap(*Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1AdButton);
     EXPECT_EQ(provider->rewardedPlacements.size(), 1u) << "the used ad button asks for no second ad";
 
     // The continue button unlocks 1.5 s after the show (about 0.6 s have passed).
     Seconds(0.8f);
-    EXPECT_FALSE(ui->bonusLevelRewardV1ContinueButton->interactable);
+    EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1ContinueButton->interactable);
     Seconds(0.15f);
-    ASSERT_TRUE(ui->bonusLevelRewardV1ContinueButton->interactable);
-    Tap(*ui->bonusLevelRewardV1ContinueButton);
-    EXPECT_TRUE(ui->bonusLevelRewardGiven);
-    EXPECT_FALSE(ui->bonusLevelRewardV1ContinueButton->interactable);
+    ASSERT_TRUE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1ContinueButton->interactable);
+    Tap(*Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1ContinueButton);
+    EXPECT_TRUE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardGiven);
+    EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1ContinueButton->interactable);
     Seconds(0.5f);
     EXPECT_FALSE(ui->IsVisible(UIElementType::BonusLevelRewardMenu));
     EXPECT_TRUE(ui->IsVisible(UIElementType::LevelCompletedMenu));
@@ -206,7 +216,7 @@ TEST_F(BonusPanelsTest, AnAdClosedEarlyPaysNothingAndContinueAnswersOnceWithoutC
 
     // Answered: neither another continue nor a late reward does anything.
     ui->Hide(UIElementType::LevelCompletedMenu, 0);
-    ui->bonusLevelRewardV1ContinueButton->onClick.Invoke();
+    Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1ContinueButton->onClick.Invoke();
     provider->Finish(true);
     Seconds(2);
     EXPECT_FALSE(ui->IsVisible(UIElementType::LevelCompletedMenu));
@@ -216,14 +226,14 @@ TEST_F(BonusPanelsTest, AnAdClosedEarlyPaysNothingAndContinueAnswersOnceWithoutC
 
 TEST_F(BonusPanelsTest, WithoutAnAdTheAdButtonsOnlyClick) {
     provider->available = false;
-    ShowBonusMenu(Menu::RotatingStick);
-    Tap(*ui->bonusLevelRewardV1AdButton);
-    EXPECT_TRUE(ui->bonusLevelRewardBarStick->Enabled());
-    EXPECT_TRUE(ui->bonusLevelRewardV1AdDummyButton->interactable);
-    ShowBonusMenu(Menu::PredefinedMultiplier);
-    Tap(*ui->bonusLevelRewardV2AdButton);
+    ShowBonusMenu(Variant::RotatingStick);
+    Tap(*Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1AdButton);
+    EXPECT_TRUE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardBarStick->Enabled());
+    EXPECT_TRUE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV1AdDummyButton->interactable);
+    ShowBonusMenu(Variant::PredefinedMultiplier);
+    Tap(*Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardV2AdButton);
     EXPECT_TRUE(provider->rewardedPlacements.empty());
-    EXPECT_FALSE(ui->bonusLevelRewardGiven);
+    EXPECT_FALSE(Menu<BonusLevelRewardMenuUI>(*ui).bonusLevelRewardGiven);
 }
 
 // The last step of an interval: after a 1 s pause the bar runs at 0.60496068 units per game second
@@ -232,13 +242,15 @@ TEST_F(BonusPanelsTest, TheLastStepRunsAfterThePauseAndAFullBarShowsUnlockedAtOn
     ui->Show(UIElementType::LevelCompletedMenu, 0);
     rt->Step();
     ui->PlayNextUnlockAnimation(4, 5);
-    ASSERT_TRUE(ui->nextUnlock);
-    EXPECT_TRUE(shop->IsCustomizationUnlocked(ui->nextUnlock)) << "the shop unlocks the item at the interval's end";
+    ASSERT_TRUE(Menu<NextUnlockPanelUI>(*ui).nextUnlock);
+    EXPECT_TRUE(shop->IsCustomizationUnlocked(Menu<NextUnlockPanelUI>(*ui).nextUnlock))
+        << "the shop unlocks the item at the interval's end";
     EXPECT_TRUE(ui->IsVisible(UIElementType::NextUnlockPanel));
-    EXPECT_EQ(ui->nextUnlockIcon->sprite.Get(), ui->nextUnlock->Icon().Get());
-    EXPECT_FALSE(ui->levelCompletedNextLevelButton->interactable);
+    EXPECT_EQ(Menu<NextUnlockPanelUI>(*ui).nextUnlockIcon->sprite.Get(),
+              Menu<NextUnlockPanelUI>(*ui).nextUnlock->Icon().Get());
+    EXPECT_FALSE(Menu<LevelCompletedMenuUI>(*ui).levelCompletedNextLevelButton->interactable);
     EXPECT_FLOAT_EQ(Fill(), 0.8f);
-    EXPECT_EQ(TextOf(ui->nextUnlockProgressText), "80%");
+    EXPECT_EQ(TextOf(Menu<NextUnlockPanelUI>(*ui).nextUnlockProgressText), "80%");
     Seconds(0.95f);
     EXPECT_FLOAT_EQ(Fill(), 0.8f) << "the pause";
     Seconds(0.05f + 1.55f);
@@ -248,14 +260,14 @@ TEST_F(BonusPanelsTest, TheLastStepRunsAfterThePauseAndAFullBarShowsUnlockedAtOn
     Seconds(0.15f);
     EXPECT_FLOAT_EQ(Fill(), 1.0f);
     EXPECT_TRUE(Unlocked());
-    EXPECT_TRUE(ui->levelCompletedNextLevelButton->interactable);
+    EXPECT_TRUE(Menu<LevelCompletedMenuUI>(*ui).levelCompletedNextLevelButton->interactable);
     EXPECT_FALSE(ui->IsNextUnlockAnimationRunning());
 
     ui->PlayNextUnlockAnimation(5, 5);
     EXPECT_TRUE(Unlocked()) << "no pause when the bar is full already";
     EXPECT_FLOAT_EQ(Fill(), 1.0f);
     EXPECT_FALSE(ui->IsNextUnlockAnimationRunning());
-    EXPECT_TRUE(ui->levelCompletedNextLevelButton->interactable);
+    EXPECT_TRUE(Menu<LevelCompletedMenuUI>(*ui).levelCompletedNextLevelButton->interactable);
 }
 
 // With the shop's own numbers (the shipped first interval is 4 wins): one step per sequence, a call
@@ -272,12 +284,12 @@ TEST_F(BonusPanelsTest, EachSequenceIsOneStepOfTheShopsIntervalAndEquipWearsTheI
         EXPECT_FALSE(ui->IsNextUnlockAnimationRunning());
         EXPECT_FLOAT_EQ(Fill(), step / 4.0f);
         EXPECT_EQ(Unlocked(), step == 4);
-        EXPECT_EQ(shop->IsCustomizationUnlocked(ui->nextUnlock), step == 4);
+        EXPECT_EQ(shop->IsCustomizationUnlocked(Menu<NextUnlockPanelUI>(*ui).nextUnlock), step == 4);
     }
-    EXPECT_EQ(TextOf(ui->nextUnlockProgressText), "100%");
-    const Ref<CustomizationItem> item = ui->nextUnlock;
-    Tap(*ui->nextUnlockEquipButton);
-    EXPECT_FALSE(ui->nextUnlockEquipButton->interactable);
+    EXPECT_EQ(TextOf(Menu<NextUnlockPanelUI>(*ui).nextUnlockProgressText), "100%");
+    const Ref<CustomizationItem> item = Menu<NextUnlockPanelUI>(*ui).nextUnlock;
+    Tap(*Menu<NextUnlockPanelUI>(*ui).nextUnlockEquipButton);
+    EXPECT_FALSE(Menu<NextUnlockPanelUI>(*ui).nextUnlockEquipButton->interactable);
     const auto& worn = shop->GetActiveCustomizations();
     EXPECT_NE(std::find(worn.begin(), worn.end(), item), worn.end());
     const auto& saved = shop->GetSaveData().equippedItems;
@@ -291,7 +303,7 @@ TEST_F(BonusPanelsTest, HidingThePanelEndsTheSequenceAndFreesTheNextButton) {
     ASSERT_TRUE(ui->IsNextUnlockAnimationRunning());
     ui->Hide(UIElementType::NextUnlockPanel, 0);
     EXPECT_FALSE(ui->IsNextUnlockAnimationRunning());
-    EXPECT_TRUE(ui->levelCompletedNextLevelButton->interactable);
+    EXPECT_TRUE(Menu<LevelCompletedMenuUI>(*ui).levelCompletedNextLevelButton->interactable);
 }
 
 TEST_F(BonusPanelsTest, WithEveryItemOwnedThePanelStaysHiddenAndNextIsFree) {
@@ -300,10 +312,10 @@ TEST_F(BonusPanelsTest, WithEveryItemOwnedThePanelStaysHiddenAndNextIsFree) {
     ui->Show(UIElementType::LevelCompletedMenu, 0);
     const int progress = shop->GetSaveData().nextFreeUnlockProgress;
     ui->PlayNextUnlockAnimation(0, 0);
-    EXPECT_FALSE(ui->nextUnlock);
+    EXPECT_FALSE(Menu<NextUnlockPanelUI>(*ui).nextUnlock);
     EXPECT_FALSE(ui->IsVisible(UIElementType::NextUnlockPanel));
     EXPECT_FALSE(ui->IsNextUnlockAnimationRunning());
-    EXPECT_TRUE(ui->levelCompletedNextLevelButton->interactable);
+    EXPECT_TRUE(Menu<LevelCompletedMenuUI>(*ui).levelCompletedNextLevelButton->interactable);
     EXPECT_EQ(shop->GetSaveData().nextFreeUnlockProgress, progress);
 }
 

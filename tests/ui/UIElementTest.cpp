@@ -2,11 +2,12 @@
 // code: two root canvases, canvas-group menus, a clip-player element and an element under no canvas.
 #include <gtest/gtest.h>
 
+#include "UIModuleFixture.h"
 #include "runtime/anim/Animation.h"
+#include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
 #include "ui/AnimationSystem.h"
 #include "ui/CanvasGroupSetAlphaJob.h"
-#include "UIModuleFixture.h"
 
 using namespace kest;
 using namespace KestTemplateNamespace;
