@@ -158,7 +158,7 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     if (!KestTemplate::Initialize()) return nullptr;
     // The game's branding on the shared main menu (a MenuTitle in its scene may still set its own).
     if (KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get();
-        ui && ui->mainMenuTitle && !game->title.empty() && ui->MainMenuTitle() != game->title)
+        ui && ui->HasMainMenuTitle() && !game->title.empty() && ui->MainMenuTitle() != game->title)
         ui->SetMainMenuTitle(game->title);
     const int scene = game->firstScene.empty() ? 0 : rt->AddToBuildList(game->firstScene);
     if (scene < 0 || scene >= rt->SceneCount() || !rt->LoadSceneNow(scene)) {
