@@ -12,7 +12,6 @@
 #include "runtime/physics/PhysicsWorld.h"
 
 void ShootRaycast::Execute() {
-    ++shots;
     if (const kest::ObjectTemplate* muzzle = muzzleTemplate.Get()) muzzle->Instantiate(muzzleContainer.Get());
     const kest::Transform* from = shootingSource.Get();
     const kest::Transform* aim = directionSource.Get();

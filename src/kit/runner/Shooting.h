@@ -26,13 +26,9 @@ public:
     float damage = 1;
 
     void Execute();
-    int ShotCount() const { return shots; }
 
 protected:
     virtual void OnRaycastHit(const kest::RaycastHit& hit) = 0;
-
-private:
-    int shots = 0;
 };
 
 // A shot that hands `damage` to the IDamageable it hits.
