@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/Version.h"
-#include "game/HumanPlayer.h"
+#include "games/paint/HumanPlayer.h"
 #include "runtime/core/Log.h"
 #include "services/HouseAdProvider.h"
 
@@ -136,7 +136,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
                "Who plays the player's side: bot (as --bot) or casual (a person's pace, reach and aim)")
             ->check(CLI::IsMember({"bot", "casual"}));
     app.add_option("--human", o.human,
-                   "With --player casual: changed settings, name=value,... (src/game/HumanPlayer.h)")
+                   "With --player casual: changed settings, name=value,... (src/games/paint/HumanPlayer.h)")
         ->check([](const std::string& text) {
             HumanSettings s;
             std::string error;

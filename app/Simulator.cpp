@@ -31,7 +31,7 @@
 #include "app/CommandLine.h"
 #include "app/LevelTrial.h"
 #include "app/SimulationReport.h"
-#include "game/HumanPlayer.h"
+#include "games/paint/HumanPlayer.h"
 #include "runtime/core/Log.h"
 
 extern char** environ;
@@ -722,7 +722,7 @@ int RunSimulate(int argc, char** argv) {
            "Who plays the player's side: bot, casual (a person's pace, reach and aim) or idle (default bot)")
         ->check(CLI::IsMember({"bot", "idle", "casual"}));
     app.add_option("--human", s.human,
-                   "With --player casual: changed settings, name=value,... (src/game/HumanPlayer.h)")
+                   "With --player casual: changed settings, name=value,... (src/games/paint/HumanPlayer.h)")
         ->check([](const std::string& text) {
             HumanSettings h;
             std::string error;

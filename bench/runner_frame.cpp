@@ -13,11 +13,11 @@
 
 #include "CountingAllocator.h"
 #include "MedianReporter.h"
-#include "core/KestTemplate.h"
+#include "games/runner/RunnerGame.h"
 #include "kit/features/PowerUps.h"
 #include "kit/runner/Damage.h"
 #include "kit/runner/Pickups.h"
-#include "runner/RunnerGame.h"
+#include "root/KestTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/SceneObject.h"

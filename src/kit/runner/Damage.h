@@ -6,7 +6,7 @@
 // their own object (deferred to the end of the frame).
 #pragma once
 
-#include "core/KestBehaviour.h"
+#include "base/KestBehaviour.h"
 #include "runtime/core/Component.h"
 #include "runtime/core/Math.h"
 

@@ -1,6 +1,6 @@
 #include "kit/runner/Pickups.h"
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/KestBehaviour.h"
+#include "base/KestBehaviour.h"
 #include "kit/KitRecords.h"
 #include "runtime/core/Component.h"
 

@@ -4,7 +4,7 @@
 // Lifetime: the controller subscribes to its input manager while enabled.
 #pragma once
 
-#include "core/KestBehaviour.h"
+#include "base/KestBehaviour.h"
 #include "kit/KitRecords.h"
 #include "kit/input/Gestures.h"
 #include "runtime/core/Component.h"

@@ -11,7 +11,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "core/DelayManager.h"
+#include "base/DelayManager.h"
 #include "runtime/core/Component.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Math.h"
