@@ -97,7 +97,9 @@ std::string VisibleElements() {
     return out.empty() ? "no UI element visible" : "visible: " + out;
 }
 
-std::string NoObjectAt(std::string_view path) { return Str("no object at the path \"", path, "\" in the scene"); }
+std::string NoObjectAt(std::string_view path) {
+    return Str("no object at the path \"", path, "\" in the scene");
+}
 
 // The object's path from its scene root, for messages ("MainMenu/TopBar/SettingsButton").
 std::string PathOf(const SceneObject& o) {
@@ -135,7 +137,8 @@ std::optional<Vec2> TapPoint(Runtime& rt, std::string_view path, std::string& wh
     if (!SameBranch(*receiver, *o))
         return why = Str("the tap would reach \"", PathOf(*receiver), "\" instead"), std::nullopt;
     if (const Button* b = receiver->GetComponent<Button>(); b && !b->IsInteractable())
-        return why = Str("\"", PathOf(*receiver), "\" does not accept taps now (not interactable)"), std::nullopt;
+        return why = Str("\"", PathOf(*receiver), "\" does not accept taps now (not interactable)"),
+               std::nullopt;
     return centre;
 }
 
@@ -215,7 +218,9 @@ std::unique_ptr<InputSource> ScriptSession::Input(std::unique_ptr<InputSource> h
 }
 
 // Object paths are looked up when each command runs: a level's objects are made in its first frames.
-bool ScriptSession::Booted(Engine& /*rt*/) { return true; }
+bool ScriptSession::Booted(Engine& /*rt*/) {
+    return true;
+}
 
 void ScriptSession::Fail(const ScriptCommand& c, const std::string& found) {
     if (!failure.empty()) return;
@@ -240,7 +245,8 @@ bool ScriptSession::Step(Engine& rt, const ScriptCommand& c, const ScreenshotWri
         case Kind::WaitUntilVisible:
         case Kind::WaitUntilTappable: {
             std::string why;
-            if (c.kind == Kind::WaitUntilVisible ? ui && ui->IsVisible(type) : TapPoint(rt, c.name, why).has_value())
+            if (c.kind == Kind::WaitUntilVisible ? ui && ui->IsVisible(type)
+                                                 : TapPoint(rt, c.name, why).has_value())
                 return true;
             // Real time, so a paused game (time scale 0) cannot make the wait endless.
             if (rt.time.unscaledTime - startedReal >= c.numbers[0] - 1e-9)

@@ -54,10 +54,11 @@ void Check(const ScriptParse& p) {
 }  // namespace
 
 void fuzz::MakeSeeds(const std::string& dir) {
-    fuzz::WriteSeed(dir, "menus",
-                    "# start a level\nwait-until visible MainMenu 5\nwait-until tappable MainMenu/StartButton 2\n"
-                    "tap MainMenu/StartButton\nwait 1.5\n"
-                    "expect hidden MainMenu\nexpect save coins >= 0\nexpect pref AudioEnabled == 1\n");
+    fuzz::WriteSeed(
+        dir, "menus",
+        "# start a level\nwait-until visible MainMenu 5\nwait-until tappable MainMenu/StartButton 2\n"
+        "tap MainMenu/StartButton\nwait 1.5\n"
+        "expect hidden MainMenu\nexpect save coins >= 0\nexpect pref AudioEnabled == 1\n");
     fuzz::WriteSeed(dir, "gestures",
                     "tap-at 0.5 0.2\ndrag 0.5 0.3 0.5 0.1 0.4\nexpect text HUD/Level Level 1\n"
                     "screenshot out.png\nquit\n");

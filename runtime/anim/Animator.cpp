@@ -97,7 +97,6 @@ bool Animator::IsInTransition(int layer) const {
     return layer >= 0 && layer < static_cast<int>(runs.size()) && runs[static_cast<size_t>(layer)].next >= 0;
 }
 
-
 int Animator::LayerCount() const {
     const AnimatorController* c = controller.Get();
     return c ? static_cast<int>(c->layers.size()) : 0;

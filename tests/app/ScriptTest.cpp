@@ -116,14 +116,16 @@ TEST(ScriptRun, AFailedCheckNamesTheLineTheCommandAndWhatWasFound) {
         // Paths are looked up when their command runs; one that names nothing then fails with its line.
         {"wait 0.1\ntap MainMenu/NoSuchButton",
          ":2: tap MainMenu/NoSuchButton: no object at the path \"MainMenu/NoSuchButton\" in the scene"},
-        {"expect text Nowhere 1", ":1: expect text Nowhere 1: no object at the path \"Nowhere\" in the scene"},
+        {"expect text Nowhere 1",
+         ":1: expect text Nowhere 1: no object at the path \"Nowhere\" in the scene"},
         // A tap that what it names would not take fails instead of landing elsewhere: a label over
         // the full-screen start button, a button of the closed settings panel.
         {"wait-until visible MainMenu\ntap MainMenu/TopBar/Coins/Count",
          ":2: tap MainMenu/TopBar/Coins/Count: the tap would reach \"UI/MenuCanvas/MainMenu/StartButton\" "
          "instead"},
         {"wait-until visible MainMenu\ntap SettingsPanel/SoundButton",
-         ":2: tap SettingsPanel/SoundButton: the tap would reach \"UI/MenuCanvas/MainMenu/StartButton\" instead"},
+         ":2: tap SettingsPanel/SoundButton: the tap would reach \"UI/MenuCanvas/MainMenu/StartButton\" "
+         "instead"},
         {"wait-until tappable SettingsPanel/MusicButton 0.5",
          ":1: wait-until tappable SettingsPanel/MusicButton 0.5: timed out after 0.5 s; the tap would reach"},
     };
