@@ -76,9 +76,6 @@ public:
     bool AfterFrame(Engine& rt, const ScreenshotWriter& screenshot) override;
     int Finish(Engine& rt, int hostExitCode) override;
 
-    // Set once a hash differed: "frame F: texture, counts differ".
-    const std::string& Mismatch() const { return mismatch; }
-
 private:
     class Tap;
     void Check(int64_t frame, const std::vector<uint64_t>& values);

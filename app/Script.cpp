@@ -16,8 +16,10 @@
 #include "runtime/core/Transform.h"
 #include "runtime/storage/FileIo.h"
 #include "runtime/storage/PreferenceStore.h"
+#include "runtime/ui/Button.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UIEventSystem.h"
 #include "ui/UIElement.h"
 #include "ui/UIModule.h"
 
@@ -28,7 +30,7 @@ using Kind = ScriptCommand::Kind;
 using KestTemplateNamespace::UI_ELEMENT_TYPE_NAMES;
 using KestTemplateNamespace::UIElementType;
 
-constexpr double kTapPatience = 1;  // real seconds a tap waits for its object to be on screen
+constexpr double kTapPatience = 1;  // real seconds a tap waits for its object to take a tap
 
 template <typename List>
 bool Contains(const List& list, std::string_view s) {
@@ -93,6 +95,51 @@ std::string VisibleElements() {
         for (const auto& [name, type] : UI_ELEMENT_TYPE_NAMES)
             if (ui->IsVisible(type)) out += (out.empty() ? "" : ", ") + std::string(name);
     return out.empty() ? "no UI element visible" : "visible: " + out;
+}
+
+std::string NoObjectAt(std::string_view path) {
+    return Str("no object at the path \"", path, "\" in the scene");
+}
+
+// The object's path from its scene root, for messages ("MainMenu/TopBar/SettingsButton").
+std::string PathOf(const SceneObject& o) {
+    std::string path = o.Name();
+    for (const Transform* p = o.GetTransform().Parent(); p; p = p->Parent())
+        path = p->GetSceneObject().Name() + "/" + path;
+    return path;
+}
+
+bool SameBranch(const SceneObject& a, const SceneObject& b) {
+    const Transform& ta = a.GetTransform();
+    const Transform& tb = b.GetTransform();
+    return &ta == &tb || ta.IsChildOf(&tb) || tb.IsChildOf(&ta);
+}
+
+// Whether a tap at the centre of the object at `path` would be taken now: by the object itself, a
+// child or a parent of it (a button's label, the button under it), and, when that is a button, one
+// that is interactable. Answers the centre, or an empty optional with what stands in the way.
+std::optional<Vec2> TapPoint(Runtime& rt, std::string_view path, std::string& why) {
+    const SceneObject* o = FindOne(rt, path);
+    if (!o) return why = NoObjectAt(path), std::nullopt;
+    if (!o->ActiveInHierarchy()) return why = "the object is not active", std::nullopt;
+    const RectTransform* rect = RectTransform::Of(*o);
+    if (!rect || !rect->HasLayout()) return why = "the object has no place on the screen", std::nullopt;
+    const Rect r = rect->ScreenRect();
+    const Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    const UIEventSystem* events = UIEventSystem::Current();
+    UIRaycastHit hit;
+    if (!events || !events->Raycast(centre, hit) || !hit.object)
+        return why = "nothing at its centre takes a tap (no UI there)", std::nullopt;
+    const SceneObject* receiver = events->PressReceiver(centre);
+    if (!receiver)
+        return why = Str("nothing at its centre takes a tap (on top there: \"", PathOf(*hit.object), "\")"),
+               std::nullopt;
+    if (!SameBranch(*receiver, *o))
+        return why = Str("the tap would reach \"", PathOf(*receiver), "\" instead"), std::nullopt;
+    if (const Button* b = receiver->GetComponent<Button>(); b && !b->IsInteractable())
+        return why = Str("\"", PathOf(*receiver), "\" does not accept taps now (not interactable)"),
+               std::nullopt;
+    return centre;
 }
 
 // A save field's value, or nullopt with `why`. A file not written yet reads as the fresh record the
@@ -170,17 +217,9 @@ std::unique_ptr<InputSource> ScriptSession::Input(std::unique_ptr<InputSource> h
     return source;
 }
 
-bool ScriptSession::Booted(Engine& rt) {
-    std::vector<std::string> errors;
-    for (const ScriptCommand& c : commands) {
-        const bool path = c.kind == Kind::Tap || c.kind == Kind::ExpectText;
-        if (path && FindByPath(rt, c.name).empty())
-            errors.push_back(Str(file.string(), ":", c.line, ": ", c.source, ": no object at the path \"",
-                                 c.name, "\" in the scene"));
-    }
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-    loadFailed = !errors.empty();
-    return !loadFailed;
+// Object paths are looked up when each command runs: a level's objects are made in its first frames.
+bool ScriptSession::Booted(Engine& /*rt*/) {
+    return true;
 }
 
 void ScriptSession::Fail(const ScriptCommand& c, const std::string& found) {
@@ -204,26 +243,30 @@ bool ScriptSession::Step(Engine& rt, const ScriptCommand& c, const ScreenshotWri
         case Kind::Wait:
             return rt.time.time - startedAt >= c.numbers[0] - 1e-9;
         case Kind::WaitUntilVisible:
-            if (ui && ui->IsVisible(type)) return true;
+        case Kind::WaitUntilTappable: {
+            std::string why;
+            if (c.kind == Kind::WaitUntilVisible ? ui && ui->IsVisible(type)
+                                                 : TapPoint(rt, c.name, why).has_value())
+                return true;
             // Real time, so a paused game (time scale 0) cannot make the wait endless.
             if (rt.time.unscaledTime - startedReal >= c.numbers[0] - 1e-9)
-                Fail(c, Str("timed out after ", Number(c.numbers[0]), " s; ", VisibleElements()));
+                Fail(c, Str("timed out after ", Number(c.numbers[0]), " s; ",
+                            c.kind == Kind::WaitUntilVisible ? VisibleElements() : why));
             return !failure.empty();
+        }
         case Kind::Tap:
         case Kind::TapAt:
         case Kind::Drag: {
             if (gestureQueued) return pointer->Idle();
             const Vec2 screen(static_cast<float>(rt.screen.width), static_cast<float>(rt.screen.height));
             if (c.kind == Kind::Tap) {
-                // A menu that was just shown is laid out in the coming frame; give it a moment.
-                SceneObject* o = FindOne(rt, c.name);
-                const RectTransform* rect = o ? RectTransform::Of(*o) : nullptr;
-                const bool ready = o && o->ActiveInHierarchy() && rect && rect->HasLayout();
-                if (!ready && rt.time.unscaledTime - startedReal < kTapPatience) return false;
-                if (!o || !o->ActiveInHierarchy()) return Fail(c, "the object is not active"), true;
-                if (!ready) return Fail(c, "the object has no place on the screen"), true;
-                const Rect r = rect->ScreenRect();
-                pointer->Tap({r.x + r.width / 2, r.y + r.height / 2});
+                // A menu that was just shown is laid out in the coming frame and its buttons may take
+                // taps only once it is in place; give it a moment, then fail rather than tap nothing.
+                std::string why;
+                const std::optional<Vec2> at = TapPoint(rt, c.name, why);
+                if (!at && rt.time.unscaledTime - startedReal < kTapPatience) return false;
+                if (!at) return Fail(c, why), true;
+                pointer->Tap(*at);
             } else if (c.kind == Kind::TapAt) {
                 pointer->Tap(Vec2(c.numbers[0], c.numbers[1]) * screen);
             } else {
@@ -244,7 +287,9 @@ bool ScriptSession::Step(Engine& rt, const ScriptCommand& c, const ScreenshotWri
         case Kind::ExpectText: {
             SceneObject* o = FindOne(rt, c.name);
             const Text* t = o ? o->GetComponentInChildren<Text>(true) : nullptr;
-            if (!t)
+            if (!o)
+                Fail(c, NoObjectAt(c.name));
+            else if (!t)
                 Fail(c, "the object has no text");
             else if (t->GetText() != c.text)
                 Fail(c, Str("found \"", t->GetText(), "\""));
@@ -310,7 +355,6 @@ bool ScriptSession::AfterFrame(Engine& rt, const ScreenshotWriter& screenshot) {
 }
 
 int ScriptSession::Finish(Engine& /*rt*/, int hostExitCode) {
-    if (loadFailed) return kScriptLoadError;
     if (!done && next < commands.size()) Fail(commands[next], "the run ended before this command finished");
     if (!failure.empty()) return kScriptFailed;
     return hostExitCode;

@@ -4,9 +4,15 @@
 //   wait SECONDS                       game seconds
 //   wait-until visible TYPE [TIMEOUT]  a UI element type (MainMenu, LevelCompletedMenu...); the timeout
 //                                      in real seconds (a paused game still times out), 10 by default
+//   wait-until tappable PATH [TIMEOUT] until a tap on the object at PATH would be taken (the rule of
+//                                      `tap` below): a menu that is shown may take taps only once
+//                                      its buttons are in place
 //   tap PATH                           the centre of the object at PATH ("MainMenu/StartButton": the
 //                                      last names of its path in the scene, parent/child); waits up
-//                                      to a second for the object to be active and laid out
+//                                      to a second for the object to take the tap: active, laid out,
+//                                      and what a press at its centre reaches is it, a child or a
+//                                      parent of it (an interactable one, when that is a button);
+//                                      otherwise the script fails with what stands in the way
 //   tap-at X Y                         a normalised screen position (0..1, origin bottom-left, y up)
 //   drag X0 Y0 X1 Y1 SECONDS           press, move each frame, release
 //   expect visible TYPE | expect hidden TYPE
@@ -20,13 +26,15 @@
 //   quit                               ends the run (so does the end of the script)
 //
 // Loading checks every line (the command, its arguments, the UI element types, that screenshots have a
-// GL host) and, once the game has booted and before the first frame runs, that every object path
-// exists in the scene; each problem is reported with its line number and the run does not start.
-// Every number is bounded at load: a wait and a wait-until's timeout at most an hour, a drag at most a
-// minute; a line holding a control byte (a NUL, an escape) is refused and shown escaped.
-// At run time a failed expect or a wait-until that times out prints the line, the command and what
-// was found, and the run ends with exit code 5. Taps and drags go through the input stage as pointer
-// events (a tap is a press and, one frame later, a release), merged after the bot's when --bot is on.
+// GL host); each problem is reported with its line number and the run does not start. Every number is
+// bounded at load: a wait and a wait-until's timeout at most an hour, a drag at most a minute; a line
+// holding a control byte (a NUL, an escape) is refused and shown escaped.
+// Object paths are looked up when their command runs, so a script can name what a level builds in
+// its first frames; a path that names nothing then fails the run with the line.
+// At run time a failed expect, a wait-until that times out, a tap nothing takes or a path that names
+// nothing prints the line, the command and what was found, and the run ends with exit code 5. Taps
+// and drags go through the input stage as pointer events (a tap is a press and, one frame later, a
+// release), merged after the bot's when --bot is on.
 #pragma once
 
 #include <cstdint>
@@ -79,7 +87,6 @@ private:
     double startedReal = 0;      // real time it began
     bool done = false;
     bool quit = false;
-    bool loadFailed = false;
     std::string failure;
 };
 

@@ -98,9 +98,14 @@ std::string ParseLine(const std::string& line, bool gl, ScriptCommand& c) {
         return {};
     }
     if (verb == "wait-until") {
-        c.kind = Kind::WaitUntilVisible;
-        if (args < 2 || args > 3 || w[1] != "visible") return "wait-until takes visible TYPE [TIMEOUT]";
-        if (!(e = elementType(w[2])).empty()) return e;
+        const bool tappable = args >= 1 && w[1] == "tappable";
+        c.kind = tappable ? Kind::WaitUntilTappable : Kind::WaitUntilVisible;
+        if (args < 2 || args > 3 || (w[1] != "visible" && !tappable))
+            return "wait-until takes visible TYPE [TIMEOUT] or tappable PATH [TIMEOUT]";
+        if (tappable)
+            c.name = w[2];
+        else if (!(e = elementType(w[2])).empty())
+            return e;
         if (args == 3) {
             if (!(e = numbers(3, 1)).empty()) return e;
             if (c.numbers[0] <= 0) return "the timeout must be above 0";

@@ -20,6 +20,7 @@ struct ScriptCommand {
     enum class Kind {
         Wait,
         WaitUntilVisible,
+        WaitUntilTappable,
         Tap,
         TapAt,
         Drag,

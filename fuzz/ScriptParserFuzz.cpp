@@ -36,7 +36,7 @@ void Check(const ScriptParse& p) {
             if (!std::isfinite(v)) Fault("a number that is not finite", c.source);
         if (c.kind == Kind::Wait && !(c.numbers.size() == 1 && c.numbers[0] >= 0 && c.numbers[0] <= 3600))
             Fault("wait out of bounds", c.source);
-        if (c.kind == Kind::WaitUntilVisible &&
+        if ((c.kind == Kind::WaitUntilVisible || c.kind == Kind::WaitUntilTappable) &&
             !(c.numbers.size() == 1 && c.numbers[0] > 0 && c.numbers[0] <= 3600))
             Fault("wait-until timeout out of bounds", c.source);
         if (c.kind == Kind::Drag) {
@@ -54,9 +54,11 @@ void Check(const ScriptParse& p) {
 }  // namespace
 
 void fuzz::MakeSeeds(const std::string& dir) {
-    fuzz::WriteSeed(dir, "menus",
-                    "# start a level\nwait-until visible MainMenu 5\ntap MainMenu/StartButton\nwait 1.5\n"
-                    "expect hidden MainMenu\nexpect save coins >= 0\nexpect pref AudioEnabled == 1\n");
+    fuzz::WriteSeed(
+        dir, "menus",
+        "# start a level\nwait-until visible MainMenu 5\nwait-until tappable MainMenu/StartButton 2\n"
+        "tap MainMenu/StartButton\nwait 1.5\n"
+        "expect hidden MainMenu\nexpect save coins >= 0\nexpect pref AudioEnabled == 1\n");
     fuzz::WriteSeed(dir, "gestures",
                     "tap-at 0.5 0.2\ndrag 0.5 0.3 0.5 0.1 0.4\nexpect text HUD/Level Level 1\n"
                     "screenshot out.png\nquit\n");

@@ -97,12 +97,6 @@ bool Animator::IsInTransition(int layer) const {
     return layer >= 0 && layer < static_cast<int>(runs.size()) && runs[static_cast<size_t>(layer)].next >= 0;
 }
 
-bool Animator::HasState(int layer, int32_t stateHash) const {
-    const AnimatorController* c = controller.Get();
-    return c && layer >= 0 && layer < static_cast<int>(c->layers.size()) &&
-           c->layers[static_cast<size_t>(layer)].FindState(stateHash) >= 0;
-}
-
 int Animator::LayerCount() const {
     const AnimatorController* c = controller.Get();
     return c ? static_cast<int>(c->layers.size()) : 0;
@@ -220,12 +214,6 @@ void Animator::SetTrigger(std::string_view n) {
 }
 void Animator::SetTrigger(int32_t h) {
     if (auto* p = Parameter(h, {}, AnimatorParameterType::Trigger)) p->b = true;
-}
-void Animator::ResetTrigger(std::string_view n) {
-    if (auto* p = Parameter(StringToHash(n), n, AnimatorParameterType::Trigger)) p->b = false;
-}
-void Animator::ResetTrigger(int32_t h) {
-    if (auto* p = Parameter(h, {}, AnimatorParameterType::Trigger)) p->b = false;
 }
 
 // ---- evaluation ---------------------------------------------------------------------------------

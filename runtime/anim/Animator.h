@@ -61,7 +61,6 @@ public:
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
     AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
     bool IsInTransition(int layer) const;
-    bool HasState(int layer, int32_t stateHash) const;
     int LayerCount() const;
 
     void SetFloat(std::string_view name, float value);
@@ -78,8 +77,6 @@ public:
     bool GetBool(int32_t hash);
     void SetTrigger(std::string_view name);
     void SetTrigger(int32_t hash);
-    void ResetTrigger(std::string_view name);
-    void ResetTrigger(int32_t hash);
 
 private:
     struct LayerRun {

@@ -3,8 +3,8 @@
 //
 // Between two keys the value follows a cubic Hermite segment built from the left key's out tangent
 // and the right key's in tangent (slopes in value per unit of time). Outside the keyed range the
-// curve holds the first or last key's value; one key gives a constant; no keys give DefaultValue().
-// Keys are kept sorted by time. A Curve is a plain value: copy it freely.
+// curve holds the first or last key's value; one key gives a constant; no keys give the default value given
+// at construction (0 unless set). Keys are kept sorted by time. A Curve is a plain value: copy it freely.
 #pragma once
 
 #include <string>
@@ -51,8 +51,6 @@ public:
     void AddKey(const CurveKey& key);
     const std::vector<CurveKey>& Keys() const { return keys; }
     bool Empty() const { return keys.empty(); }
-    float DefaultValue() const { return defaultValue; }
-    void SetDefaultValue(float value) { defaultValue = value; }
 
     friend bool operator==(const Curve&, const Curve&) = default;
 

@@ -36,7 +36,6 @@ public:
     static const std::string& Building();
 
     const ObjectTree& Tree() const { return tree; }
-    const std::string& RootName() const { return tree.Nodes().front().name; }
 
 private:
     friend class ResourceStore;

@@ -80,7 +80,6 @@ public:
     // The node a reference path names, or -1.
     int FindNode(std::string_view path) const;
     const std::vector<TreeNode>& Nodes() const { return nodes; }
-    int ComponentCount() const { return componentCount; }
 
     // Creates the objects, sets their fields, resolves references and finishes construction. Answers
     // the roots in order (an entry is null when an Awake destroyed that root at once).

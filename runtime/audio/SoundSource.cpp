@@ -39,11 +39,6 @@ void SoundSource::UnPause() {
     if (auto* audio = AudioSystem::Current()) audio->Resumed(*this);
 }
 
-void SoundSource::SetTime(float seconds) {
-    const SoundClip* c = clip.Get();
-    time = c ? std::clamp(seconds, 0.0f, c->Length()) : 0.0f;
-}
-
 void SoundSource::Advance(float seconds) {
     if (!playing || paused) return;
     const SoundClip* c = clip.Get();

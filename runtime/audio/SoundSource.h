@@ -37,11 +37,8 @@ public:
     void Pause();
     void UnPause();
     bool IsPlaying() const { return playing && !paused; }
-    bool IsPaused() const { return paused; }
     // Seconds into the clip.
     float Time() const { return time; }
-    // Clamped to the clip (0 without one).
-    void SetTime(float seconds);
 
     // Distance attenuation 0..1 of the chosen roll-off at `distance`.
     float Attenuation(float distance) const;

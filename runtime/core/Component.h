@@ -43,7 +43,6 @@ public:
     // True once Destroy was called on the component or on its object (or a parent).
     bool IsBeingDestroyed() const;
     bool HasAwoken() const { return awoken; }
-    bool HasStarted() const { return started; }
 
     template <typename T>
     T* GetComponent() const;

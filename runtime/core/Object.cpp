@@ -12,7 +12,6 @@ struct SlotTable {
     std::vector<Slot> slots;
     std::vector<uint32_t> freeList;
     uint64_t nextId = 1;
-    size_t live = 0;
 };
 SlotTable& Table() {
     static SlotTable table;
@@ -32,7 +31,6 @@ Object::Object() {
     }
     t.slots[slot].object = this;
     generation = t.slots[slot].generation;
-    ++t.live;
 }
 
 Object::~Object() {
@@ -43,7 +41,6 @@ Object::~Object() {
     // Generation 0 is reserved for empty Refs.
     if (++s.generation == 0) s.generation = 1;
     t.freeList.push_back(slot);
-    --t.live;
 }
 
 namespace detail {
@@ -53,7 +50,6 @@ Object* LookUpSlot(uint32_t slot, uint32_t generation) {
     const Slot& s = t.slots[slot];
     return s.generation == generation ? s.object : nullptr;
 }
-size_t LiveObjectCount() { return Table().live; }
 }  // namespace detail
 
 }  // namespace kest

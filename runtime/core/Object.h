@@ -34,7 +34,6 @@ private:
 
 namespace detail {
 Object* LookUpSlot(uint32_t slot, uint32_t generation);
-size_t LiveObjectCount();
 }  // namespace detail
 
 template <typename T>

@@ -147,4 +147,12 @@ struct WaitFor {
     }
 };
 
+// A call later on a component: StartRoutine(CallAfter(seconds, callback)) runs `callback` after
+// `seconds` of game time, unless the component goes first (its routines end with it). An empty
+// callback is skipped.
+inline Routine CallAfter(float seconds, std::function<void()> callback) {
+    co_await WaitSeconds{seconds};
+    if (callback) callback();
+}
+
 }  // namespace kest

@@ -161,8 +161,6 @@ public:
     void DispatchTriggerEnter(Component& receiver, Collider& other);
     void DispatchTriggerExit(Component& receiver, Collider& other);
 
-    size_t UpdateListSize() const { return updateList.size(); }
-
     // Moves on every change to what a scene holds or where it is: an object made, destroyed,
     // activated or deactivated, a component enabled, disabled or added, a scene loaded, a Transform's
     // local values, parent or sibling order written. Equal values mean none of these happened in

@@ -9,9 +9,7 @@ double GameTime() { return Runtime::Current().time.time; }
 double RealTime() { return Runtime::Current().time.unscaledTime; }
 float DeltaTime() { return Runtime::Current().time.deltaTime; }
 float UnscaledDeltaTime() { return Runtime::Current().time.unscaledDeltaTime; }
-float TimeScale() { return Runtime::Current().time.timeScale; }
 void SetTimeScale(float scale) { Runtime::Current().time.timeScale = scale < 0 ? 0 : scale; }
-float FixedDeltaTime() { return Runtime::Current().time.fixedDeltaTime; }
 int64_t FrameCount() { return Runtime::Current().time.frameCount; }
 }  // namespace Time
 

@@ -28,9 +28,7 @@ double GameTime();
 double RealTime();
 float DeltaTime();
 float UnscaledDeltaTime();
-float TimeScale();
 void SetTimeScale(float scale);
-float FixedDeltaTime();
 int64_t FrameCount();
 }  // namespace Time
 

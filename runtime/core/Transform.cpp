@@ -163,8 +163,4 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
     }
 }
 
-void Transform::DetachChildren() {
-    while (!children.empty()) children.back()->SetParent(nullptr, true);
-}
-
 }  // namespace kest

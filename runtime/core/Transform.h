@@ -66,10 +66,6 @@ public:
     void LookAlong(Vec3 direction, Vec3 up = Vec3(0, 1, 0));
     void LookAt(Vec3 worldTarget, Vec3 up = Vec3(0, 1, 0)) { LookAlong(worldTarget - Position(), up); }
     void Translate(Vec3 worldDelta) { SetPosition(Position() + worldDelta); }
-    void Rotate(Vec3 eulerDegrees) {
-        localRotation = localRotation * QuatFromEulerDegrees(eulerDegrees);
-        MarkChanged();
-    }
 
     Transform* Parent() const { return parent; }
     const std::vector<Transform*>& Children() const { return children; }
@@ -84,7 +80,6 @@ public:
     // A null parent makes the object top-level. Moving under a parent in another scene moves the
     // whole subtree into that scene. Refuses (logged) to parent an object under its own descendant.
     void SetParent(Transform* newParent, bool keepWorld = true);
-    void DetachChildren();
     bool IsChildOf(const Transform* ancestor) const;
 
     static Quat LookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));

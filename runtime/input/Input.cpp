@@ -46,7 +46,6 @@ void Input::BeginFrame() {
     pointerDown = false;
     pointerUp = false;
     wheelScroll = 0;
-    previousPointerPosition = pointerPosition;
     std::erase_if(touches, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     });

@@ -48,7 +48,6 @@ public:
     bool PointerDown() const { return pointerDown; }
     bool PointerUp() const { return pointerUp; }
     Vec2 PointerPosition() const { return pointerPosition; }
-    Vec2 PointerDelta() const { return pointerPosition - previousPointerPosition; }
     // The mouse wheel's scroll this frame in screen pixels (up positive), 0 without one.
     float WheelScroll() const { return wheelScroll; }
 
@@ -77,7 +76,6 @@ private:
     bool pointerDown = false;
     bool pointerUp = false;
     Vec2 pointerPosition{0};
-    Vec2 previousPointerPosition{0};
     float wheelScroll = 0;
     int pointerFinger = -1;  // the finger driving the pointer, -1 for the mouse or none
     std::vector<Touch> touches;

@@ -15,8 +15,6 @@ Collider::~Collider() {
 int Collider::Layer() const { return GetSceneObject().Layer(); }
 const std::string& Collider::Tag() const { return GetSceneObject().Tag(); }
 bool Collider::CompareTag(std::string_view tag) const { return GetSceneObject().CompareTag(tag); }
-Rigidbody* Collider::AttachedRigidbody() const { return bullet->body; }
-
 void Collider::OnEnable() {
     if (PhysicsWorld* w = PhysicsWorld::Current()) w->Register(*this);
 }

@@ -36,8 +36,6 @@ public:
     int Layer() const;
     const std::string& Tag() const;
     bool CompareTag(std::string_view tag) const;
-    // The rigid body that moves this collider, or nullptr for a static collider.
-    Rigidbody* AttachedRigidbody() const;
 
     void OnEnable() final;
     void OnDisable() final;

@@ -61,7 +61,6 @@ public:
     static PhysicsWorld* Current();
 
     // ---- settings ------------------------------------------------------------------------------
-    Vec3 Gravity() const { return gravity; }
     void SetGravity(Vec3 value);  // on the rigid world and on the soft-body world info
     // The collision matrix: whether colliders of two layers touch (and meet as triggers). All pairs
     // collide by default. Queries are not affected; they take a layer mask.

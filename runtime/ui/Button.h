@@ -31,7 +31,6 @@ public:
 
     // Its own flag and every canvas group above.
     bool IsInteractable() const;
-    bool IsPressed() const { return pressed; }
     // The tint the target graphic shows now.
     Color CurrentTint() const;
 

@@ -9,23 +9,9 @@
 
 namespace kest {
 
-std::array<Vec2, 4> RectTransform::ScreenCorners() const {
-    const Rect r = LocalRect();
-    const Vec2 local[4] = {{r.x, r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.y}};
-    std::array<Vec2, 4> out;
-    for (int i = 0; i < 4; ++i) out[i] = Vec2(toScreen * Vec4(local[i], 0, 1));
-    return out;
-}
-
 Vec2 RectTransform::ScreenToLocal(Vec2 p) const {
     const Vec2 d = p + inverseOffset;
     return inverseLinear[0] * d.x + inverseLinear[1] * d.y;
-}
-
-bool RectTransform::ContainsScreenPoint(Vec2 p) const {
-    const Vec2 local = ScreenToLocal(p);
-    const Rect r = LocalRect();
-    return local.x >= r.x && local.x <= r.xMax() && local.y >= r.y && local.y <= r.yMax();
 }
 
 Vec2 RectTransform::ScreenScale() const {

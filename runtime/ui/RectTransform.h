@@ -50,10 +50,6 @@ public:
     Rect LocalRect() const { return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}; }
     // Axis-aligned bounds of the four corners in screen pixels, from the last layout.
     Rect ScreenRect() const { return screenRect; }
-    // Corners in screen pixels: bottom left, top left, top right, bottom right.
-    std::array<Vec2, 4> ScreenCorners() const;
-    // Whether a screen point lies inside the rectangle (rotation and scale honoured).
-    bool ContainsScreenPoint(Vec2 screenPoint) const;
     // Screen point to this rectangle's local space (pivot at the origin).
     Vec2 ScreenToLocal(Vec2 screenPoint) const;
     // Pixels per unit of this rectangle's local space, along x and y.
@@ -64,7 +60,6 @@ public:
     void SetAnchoredPosition(Vec2 value);
     // Sets the size by changing sizeDelta, whatever the anchors' span is.
     void SetSize(Vec2 value);
-    void SetSizeWithCurrentAnchors(Vec2 value) { SetSize(value); }
     // Whether a layout has placed this rectangle since it was created.
     bool HasLayout() const { return laidOut; }
 

@@ -26,7 +26,6 @@ public:
     // 0..1; 1 when the content fits inside the viewport.
     float VerticalNormalizedPosition();
     void SetVerticalNormalizedPosition(float value);
-    bool IsDragging() const { return dragging; }
 
     void OnBeginDrag(PointerEventData& data) override;
     void OnDrag(PointerEventData& data) override;

@@ -159,6 +159,14 @@ void UIEventSystem::RaycastAll(Vec2 screenPoint, std::vector<UIRaycastHit>& hits
     }
 }
 
+SceneObject* UIEventSystem::PressReceiver(Vec2 screenPoint) const {
+    UIRaycastHit hit;
+    if (!Raycast(screenPoint, hit)) return nullptr;
+    SceneObject* object = hit.object.Get();
+    if (SceneObject* press = FindHandlerObject<IPointerDownHandler>(object)) return press;
+    return FindHandlerObject<IPointerClickHandler>(object);
+}
+
 PointerEventData& UIEventSystem::DataFor(int pointerId) {
     for (auto& p : pointers)
         if (p->pointerId == pointerId) return *p;

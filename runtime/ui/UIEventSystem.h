@@ -74,6 +74,10 @@ public:
     bool Raycast(Vec2 screenPoint, UIRaycastHit& hit) const;
     // Every graphic that takes a hit there, topmost first.
     void RaycastAll(Vec2 screenPoint, std::vector<UIRaycastHit>& hits) const;
+    // The object a press at a screen point would go to now: the first object up the hierarchy from
+    // the topmost hit graphic with a pointer-down handler, else with a click handler; nullptr when
+    // nothing there takes a press. From the last layout pass, as Raycast.
+    SceneObject* PressReceiver(Vec2 screenPoint) const;
 
     // Whether the pointer's last fed position was over a UI graphic that takes hits.
     bool IsPointerOverUIObject(int pointerId) const;

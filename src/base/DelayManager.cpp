@@ -40,9 +40,6 @@ void BetterWaitForSeconds::Return(WaitObject* w) {
     (w->realtime ? waitForSecondsRealtimePool : waitForSecondsPool).push_back(w);
 }
 
-size_t BetterWaitForSeconds::PoolSize(bool realtime) {
-    return (realtime ? waitForSecondsRealtimePool : waitForSecondsPool).size();
-}
 size_t BetterWaitForSeconds::CreatedCount() { return all.size(); }
 
 // ---- delayed calls -------------------------------------------------------------------------------

@@ -38,7 +38,6 @@ public:
     // Puts a wait back on its stack; used when the routine that held it ended early.
     static void Return(WaitObject* wait);
 
-    static size_t PoolSize(bool realtime);
     static size_t CreatedCount();
 
 private:

@@ -51,7 +51,9 @@ TEST(ScriptLoad, EveryBadLineIsReportedWithItsNumberBeforeAnythingRuns) {
         {"wait", "wait takes SECONDS"},
         {"wait soon", "\"soon\" is not a number"},
         {"wait -1", "the seconds are negative"},
-        {"wait-until MainMenu", "wait-until takes visible TYPE [TIMEOUT]"},
+        {"wait-until MainMenu", "wait-until takes visible TYPE [TIMEOUT] or tappable PATH [TIMEOUT]"},
+        {"wait-until tappable", "wait-until takes visible TYPE [TIMEOUT] or tappable PATH [TIMEOUT]"},
+        {"wait-until tappable MainMenu/StartButton 0", "the timeout must be above 0"},
         {"wait-until visible MainMenu 0", "the timeout must be above 0"},
         {"wait-until visible Menu", "\"Menu\" is not a UI element type"},
         {"tap", "tap takes an object PATH"},
@@ -94,17 +96,6 @@ TEST(ScriptLoad, EveryBadLineIsReportedWithItsNumberBeforeAnythingRuns) {
         EXPECT_EQ(p.errors[0], "4: " + c.shown + ": the line holds the control byte " + c.byte +
                                    "; a script is plain text");
     }
-    // Whole runs: a missing object path is found once the scene exists, before the first frame.
-    TempDir dir;
-    const ScriptRun run = RunText(dir, "wait 1\ntap MainMenu/NoSuchButton\nexpect text Nowhere 1\n");
-    EXPECT_EQ(run.code, kScriptLoadError);
-    EXPECT_NE(
-        run.err.find(
-            ":2: tap MainMenu/NoSuchButton: no object at the path \"MainMenu/NoSuchButton\" in the scene"),
-        std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find(":3: expect text Nowhere 1: no object at the path \"Nowhere\""), std::string::npos)
-        << run.err;
 }
 
 TEST(ScriptRun, AFailedCheckNamesTheLineTheCommandAndWhatWasFound) {
@@ -122,6 +113,21 @@ TEST(ScriptRun, AFailedCheckNamesTheLineTheCommandAndWhatWasFound) {
         {"expect pref NoSuchKey == 1", ":1: expect pref NoSuchKey == 1: the key is not set"},
         {"wait 0.1\nexpect pref Kest_GameVersion == 0.0.0",
          ":2: expect pref Kest_GameVersion == 0.0.0: found \""},
+        // Paths are looked up when their command runs; one that names nothing then fails with its line.
+        {"wait 0.1\ntap MainMenu/NoSuchButton",
+         ":2: tap MainMenu/NoSuchButton: no object at the path \"MainMenu/NoSuchButton\" in the scene"},
+        {"expect text Nowhere 1",
+         ":1: expect text Nowhere 1: no object at the path \"Nowhere\" in the scene"},
+        // A tap that what it names would not take fails instead of landing elsewhere: a label over
+        // the full-screen start button, a button of the closed settings panel.
+        {"wait-until visible MainMenu\ntap MainMenu/TopBar/Coins/Count",
+         ":2: tap MainMenu/TopBar/Coins/Count: the tap would reach \"UI/MenuCanvas/MainMenu/StartButton\" "
+         "instead"},
+        {"wait-until visible MainMenu\ntap SettingsPanel/SoundButton",
+         ":2: tap SettingsPanel/SoundButton: the tap would reach \"UI/MenuCanvas/MainMenu/StartButton\" "
+         "instead"},
+        {"wait-until tappable SettingsPanel/MusicButton 0.5",
+         ":1: wait-until tappable SettingsPanel/MusicButton 0.5: timed out after 0.5 s; the tap would reach"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -175,6 +181,8 @@ TEST(ScriptRun, TheSettingsPopUpTurnsTheSoundOffAndOn) {
     const ScriptRun run = RunText(dir,
                                   "# The settings pop-up, the sound button twice.\n"
                                   "wait-until visible MainMenu\n"
+                                  "wait-until tappable MainMenu/TopBar/SettingsButton 2\n"
+                                  "expect text Blob/You you       # the level's, made in its first frames\n"
                                   "expect hidden LevelCompletedMenu\n"
                                   "tap MainMenu/TopBar/SettingsButton\n"
                                   "wait 0.5                     # the pop-up opens\n"

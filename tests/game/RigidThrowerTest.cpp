@@ -57,11 +57,11 @@ TEST_F(RigidThrowerTest, SpawnsColouredAndPaintsTheFloor) {
     EXPECT_TRUE(player->move);
 }
 
-TEST_F(RigidThrowerTest, ReleasePushesAlongThePull) {
+TEST_F(RigidThrowerTest, ReleasePushesAlongThePullItCarries) {
     world.Seconds(1);
     player->mRigidbody->SetVelocity(Vec3(0));
-    InputController::instance->input = {1, 0};
-    player->Throw();
+    // The pull travels with the release: the area's own `input` is left at rest.
+    InputController::instance->realese.Invoke({1, 0});
     world.rt->Step();
     EXPECT_GT(player->mRigidbody->Velocity().x, 0.5f);
 }

@@ -101,7 +101,7 @@ TEST_F(ThrowerInputTest, ShortPressIsATapLongerOneOnlyAReleases) {
     InputController& in = *InputController::instance.Get();
     int taps = 0, releases = 0;
     in.tap.AddListener([&] { ++taps; });
-    in.realese.AddListener([&] { ++releases; });
+    in.realese.AddListener([&](Vec2) { ++releases; });
     LogCapture cap;
     const int64_t now = world.rt->time.frameCount;
     world.script->Press(ScriptedInputSource::When::Frame(now), {300, 300})
@@ -111,7 +111,7 @@ TEST_F(ThrowerInputTest, ShortPressIsATapLongerOneOnlyAReleases) {
     world.rt->RunFrames(45);
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(releases, 2);
-    EXPECT_TRUE(cap.ContainsFragment(LogLevel::Info, "tap"));
+    EXPECT_FALSE(cap.ContainsFragment(LogLevel::Info, "tap"));  // no debug listeners of its own
 }
 
 TEST(AIThrow, DirectionPerAxis) {

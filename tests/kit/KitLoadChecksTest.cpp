@@ -5,7 +5,8 @@
 
 #include "KitFixture.h"
 #include "kit/effects/CharacterEffects.h"
-#include "kit/runner/RunnerPieces.h"
+#include "kit/runner/RunnerMovement.h"
+#include "kit/runner/Shooting.h"
 #include "runtime/core/SceneObject.h"
 
 using namespace kest;

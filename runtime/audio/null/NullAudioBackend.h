@@ -9,14 +9,8 @@ namespace kest {
 class NullAudioBackend : public AudioBackend {
 public:
     std::string_view Name() const override { return "null"; }
-    void Started(SoundSource&) override { ++startCount; }
     void Update(const std::vector<SoundSource*>& playing, Vec3 listener, float masterVolume,
                 float realDelta) override;
-
-    int StartCount() const { return startCount; }
-
-private:
-    int startCount = 0;
 };
 
 }  // namespace kest

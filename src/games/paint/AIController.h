@@ -31,6 +31,7 @@ public:
 
     bool IsComputer() const override { return true; }
     void OnGameStarted() override;
+    using Thrower::Throw;
     void Throw() override;
 
     // The direction on one axis for a blob at `coordinate`, given a random sign: toward the middle

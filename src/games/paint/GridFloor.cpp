@@ -33,12 +33,6 @@ kest::Vec3 GridFloor::CellCentre(int column, int row) const {
     return {x, 0, z};
 }
 
-int GridFloor::HoleCount() const {
-    int count = 0;
-    for (const std::string& row : layout) count += static_cast<int>(std::count(row.begin(), row.end(), 'o'));
-    return count;
-}
-
 std::unique_ptr<kest::Mesh> GridFloor::BuildMesh() const {
     auto mesh = std::make_unique<kest::Mesh>("GridFloor");
     const int columns = Columns(), rows = Rows();

@@ -57,7 +57,6 @@ public:
     kest::Vec3 CellCentre(int column, int row) const;
     // The floor mesh of the picture (empty when it has no floor cell).
     std::unique_ptr<kest::Mesh> BuildMesh() const;
-    int HoleCount() const;
     // The inside of one hole's pit, centred below a cell at the object's origin: four walls facing in
     // and the bottom facing up.
     std::unique_ptr<kest::Mesh> BuildPitMesh() const;

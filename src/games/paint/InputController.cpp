@@ -3,27 +3,11 @@
 #include <cmath>
 
 #include "runtime/assets/FieldRegistry.h"
-#include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/Time.h"
 
-namespace {
-kest::Routine DelayRoutine(float seconds, std::function<void()> onComplete) {
-    co_await kest::WaitSeconds{seconds};
-    if (onComplete) onComplete();
-}
-}  // namespace
-
 void InputController::Awake() {
     if (!instance) instance = kest::Ref<InputController>(this);
-}
-
-void InputController::Start() {
-    swipeLeft.AddListener([] { kest::Log::Info("left"); });
-    swipeRight.AddListener([] { kest::Log::Info("right"); });
-    swipeUp.AddListener([] { kest::Log::Info("up"); });
-    swipeDown.AddListener([] { kest::Log::Info("down"); });
-    tap.AddListener([] { kest::Log::Info("tap"); });
 }
 
 void InputController::Update() {
@@ -60,7 +44,7 @@ void InputController::OnPointerUp(kest::PointerEventData& data) {
     eventData = nullptr;
     delta = kest::Vec2(0);
     startedPos = kest::Vec2(0);
-    realese.Invoke();
+    realese.Invoke(input);
 }
 
 float InputController::PixelsPerUnit() const {
@@ -70,7 +54,7 @@ float InputController::PixelsPerUnit() const {
 }
 
 kest::RoutineHandle InputController::Delay(float _waitTime, std::function<void()> onComplete) {
-    return StartRoutine(DelayRoutine(_waitTime, std::move(onComplete)));
+    return StartRoutine(kest::CallAfter(_waitTime, std::move(onComplete)));
 }
 
 void InputController::RegisterFields(kest::FieldRegistry& r) {

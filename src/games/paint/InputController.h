@@ -1,9 +1,9 @@
 // InputController: the slingshot measurement of the game scene's full-screen input area. The UI event
 // system hands it the pointer down and up of every press that begins on that area; while the press
 // lasts it measures the pull-back (`delta` = where the press began minus where it was a frame ago) and
-// scales it into `input` (one unit per `maxDistance` pixels), which the throwers read. On release it
-// raises the swipe or tap events when the press qualifies, then `realese`, which the player's thrower
-// listens to. `input` is kept after the release, so a thrower reading it on release sees the last pull.
+// scales it into `input` (one unit per `maxDistance` pixels). On release it raises the swipe or tap
+// events when the press qualifies, then `realese` with the pull (`input` as the press's last frame left
+// it), which the player's thrower throws with. `input` is kept after the release.
 // With `referenceScreenHeight` set (the game scene sets the 960-pixel-tall window it was tuned in),
 // `maxDistance` counts pixels of a screen that tall: on a taller screen the same share of the screen
 // pulls as hard, so a pull feels the same in any window and on the simulator's 1920-pixel screen. At 0
@@ -39,10 +39,10 @@ public:
     kest::Vec2 lastPos{0};
     kest::Vec2 delta{0};
     kest::Vec2 input{0};
-    kest::CallbackList<> swipeLeft, swipeRight, swipeUp, swipeDown, tap, realese;
+    kest::CallbackList<> swipeLeft, swipeRight, swipeUp, swipeDown, tap;
+    kest::CallbackList<kest::Vec2> realese;  // with the pull of the press
 
     void Awake() override;
-    void Start() override;
     void Update() override;
     void OnDisable() override;
 

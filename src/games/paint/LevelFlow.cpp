@@ -59,6 +59,4 @@ bool RewardsWins() {
     return gm && gm->RewardsWins();
 }
 
-bool HasController() { return GameManager::Instance() != nullptr; }
-
 }  // namespace LevelFlow

@@ -27,7 +27,5 @@ void RewardWin(kest::Vec3 screenPos, const std::string& levelID, int score);
 bool IsPlaying();
 // True when the controller plays the rewarding flow, in which a won level grants coins and a score.
 bool RewardsWins();
-// True when the game scene has a level flow controller.
-bool HasController();
 
 }  // namespace LevelFlow

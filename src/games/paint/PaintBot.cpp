@@ -131,7 +131,6 @@ void PaintBot::Drive(const kest::InputClock& clock, kest::BotPointer& pointer) {
             phase = Phase::Idle;
             // A careful player throws again within a second; a casual one looks around first.
             nextAction = now + Uniform(BySkill(1.5f, 0.45f), BySkill(3.0f, 1.2f));
-            ++throws;
             return;
         case Phase::Idle:
             break;

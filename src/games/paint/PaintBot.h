@@ -33,10 +33,7 @@ public:
     // An input source whose driver is a new bot.
     static std::unique_ptr<kest::BotInputSource> MakeSource(uint64_t seed, float skill = DEFAULT_SKILL);
 
-    float Skill() const { return skill; }
-
-    // Throws made and menu taps, for reports and tests.
-    int ThrowCount() const { return throws; }
+    // Menu taps made, for reports and tests.
     int TapCount() const { return taps; }
 
 private:
@@ -56,6 +53,5 @@ private:
     kest::Vec2 pull{0};
     int step = 0;
     int steps = 0;
-    int throws = 0;
     int taps = 0;
 };

@@ -1,6 +1,5 @@
 #include "games/paint/PlayerController.h"
 
-#include "games/paint/InputController.h"
 #include "games/paint/Painter.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Transform.h"
@@ -20,10 +19,13 @@ void PlayerController::Update() {
 }
 
 void PlayerController::Throw() {
+    Throw(AreaPull());
+}
+
+void PlayerController::Throw(kest::Vec2 pull) {
     kest::Rigidbody* body = mRigidbody.Get();
-    const InputController* controller = InputController::instance.Get();
-    if (!body || !controller) return;
-    const kest::Vec3 push = force * kest::Vec3(controller->input.x, 0, controller->input.y);
+    if (!body) return;
+    const kest::Vec3 push = force * kest::Vec3(pull.x, 0, pull.y);
     body->AddForce(push, kest::ForceMode::Force);
     if (push != kest::Vec3(0)) Thrown();
 }

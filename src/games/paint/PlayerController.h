@@ -24,7 +24,9 @@ public:
     void Start() override;
     void Update() override;
 
+    // With the input area's current pull; a release throws with the pull it carries.
     void Throw() override;
+    void Throw(kest::Vec2 pull) override;
 
     static void RegisterFields(kest::FieldRegistry& r);
 };

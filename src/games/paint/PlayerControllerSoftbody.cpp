@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "games/paint/InputController.h"
 #include "games/paint/Painter.h"
 #include "root/KestTemplate.h"
 #include "runtime/assets/FieldRegistry.h"
@@ -40,11 +39,13 @@ void PlayerControllerSoftbody::Update() {
 }
 
 void PlayerControllerSoftbody::Throw() {
+    Throw(AreaPull());
+}
+
+void PlayerControllerSoftbody::Throw(kest::Vec2 input) {
     if (!move) return;
     kest::SoftBody* body = softBody.Get();
-    const InputController* controller = InputController::instance.Get();
-    if (!body || !controller) return;
-    const kest::Vec2 input = controller->input;
+    if (!body) return;
     const float x = std::clamp(input.x, -maxInputForce, maxInputForce) * forceDuplicator;
     const float z = std::clamp(input.y, -maxInputForce, maxInputForce) * forceDuplicator;
     body->ApplyImpulse({x, 0, z});

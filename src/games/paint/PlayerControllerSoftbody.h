@@ -2,7 +2,7 @@
 // template's root, with the aim line, the Painter and, on it or an ancestor, the SoftBody). Each frame
 // it draws the aim line from the blob along the current pull (green for a weak pull, red for a strong
 // one), turns the "you" label to the camera above the blob and paints below the blob. On every release
-// of the input area it flings the blob opposite to the pull, each axis clamped to `maxInputForce`,
+// of the input area it flings the blob opposite to the release's pull, each axis clamped to `maxInputForce`,
 // while `move` is set. Colour, the start gate and the hole fall with its replacement come from Thrower.
 // Lifetime: its `realese` subscription and its timed routines end with it, so a destroyed thrower is
 // never called.
@@ -28,7 +28,9 @@ public:
     void Start() override;
     void Update() override;
 
+    // With the input area's current pull; a release throws with the pull it carries.
     void Throw() override;
+    void Throw(kest::Vec2 pull) override;
 
     static void RegisterFields(kest::FieldRegistry& r);
 

@@ -42,18 +42,17 @@ void ThrowTutorial::OnLevelStarted() {
         ui->Show(KestTemplateNamespace::UIElementType::SwipeTutorial, kToggle, 0, 0);
     if (InputController* input = InputController::instance.Get()) {
         kest::Ref<ThrowTutorial> self(this);
-        releaseListener = input->realese.AddListener([self] {
-            if (ThrowTutorial* t = self.Get()) t->OnRelease();
+        releaseListener = input->realese.AddListener([self](kest::Vec2 pull) {
+            if (ThrowTutorial* t = self.Get()) t->OnRelease(pull);
         });
     }
 }
 
 // A release that throws: the player's thrower may throw and the pull is not nothing.
-void ThrowTutorial::OnRelease() {
+void ThrowTutorial::OnRelease(kest::Vec2 pull) {
     const Level* level = Level::instance.Get();
     const Thrower* player = level ? level->player.Get() : nullptr;
-    const InputController* input = InputController::instance.Get();
-    if (!showing || !player || !player->move || !input || glm::length(input->input) < 0.05f) return;
+    if (!showing || !player || !player->move || glm::length(pull) < 0.05f) return;
     Finish();
 }
 

@@ -38,7 +38,7 @@ public:
 
 private:
     void OnLevelStarted();
-    void OnRelease();
+    void OnRelease(kest::Vec2 pull);
     void Finish();
 
     bool showing = false;

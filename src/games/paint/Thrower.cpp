@@ -19,11 +19,6 @@
 namespace {
 constexpr const char* kHoleTag = "Hole";
 
-kest::Routine DelayRoutine(float seconds, std::function<void()> onComplete) {
-    co_await kest::WaitSeconds{seconds};
-    if (onComplete) onComplete();
-}
-
 // The thrower copy that holds `blob`: its parent object, or the blob's own object when it was made
 // without one.
 void DestroyThrowerCopy(kest::Component& blob) {
@@ -45,15 +40,21 @@ void Thrower::FindLineAndPainter() {
 bool Thrower::ListenForReleases() {
     InputController* input = InputController::instance.Get();
     if (!input) return false;
+    inputArea = kest::Ref<InputController>(input);
     kest::Ref<Thrower> self(this);
-    realeseListener = input->realese.AddListener([self] {
-        if (Thrower* thrower = self.Get()) thrower->Throw();
+    realeseListener = input->realese.AddListener([self](kest::Vec2 pull) {
+        if (Thrower* thrower = self.Get()) thrower->Throw(pull);
     });
     return true;
 }
 
+kest::Vec2 Thrower::AreaPull() const {
+    const InputController* input = inputArea.Get();
+    return input ? input->input : kest::Vec2(0);
+}
+
 void Thrower::OnDestroy() {
-    if (InputController* input = InputController::instance.Get(); input && realeseListener)
+    if (InputController* input = inputArea.Get(); input && realeseListener)
         input->realese.RemoveListener(realeseListener);
     realeseListener = 0;
 }
@@ -61,8 +62,7 @@ void Thrower::OnDestroy() {
 void Thrower::DrawAimLine(kest::Vec3 blob) const {
     kest::LineRenderer* line = mLine.Get();
     if (!line) return;
-    const InputController* controller = InputController::instance.Get();
-    const kest::Vec2 input = controller ? controller->input : kest::Vec2(0);
+    const kest::Vec2 input = AreaPull();
     const bool held = kest::Input::Current().PointerHeld();
     line->SetPositionCount(2);
     line->SetPosition(0, blob);
@@ -103,5 +103,5 @@ void Thrower::ReSpawn() {
 }
 
 kest::RoutineHandle Thrower::Delay(float waitTime, std::function<void()> onComplete) {
-    return StartRoutine(DelayRoutine(waitTime, std::move(onComplete)));
+    return StartRoutine(kest::CallAfter(waitTime, std::move(onComplete)));
 }

@@ -10,7 +10,8 @@
 //   thrower copy (every trigger entry schedules one; the first destroys the copy and the later ones
 //   end with it);
 // - the aim line along the pull, for the player's variants;
-// - the subscription to the input area's `realese`, for the player's variants.
+// - the subscription to the input area's `realese`, for the player's variants: each release throws
+//   with the pull it carries (Throw(pull)); the area is found once, when the thrower subscribes.
 // Lifetime: the subscription and the timed routines end with the component, so a destroyed thrower
 // is never called.
 #pragma once
@@ -24,6 +25,7 @@ namespace kest {
 class LineRenderer;
 }  // namespace kest
 
+class InputController;
 class Painter;
 
 // The aim line's colour for a pull: green at rest, red from a pull of 5 input units (summed over axes).
@@ -42,6 +44,12 @@ public:
     // The level's start: opens the gate (the computer's thrower starts its rhythm as well).
     virtual void OnGameStarted() { move = true; }
     virtual void Throw() = 0;
+    // A release of the input area with its pull. The player's variants throw with it; by default it
+    // throws as Throw() does.
+    virtual void Throw(kest::Vec2 pull) {
+        (void)pull;
+        Throw();
+    }
 
     void SetColor(kest::Color c);
     void OnTriggerEnter(kest::Collider& other) override;
@@ -55,12 +63,15 @@ protected:
     void Thrown();
     // mLine and mPainter from the blob's own object; each variant's Awake calls it first.
     void FindLineAndPainter();
-    // Throw on every release of the input area; false (nothing subscribed) without one.
+    // Throw(pull) on every release of the input area; false (nothing subscribed) without one.
     bool ListenForReleases();
+    // The current pull of the input area this thrower listens to; (0, 0) without one.
+    kest::Vec2 AreaPull() const;
     // Point 0 at the blob, point 1 along the pull while the pointer is held (else at the blob), both
     // ends coloured by AimLineColor. Nothing without a line.
     void DrawAimLine(kest::Vec3 blob) const;
 
 private:
+    kest::Ref<InputController> inputArea;
     int realeseListener = 0;
 };

@@ -100,7 +100,6 @@ void RunnerBot::Drive(const kest::InputClock& clock, kest::BotPointer& pointer) 
     pointer.held = true;
     phase = Phase::Swiping;
     step = 0;
-    ++swipes;
 }
 
 std::string RunnerResult::Describe() const {

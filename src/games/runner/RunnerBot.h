@@ -20,7 +20,6 @@ class RunnerBot {
 public:
     void Drive(const kest::InputClock& clock, kest::BotPointer& pointer);
     static std::unique_ptr<kest::BotInputSource> MakeSource(uint64_t seed);
-    int SwipeCount() const { return swipes; }
     int TapCount() const { return taps; }
 
 private:
@@ -33,7 +32,6 @@ private:
     kest::Vec2 from{0};
     kest::Vec2 to{0};
     int step = 0;
-    int swipes = 0;
     int taps = 0;
 };
 

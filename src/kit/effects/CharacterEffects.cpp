@@ -90,7 +90,6 @@ void Ragdoll::Awake() {
 void Ragdoll::Switch(bool toOpen) {
     if (kest::Animator* a = _animator.Get()) a->SetEnabled(!toOpen);
     if (Rigidbodies.empty()) return;
-    open = toOpen;
     for (const auto& part : Rigidbodies)
         if (kest::Rigidbody* rb = part.Get()) rb->isKinematic = !toOpen;
     for (const auto& shape : Colliders)

@@ -69,14 +69,12 @@ public:
     void AutoFindReferences();
     void ApplyForceTargetPart(kest::Vec3 force);
     void ApplyForceAllParts(kest::Vec3 force);
-    bool IsOpen() const { return open; }
 
 protected:
     kest::Ref<kest::Animator> _animator;
 
 private:
     void Switch(bool toOpen);
-    bool open = false;
 };
 
 class SwingAnimation : public kest::Component {
