@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/Version.h"
+#include "game/ContentOverrides.h"
 #include "game/HumanPlayer.h"
 #include "runtime/core/Log.h"
 #include "services/HouseAdProvider.h"
@@ -149,6 +150,13 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
                    "restarted (default 600)")
         ->check([](const std::string& text) { return CheckNumberInRange(text, 1, 86400); });
     CLI::Option* framesOption = app.get_option("--frames");
+    std::vector<std::string> overrideTexts;
+    std::filesystem::path overrideFile;
+    app.add_option("--override", overrideTexts,
+                   "Change a level's computer thrower for this run, LEVEL:knob=value,...;... (knobs ai, force, "
+                   "brush, friction; src/game/ContentOverrides.h); may be repeated");
+    app.add_option("--override-file", overrideFile, "The same overrides from a JSON file {\"levels\": {...}}")
+        ->check(CheckNotEmpty);
 
     app.add_option("--record", o.recordFile,
                    "Record the run (inputs, seed, state hashes) into this replay file")
@@ -203,6 +211,10 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     };
     if (!readNumber(frames, framesOption, o.frames) || !readNumber(levels, levelsOption, o.levels) ||
         !readNumber(seed, seedOption, o.seed)) {
+        return {false, kExitUsage};
+    }
+    if (std::string error; !ContentOverrides::FromCommandLine(overrideFile, overrideTexts, o.overrides, error)) {
+        std::fprintf(stderr, "kest-paint: %s\nRun with --help for more information.\n", error.c_str());
         return {false, kExitUsage};
     }
     if (playerOption->count() > 0) o.bot = true;

@@ -8,6 +8,7 @@
 #include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "core/TemplateTypes.h"
+#include "game/ContentOverrides.h"
 #include "game/GameTypes.h"
 #include "game/HumanPlayer.h"
 #include "game/LevelContent.h"
@@ -167,6 +168,15 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     if (!rt) {
         if (failure == BootFailure::DataFolderInUse) exitCode = kExitDataFolderInUse;
         return nullptr;
+    }
+    if (!o.overrides.empty() && !IsRunner(o)) {
+        ContentOverrides overrides;
+        std::string error;
+        if (!ContentOverrides::Parse(o.overrides, overrides, error)) {
+            Log::Error("Content overrides refused: " + error);
+            return nullptr;
+        }
+        overrides.Install(rt->Resources());
     }
     // The template's types first, then the game's: its scene and level templates name both.
     rt->RegisterTypes(&RegisterTemplateTypes);

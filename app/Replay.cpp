@@ -12,6 +12,7 @@
 #include "core/GameManager.h"
 #include "core/KestTemplate.h"
 #include "gallery/GalleryModule.h"
+#include "game/ContentOverrides.h"
 #include "game/PaintArea.h"
 #include "persistence/SaveCodec.h"
 #include "runtime/core/Log.h"
@@ -103,6 +104,7 @@ RecordSession::RecordSession(const AppOptions& options, std::filesystem::path fi
     data.version = AppVersion();
     data.game = options.game;
     data.seed = options.seed;
+    data.overrides = options.overrides;
     const std::filesystem::path base = ResolveDataFolder(options.dataDir);
     const std::filesystem::path dataDir = base.empty() ? base : GameDataFolder(base, options.game);
     for (const char* name : kReplayStartFiles) {
@@ -263,6 +265,13 @@ bool ReplaySession::Prepare(AppOptions& options) {
     options.seedGiven = true;
     // The recorded flow, whatever the scene now authors or the command line asks.
     if (!data.flow.empty()) options.flow = data.flow;
+    // The recorded content overrides, in place of any on the command line.
+    ContentOverrides overrides;
+    if (std::string error; !ContentOverrides::Parse(data.overrides, overrides, error)) {
+        Log::Error(Str("The replay's content overrides are refused: ", error));
+        return false;
+    }
+    options.overrides = data.overrides;
     // The offscreen and window hosts take the screen from the drawable, one pixel a window unit
     // offscreen.
     options.windowWidth = data.screenWidth;
