@@ -3,7 +3,7 @@
 #ifdef KEST_WEB_PAGE
 #include <emscripten.h>
 
-#include "core/GameManager.h"
+#include "root/GameManager.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "ui/NotchCompensator.h"

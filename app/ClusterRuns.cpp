@@ -133,10 +133,12 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 
 }  // namespace
 
-const char* ClusterDriverSource() { return kDriver; }
+const char* ClusterDriverSource() {
+    return kDriver;
+}
 
-bool RunOnCluster(const ClusterStudy& study, const std::vector<ClusterRun>& runs, const ClusterFinished& finished,
-                  const std::atomic<bool>& interrupted, std::string& error) {
+bool RunOnCluster(const ClusterStudy& study, const std::vector<ClusterRun>& runs,
+                  const ClusterFinished& finished, const std::atomic<bool>& interrupted, std::string& error) {
     const fs::path runsFile = study.outDir / "logs" / "cluster-runs.tsv";
     {
         std::ofstream out(runsFile);
@@ -148,8 +150,14 @@ bool RunOnCluster(const ClusterStudy& study, const std::vector<ClusterRun>& runs
         }
     }
     const fs::path logFile = study.outDir / "logs" / "cluster.log";
-    std::vector<std::string> args = {study.python,           "-c", kDriver, study.address, study.outDir.string(),
-                                     study.executable,       Str(study.hangSeconds),       runsFile.string()};
+    std::vector<std::string> args = {study.python,
+                                     "-c",
+                                     kDriver,
+                                     study.address,
+                                     study.outDir.string(),
+                                     study.executable,
+                                     Str(study.hangSeconds),
+                                     runsFile.string()};
     for (const std::string& a : study.workerSettings) args.push_back(a);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -164,7 +172,8 @@ bool RunOnCluster(const ClusterStudy& study, const std::vector<ClusterRun>& runs
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&files, answers[1], STDOUT_FILENO);
     // Dask's own messages (connections, retries) go to a log beside the results.
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, study.python.c_str(), &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);

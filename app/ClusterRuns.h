@@ -40,9 +40,10 @@ struct ClusterStudy {
 // exit code and an empty `failedAs` once DIR/runs/NAME.csv is written (when the worker wrote one), or
 // with how it failed ("crashed", "hung", "error") and a note saying why. False with `error` when the
 // driver could not start, could not reach the scheduler or ended before every run was back.
-using ClusterFinished = std::function<void(size_t index, int code, const std::string& failedAs, const std::string& note)>;
-bool RunOnCluster(const ClusterStudy& study, const std::vector<ClusterRun>& runs, const ClusterFinished& finished,
-                  const std::atomic<bool>& interrupted, std::string& error);
+using ClusterFinished =
+    std::function<void(size_t index, int code, const std::string& failedAs, const std::string& note)>;
+bool RunOnCluster(const ClusterStudy& study, const std::vector<ClusterRun>& runs,
+                  const ClusterFinished& finished, const std::atomic<bool>& interrupted, std::string& error);
 
 // The driver's Python text (for the README's and the tests' sake as much as for RunOnCluster).
 const char* ClusterDriverSource();

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "app/Version.h"
-#include "game/ContentOverrides.h"
-#include "game/HumanPlayer.h"
+#include "games/paint/ContentOverrides.h"
+#include "games/paint/HumanPlayer.h"
 #include "runtime/core/Log.h"
 #include "services/HouseAdProvider.h"
 
@@ -137,7 +137,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
                "Who plays the player's side: bot (as --bot) or casual (a person's pace, reach and aim)")
             ->check(CLI::IsMember({"bot", "casual"}));
     app.add_option("--human", o.human,
-                   "With --player casual: changed settings, name=value,... (src/game/HumanPlayer.h)")
+                   "With --player casual: changed settings, name=value,... (src/games/paint/HumanPlayer.h)")
         ->check([](const std::string& text) {
             HumanSettings s;
             std::string error;
@@ -152,9 +152,10 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
     CLI::Option* framesOption = app.get_option("--frames");
     std::vector<std::string> overrideTexts;
     std::filesystem::path overrideFile;
-    app.add_option("--override", overrideTexts,
-                   "Change a level's computer thrower for this run, LEVEL:knob=value,...;... (knobs ai, force, "
-                   "brush, friction; src/game/ContentOverrides.h); may be repeated");
+    app.add_option(
+        "--override", overrideTexts,
+        "Change a level's computer thrower for this run, LEVEL:knob=value,...;... (knobs ai, force, "
+        "brush, friction; src/games/paint/ContentOverrides.h); may be repeated");
     app.add_option("--override-file", overrideFile, "The same overrides from a JSON file {\"levels\": {...}}")
         ->check(CheckNotEmpty);
 
@@ -213,7 +214,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
         !readNumber(seed, seedOption, o.seed)) {
         return {false, kExitUsage};
     }
-    if (std::string error; !ContentOverrides::FromCommandLine(overrideFile, overrideTexts, o.overrides, error)) {
+    if (std::string error;
+        !ContentOverrides::FromCommandLine(overrideFile, overrideTexts, o.overrides, error)) {
         std::fprintf(stderr, "kest-paint: %s\nRun with --help for more information.\n", error.c_str());
         return {false, kExitUsage};
     }

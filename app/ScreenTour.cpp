@@ -6,8 +6,8 @@
 #include <random>
 
 #include "app/Host.h"
-#include "core/GameManager.h"
-#include "core/KestTemplate.h"
+#include "root/GameManager.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/render/gl/GlContext.h"

@@ -9,8 +9,8 @@
 
 #include "app/Host.h"
 #include "app/Replay.h"
-#include "core/KestTemplate.h"
 #include "persistence/SaveCodec.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"

@@ -33,8 +33,8 @@
 #include "app/CommandLine.h"
 #include "app/LevelTrial.h"
 #include "app/SimulationReport.h"
-#include "game/ContentOverrides.h"
-#include "game/HumanPlayer.h"
+#include "games/paint/ContentOverrides.h"
+#include "games/paint/HumanPlayer.h"
 #include "runtime/core/Log.h"
 
 extern char** environ;
@@ -258,8 +258,8 @@ struct SimulateOptions {
 
 // What every worker is told besides its runs: the settings of the study.
 std::vector<std::string> WorkerSettings(const SimulateOptions& s) {
-    std::vector<std::string> args = {"--player", s.player, "--max-level-seconds", Str(s.maxLevelSeconds),
-                                     "--bot-skill", Str(s.botSkill)};
+    std::vector<std::string> args = {
+        "--player", s.player, "--max-level-seconds", Str(s.maxLevelSeconds), "--bot-skill", Str(s.botSkill)};
     const auto add = [&](const char* option, const std::string& value) {
         if (value.empty()) return;
         args.push_back(option);
@@ -448,8 +448,8 @@ std::string ReadSettings(const fs::path& dir);
 
 // The queue's runs on the Dask cluster at s.cluster; each row as it comes back goes to `add`. False
 // (after saying why) when the cluster could not take the study or stopped before its end.
-bool RunStudyOnCluster(const SimulateOptions& s, RunQueue& queue, const fs::path& outDir, const std::string& exe,
-                       double hangSeconds, const std::function<void(RunRow)>& add) {
+bool RunStudyOnCluster(const SimulateOptions& s, RunQueue& queue, const fs::path& outDir,
+                       const std::string& exe, double hangSeconds, const std::function<void(RunRow)>& add) {
     std::vector<Job> jobs;
     std::vector<ClusterRun> runs;
     while (!queue.Empty()) {
@@ -467,7 +467,8 @@ bool RunStudyOnCluster(const SimulateOptions& s, RunQueue& queue, const fs::path
     const bool ok = RunOnCluster(
         study, runs,
         [&](size_t i, int code, const std::string& failedAs, const std::string& note) {
-            add(failedAs.empty() ? Collect(jobs[i], 0, code, outDir, s.player) : FailedRow(jobs[i], s.player, failedAs, note));
+            add(failedAs.empty() ? Collect(jobs[i], 0, code, outDir, s.player)
+                                 : FailedRow(jobs[i], s.player, failedAs, note));
         },
         interrupted, error);
     if (!ok) std::fprintf(stderr, "simulate: --cluster %s: %s\n", s.cluster.c_str(), error.c_str());
@@ -530,7 +531,8 @@ int Coordinate(const SimulateOptions& s) {
             return 2;
         }
         // Runs that failed are played again; those that played are kept.
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const RunRow& r) { return !Played(r); }), rows.end());
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const RunRow& r) { return !Played(r); }),
+                   rows.end());
     }
     {
         std::ofstream journal(journalFile, std::ios::trunc);
@@ -554,8 +556,9 @@ int Coordinate(const SimulateOptions& s) {
             Job job;
             job.level = level;
             job.seed = s.seed + static_cast<uint64_t>(r);
-            if (std::any_of(rows.begin(), rows.end(),
-                            [&](const RunRow& done) { return done.level == level && done.seed == job.seed; })) {
+            if (std::any_of(rows.begin(), rows.end(), [&](const RunRow& done) {
+                    return done.level == level && done.seed == job.seed;
+                })) {
                 ++total;
                 continue;
             }
@@ -574,7 +577,8 @@ int Coordinate(const SimulateOptions& s) {
 
     const std::string exe = s.workerExecutable.empty() ? SelfExecutable() : s.workerExecutable;
     const double hangSeconds = 2 * s.maxLevelSeconds;
-    std::vector<Worker> workers(s.cluster.empty() ? std::min<size_t>(static_cast<size_t>(jobsAtOnce), total) : 0);
+    std::vector<Worker> workers(s.cluster.empty() ? std::min<size_t>(static_cast<size_t>(jobsAtOnce), total)
+                                                  : 0);
     const size_t resumed = rows.size();
     const auto began = Clock::now();
     auto lastProgress = began;
@@ -590,11 +594,12 @@ int Coordinate(const SimulateOptions& s) {
         w.busy = false;
     };
     bool clusterFailed = false;
-    if (!s.cluster.empty()) clusterFailed = !RunStudyOnCluster(s, queue, outDir, exe, hangSeconds, [&](RunRow row) {
-        journal << CsvRow(row) << "\n" << std::flush;
-        rows.push_back(std::move(row));
-        PrintProgress(rows.size(), total, std::chrono::duration<double>(Clock::now() - began).count());
-    });
+    if (!s.cluster.empty())
+        clusterFailed = !RunStudyOnCluster(s, queue, outDir, exe, hangSeconds, [&](RunRow row) {
+            journal << CsvRow(row) << "\n" << std::flush;
+            rows.push_back(std::move(row));
+            PrintProgress(rows.size(), total, std::chrono::duration<double>(Clock::now() - began).count());
+        });
     std::vector<pollfd> fds;
     std::vector<Worker*> polled;
     while ((!queue.Empty() ||
@@ -792,7 +797,7 @@ int RunSimulate(int argc, char** argv) {
            "Who plays the player's side: bot, casual (a person's pace, reach and aim) or idle (default bot)")
         ->check(CLI::IsMember({"bot", "idle", "casual"}));
     app.add_option("--human", s.human,
-                   "With --player casual: changed settings, name=value,... (src/game/HumanPlayer.h)")
+                   "With --player casual: changed settings, name=value,... (src/games/paint/HumanPlayer.h)")
         ->check([](const std::string& text) {
             HumanSettings h;
             std::string error;
@@ -820,19 +825,22 @@ int RunSimulate(int argc, char** argv) {
 
     std::vector<std::string> overrideTexts;
     fs::path overrideFile;
-    app.add_option("--override", overrideTexts,
-                   "Change a level's computer thrower in every run, LEVEL:knob=value,...;... (knobs ai, force, "
-                   "brush, friction); may be repeated");
+    app.add_option(
+        "--override", overrideTexts,
+        "Change a level's computer thrower in every run, LEVEL:knob=value,...;... (knobs ai, force, "
+        "brush, friction); may be repeated");
     app.add_option("--override-file", overrideFile, "The same overrides from a JSON file {\"levels\": {...}}")
         ->check(CheckNotEmpty);
-    app.add_option("--cluster", s.cluster,
-                   "Run on the Dask scheduler at tcp://HOST:PORT instead of local workers (README: the cluster)")
+    app.add_option(
+           "--cluster", s.cluster,
+           "Run on the Dask scheduler at tcp://HOST:PORT instead of local workers (README: the cluster)")
         ->check([](const std::string& text) {
             return text.rfind("tcp://", 0) == 0 && text.size() > 6 ? std::string() : "needs tcp://HOST:PORT";
         })
         ->excludes("--jobs");
-    app.add_flag("--resume", s.resume,
-                 "Keep the runs that an interrupted study of the same --out and settings finished; play the rest");
+    app.add_flag(
+        "--resume", s.resume,
+        "Keep the runs that an interrupted study of the same --out and settings finished; play the rest");
     // The program the workers run; tests that call the simulator from their own binary name kest-paint.
     app.add_option("--worker-executable", s.workerExecutable)->group("");
     // A fresh worker process for every run instead of reused ones: what a reused worker must match.
@@ -863,7 +871,8 @@ int RunSimulate(int argc, char** argv) {
         s.seed = *seed;
     }
     if (merge->parsed()) return Merge(dirs, mergeOut);
-    if (std::string error; !ContentOverrides::FromCommandLine(overrideFile, overrideTexts, s.overrides, error)) {
+    if (std::string error;
+        !ContentOverrides::FromCommandLine(overrideFile, overrideTexts, s.overrides, error)) {
         std::fprintf(stderr, "simulate: %s\n", error.c_str());
         return kExitUsage;
     }

@@ -19,7 +19,7 @@
 #include "app/CommandLine.h"
 #include "app/SimulationReport.h"
 #include "app/Simulator.h"
-#include "game/ContentOverrides.h"
+#include "games/paint/ContentOverrides.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 
@@ -70,7 +70,9 @@ bool Within(const Measure& m, const TargetLevel& t) {
     return m.played > 0 && m.low >= t.win - t.tolerance - kSlack && m.high <= t.win + t.tolerance + kSlack;
 }
 
-std::string Percent(double share) { return Str(std::lround(share * 100), "%"); }
+std::string Percent(double share) {
+    return Str(std::lround(share * 100), "%");
+}
 
 std::string KnobText(const ThrowerKnobs& k) {
     ContentOverrides one;
@@ -139,7 +141,8 @@ struct LevelSearch {
                 k.force = std::round(f * 1000) / 1000;
             } else if (!MoveBrush(k, tooEasy)) {
                 done = true;
-                outcome = tooEasy ? "the strongest knobs are still too easy" : "the weakest knobs are still too hard";
+                outcome = tooEasy ? "the strongest knobs are still too easy"
+                                  : "the weakest knobs are still too hard";
                 return;
             }
         }
@@ -185,7 +188,8 @@ bool ReadLevelKnobs(const fs::path& resources, int level, ThrowerKnobs& k, std::
     while (!objects.empty()) {
         const json& o = *objects.back();
         objects.pop_back();
-        for (const json& child : o.value("children", json::array())) objects.push_back(&child);
+        if (o.contains("children") && o["children"].is_array())
+            for (const json& child : o["children"]) objects.push_back(&child);
         const json components = o.value("components", json::array());
         const bool thrower = std::any_of(components.begin(), components.end(),
                                          [](const json& c) { return c.value("type", "") == "AIController"; });
@@ -199,7 +203,8 @@ bool ReadLevelKnobs(const fs::path& resources, int level, ThrowerKnobs& k, std::
                 const std::string brush = fields["brushTexture"].value("resource", "");
                 int width = 0;
                 if (std::sscanf(brush.c_str(), "textures/brush-%d", &width) == 1 &&
-                    std::find(std::begin(ContentOverrides::kBrushSizes), std::end(ContentOverrides::kBrushSizes),
+                    std::find(std::begin(ContentOverrides::kBrushSizes),
+                              std::end(ContentOverrides::kBrushSizes),
                               width) != std::end(ContentOverrides::kBrushSizes))
                     k.brush = width;
             }
@@ -224,13 +229,26 @@ Measure MeasureLevel(const std::vector<RunRow>& rows, int level) {
 }
 
 // One simulate study into `out`; its rows, or false (the simulator has said why).
-bool Study(const TuneOptions& o, const fs::path& out, const std::vector<int>& levels, const ContentOverrides& overrides,
-           const std::string& player, float botSkill, std::vector<RunRow>& rows) {
+bool Study(const TuneOptions& o, const fs::path& out, const std::vector<int>& levels,
+           const ContentOverrides& overrides, const std::string& player, float botSkill,
+           std::vector<RunRow>& rows) {
     std::string list;
     for (int level : levels) list += (list.empty() ? "" : ",") + std::to_string(level);
-    std::vector<std::string> args = {"simulate", "--levels",  list,          "--runs", Str(o.runs), "--seed",
-                                     Str(o.seed), "--player", player,        "--bot-skill", Str(botSkill),
-                                     "--max-level-seconds", Str(o.maxLevelSeconds), "--out", out.string()};
+    std::vector<std::string> args = {"simulate",
+                                     "--levels",
+                                     list,
+                                     "--runs",
+                                     Str(o.runs),
+                                     "--seed",
+                                     Str(o.seed),
+                                     "--player",
+                                     player,
+                                     "--bot-skill",
+                                     Str(botSkill),
+                                     "--max-level-seconds",
+                                     Str(o.maxLevelSeconds),
+                                     "--out",
+                                     out.string()};
     const auto add = [&](const char* option, const std::string& value) {
         if (value.empty()) return;
         args.push_back(option);
@@ -245,7 +263,8 @@ bool Study(const TuneOptions& o, const fs::path& out, const std::vector<int>& le
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     const int code = RunSimulate(static_cast<int>(argv.size()), argv.data());
-    if (code != 0 && code != 1) return false;  // 1: some runs failed; their rows say so and count as not played
+    if (code != 0 && code != 1)
+        return false;  // 1: some runs failed; their rows say so and count as not played
     std::string error;
     rows.clear();
     if (!ReadCsvRows(out / "results.csv", rows, error, /*header=*/true)) {
@@ -303,7 +322,8 @@ struct Series {
     bool joined;  // drawn as a line through the points too
 };
 
-bool WriteCurve(const fs::path& file, const std::vector<TargetLevel>& target, const std::vector<Series>& series) {
+bool WriteCurve(const fs::path& file, const std::vector<TargetLevel>& target,
+                const std::vector<Series>& series) {
     const int w = 900, h = 500, left = 70, right = 30, top = 30, bottom = 50;
     Canvas c(w, h);
     const uint8_t ink[3] = {40, 40, 48}, grid[3] = {225, 225, 232}, band[3] = {150, 200, 150};
@@ -320,8 +340,8 @@ bool WriteCurve(const fs::path& file, const std::vector<TargetLevel>& target, co
     const int half = (w - left - right) / std::max<int>(1, static_cast<int>(target.size())) / 2 - 4;
     for (size_t i = 0; i < target.size(); ++i) {
         const TargetLevel& t = target[i];
-        c.Fill(X(i) - half, Y(std::min(1.0, t.win + t.tolerance)), X(i) + half, Y(std::max(0.0, t.win - t.tolerance)),
-               band, 0.35f);
+        c.Fill(X(i) - half, Y(std::min(1.0, t.win + t.tolerance)), X(i) + half,
+               Y(std::max(0.0, t.win - t.tolerance)), band, 0.35f);
         c.Line(X(i) - half, Y(t.win), X(i) + half, Y(t.win), band, 2);
         c.Text(X(i) - 6, h - bottom + 14, std::to_string(t.level), ink);
     }
@@ -394,16 +414,19 @@ bool Apply(const fs::path& assetDir, const ContentOverrides& chosen, std::string
     return true;
 }
 
-std::string ReportMarkdown(const TuneOptions& o, const TuneTarget& target, const std::vector<LevelSearch>& searches,
+std::string ReportMarkdown(const TuneOptions& o, const TuneTarget& target,
+                           const std::vector<LevelSearch>& searches,
                            const std::vector<std::pair<float, std::pair<Series, Series>>>& checks) {
     std::ostringstream md;
     md << "# Tuning to " << o.target << "\n\n"
        << "Player: " << target.player << "; " << o.runs << " runs a candidate on seeds " << o.seed << " to "
        << o.seed + static_cast<uint64_t>(o.runs) - 1 << " (the same for every candidate); up to " << o.budget
        << " candidates a level. Win rates are of the runs played, with their 95% Wilson interval; a level is "
-          "done when its interval lies within the target's tolerance. Knobs: ai (the thrower template), force "
+          "done when its interval lies within the target's tolerance. Knobs: ai (the thrower template), "
+          "force "
           "(its strength), brush (its stamp's width), friction (how soon its blob stops sliding).\n\n"
-       << "curve.png: the green band is each level's target and tolerance; blue is before, orange after, each "
+       << "curve.png: the green band is each level's target and tolerance; blue is before, orange after, "
+          "each "
           "with its interval.\n\n"
        << "| level | target | before | before knobs | after | after knobs | median s (wanted) | candidates | "
           "outcome |\n|---|---|---|---|---|---|---|---|---|\n";
@@ -415,28 +438,32 @@ std::string ReportMarkdown(const TuneOptions& o, const TuneTarget& target, const
         };
         std::string median = Str(std::lround(best.measure.median));
         if (s.target.medianLow >= 0) {
-            const bool inRange = best.measure.median >= s.target.medianLow && best.measure.median <= s.target.medianHigh;
+            const bool inRange =
+                best.measure.median >= s.target.medianLow && best.measure.median <= s.target.medianHigh;
             median += Str(" (", s.target.medianLow, "-", s.target.medianHigh, inRange ? ")" : ", outside)");
         }
-        md << "| " << s.target.level << " | " << Percent(s.target.win) << " +- " << Percent(s.target.tolerance)
-           << " | " << shown(first.measure) << " | " << KnobText(first.knobs) << " | " << shown(best.measure) << " | "
-           << KnobText(best.knobs) << " | " << median << " | " << s.tried.size() << " | " << s.outcome << " |\n";
+        md << "| " << s.target.level << " | " << Percent(s.target.win) << " +- "
+           << Percent(s.target.tolerance) << " | " << shown(first.measure) << " | " << KnobText(first.knobs)
+           << " | " << shown(best.measure) << " | " << KnobText(best.knobs) << " | " << median << " | "
+           << s.tried.size() << " | " << s.outcome << " |\n";
     }
     if (!checks.empty()) {
         md << "\n## The bot, before and after (checked, not tuned against)\n\n| level |";
-        for (const auto& [skill, pair] : checks) md << " skill " << skill << " before | skill " << skill << " after |";
+        for (const auto& [skill, pair] : checks)
+            md << " skill " << skill << " before | skill " << skill << " after |";
         md << "\n|---|";
         for (size_t i = 0; i < checks.size(); ++i) md << "---|---|";
         md << "\n";
         for (size_t i = 0; i < searches.size(); ++i) {
             md << "| " << searches[i].target.level << " |";
             for (const auto& [skill, pair] : checks)
-                md << " " << Percent(pair.first.byLevel[i].Rate()) << " | " << Percent(pair.second.byLevel[i].Rate())
-                   << " |";
+                md << " " << Percent(pair.first.byLevel[i].Rate()) << " | "
+                   << Percent(pair.second.byLevel[i].Rate()) << " |";
             md << "\n";
         }
     }
-    md << "\nThe chosen knobs are in tuning.json (" << (o.apply ? "applied to scripts/level_tuning.json" : "apply with --apply")
+    md << "\nThe chosen knobs are in tuning.json ("
+       << (o.apply ? "applied to scripts/level_tuning.json" : "apply with --apply")
        << "); replay a study of them with `kest-paint simulate --override-file tuning.json`.\n";
     return md.str();
 }
@@ -454,7 +481,9 @@ bool ReadTuneTarget(const std::string& file, TuneTarget& out, std::string& error
         return false;
     };
     if (!doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array() || doc["levels"].empty())
-        return fail("/", "expected {\"player\": \"casual\", \"levels\": [{\"level\": 1, \"win\": 0.95, \"tolerance\": 0.05}, ...]}");
+        return fail("/",
+                    "expected {\"player\": \"casual\", \"levels\": [{\"level\": 1, \"win\": 0.95, "
+                    "\"tolerance\": 0.05}, ...]}");
     TuneTarget t;
     t.player = doc.value("player", "casual");
     if (t.player != "casual" && t.player != "bot") return fail("/player", "is casual or bot");
@@ -462,20 +491,23 @@ bool ReadTuneTarget(const std::string& file, TuneTarget& out, std::string& error
         const json& e = doc["levels"][i];
         const std::string where = Str("/levels/", i);
         const auto number = [&](const char* key, double low, double high, double& value) {
-            if (!e.contains(key) || !e[key].is_number()) return fail(where, Str("needs \"", key, "\", a number"));
+            if (!e.contains(key) || !e[key].is_number())
+                return fail(where, Str("needs \"", key, "\", a number"));
             value = e[key].get<double>();
-            if (!(value >= low && value <= high)) return fail(where + "/" + key, Str("needs a number in ", low, "..", high));
+            if (!(value >= low && value <= high))
+                return fail(where + "/" + key, Str("needs a number in ", low, "..", high));
             return true;
         };
         TargetLevel l;
         double level = 0;
-        if (!e.is_object() || !number("level", 1, ContentOverrides::kMaxLevel, level) || !number("win", 0, 1, l.win) ||
-            !number("tolerance", 0.001, 1, l.tolerance))
+        if (!e.is_object() || !number("level", 1, ContentOverrides::kMaxLevel, level) ||
+            !number("win", 0, 1, l.win) || !number("tolerance", 0.001, 1, l.tolerance))
             return error.empty() ? fail(where, "expected an object") : false;
         l.level = static_cast<int>(level);
         if (e.contains("median")) {
             const json& m = e["median"];
-            if (!m.is_array() || m.size() != 2 || !m[0].is_number() || !m[1].is_number() || m[0] > m[1] || m[0] < 0)
+            if (!m.is_array() || m.size() != 2 || !m[0].is_number() || !m[1].is_number() || m[0] > m[1] ||
+                m[0] < 0)
                 return fail(where + "/median", "needs [LOW, HIGH] in game seconds");
             l.medianLow = m[0].get<double>();
             l.medianHigh = m[1].get<double>();
@@ -489,31 +521,40 @@ bool ReadTuneTarget(const std::string& file, TuneTarget& out, std::string& error
 }
 
 int RunTune(int argc, char** argv) {
-    CLI::App app{"Tunes the levels' computer throwers to a target difficulty curve with the balance simulator"};
+    CLI::App app{
+        "Tunes the levels' computer throwers to a target difficulty curve with the balance simulator"};
     app.name("kest-paint tune");
     TuneOptions o;
     std::vector<std::string> overrideTexts;
     fs::path overrideFile;
     std::string seedText;
-    app.add_option("--target", o.target, "The target curve (default: assets/balance/target.json)")->check(CheckNotEmpty);
-    app.add_option("--levels", o.levels, "Levels to tune, such as 1-10 or 2,5 (default: every level of the target)");
+    app.add_option("--target", o.target, "The target curve (default: assets/balance/target.json)")
+        ->check(CheckNotEmpty);
+    app.add_option("--levels", o.levels,
+                   "Levels to tune, such as 1-10 or 2,5 (default: every level of the target)");
     app.add_option("--runs", o.runs, "Runs of each candidate (default 100)")->check(CLI::Range(1, 1000000));
     app.add_option("--seed", seedText, "The first run's seed of every candidate (default 1)");
-    app.add_option("--bot-skill", o.botSkills, "Check the bot at these skills before and after (not tuned against)")
+    app.add_option("--bot-skill", o.botSkills,
+                   "Check the bot at these skills before and after (not tuned against)")
         ->check([](const std::string& text) { return CheckNumberInRange(text, 0, 1); });
     app.add_option("--jobs", o.jobs, "Local worker processes (default: the cores this process may run on)")
         ->check(CLI::Range(1, 4096));
-    app.add_option("--cluster", o.cluster, "Run the studies on the Dask scheduler at tcp://HOST:PORT")->excludes("--jobs");
-    app.add_option("--out", o.out, "Folder for the report, the curve and the patch (default tuning)")->check(CheckNotEmpty);
-    app.add_flag("--apply", o.apply, "Write the chosen knobs into scripts/level_tuning.json and run make_levels.py");
+    app.add_option("--cluster", o.cluster, "Run the studies on the Dask scheduler at tcp://HOST:PORT")
+        ->excludes("--jobs");
+    app.add_option("--out", o.out, "Folder for the report, the curve and the patch (default tuning)")
+        ->check(CheckNotEmpty);
+    app.add_flag("--apply", o.apply,
+                 "Write the chosen knobs into scripts/level_tuning.json and run make_levels.py");
     app.add_flag("--resume", o.resume, "Keep what an interrupted tune of the same --out finished");
     app.add_option("--budget", o.budget, "Candidates a level at most, the start included (default 8)")
         ->check(CLI::Range(1, 100));
-    app.add_option("--max-level-seconds", o.maxLevelSeconds, "Game seconds after which a run is undecided (default 300)")
+    app.add_option("--max-level-seconds", o.maxLevelSeconds,
+                   "Game seconds after which a run is undecided (default 300)")
         ->check([](const std::string& text) { return CheckNumberInRange(text, 1, 86400); });
     app.add_option("--override", overrideTexts, "Start the search from these knobs, LEVEL:knob=value,...");
     app.add_option("--override-file", overrideFile, "The same from a JSON file")->check(CheckNotEmpty);
-    app.add_option("--asset-dir", o.assetDir, "Folder holding scenes/ and resources/ (default: the built-in one)")
+    app.add_option("--asset-dir", o.assetDir,
+                   "Folder holding scenes/ and resources/ (default: the built-in one)")
         ->check(CheckNotEmpty);
     app.add_option("--worker-executable", o.workerExecutable)->group("");
     try {
@@ -524,7 +565,8 @@ int RunTune(int argc, char** argv) {
     if (!seedText.empty()) {
         const auto seed = ParseWholeNumber(seedText, 0, UINT64_MAX - 1000000);
         if (!seed) {
-            std::fprintf(stderr, "tune: %s\n", WholeNumberMessage("--seed", seedText, 0, UINT64_MAX - 1000000).c_str());
+            std::fprintf(stderr, "tune: %s\n",
+                         WholeNumberMessage("--seed", seedText, 0, UINT64_MAX - 1000000).c_str());
             return kExitUsage;
         }
         o.seed = *seed;
@@ -573,7 +615,8 @@ int RunTune(int argc, char** argv) {
         searches.push_back(s);
     }
     if (searches.empty()) {
-        std::fprintf(stderr, "tune: --levels %s names no level of the target %s\n", o.levels.c_str(), o.target.c_str());
+        std::fprintf(stderr, "tune: --levels %s names no level of the target %s\n", o.levels.c_str(),
+                     o.target.c_str());
         return kExitUsage;
     }
     std::error_code ec;
@@ -593,10 +636,13 @@ int RunTune(int argc, char** argv) {
                 candidates.levels[s.target.level] = s.next;
             }
         if (levels.empty()) break;
-        std::fprintf(stderr, "tune: round %d: %zu level(s): %s\n", round, levels.size(), candidates.Text().c_str());
+        std::fprintf(stderr, "tune: round %d: %zu level(s): %s\n", round, levels.size(),
+                     candidates.Text().c_str());
         std::vector<RunRow> rows;
-        if (!Study(o, o.out / "studies" / Str("round-", round), levels, candidates, target.player, 0.5f, rows)) {
-            std::fprintf(stderr, "tune: the study of round %d did not finish; `--resume` goes on from it\n", round);
+        if (!Study(o, o.out / "studies" / Str("round-", round), levels, candidates, target.player, 0.5f,
+                   rows)) {
+            std::fprintf(stderr, "tune: the study of round %d did not finish; `--resume` goes on from it\n",
+                         round);
             return kExitFailed;
         }
         for (LevelSearch& s : searches) {
@@ -620,9 +666,11 @@ int RunTune(int argc, char** argv) {
     for (const LevelSearch& s : searches) allLevels.push_back(s.target.level);
     for (float skill : o.botSkills) {
         Series b{{}, {120, 160, 230}, -3, false}, a{{}, {250, 180, 110}, 3, false};
-        for (auto [series, knobs, name] : {std::tuple{&b, &initial, "before"}, std::tuple{&a, &chosen, "after"}}) {
+        for (auto [series, knobs, name] :
+             {std::tuple{&b, &initial, "before"}, std::tuple{&a, &chosen, "after"}}) {
             std::vector<RunRow> rows;
-            if (!Study(o, o.out / "studies" / Str("bot-", skill, "-", name), allLevels, *knobs, "bot", skill, rows))
+            if (!Study(o, o.out / "studies" / Str("bot-", skill, "-", name), allLevels, *knobs, "bot", skill,
+                       rows))
                 return kExitFailed;
             for (int level : allLevels) series->byLevel.push_back(MeasureLevel(rows, level));
         }
@@ -652,8 +700,9 @@ int RunTune(int argc, char** argv) {
         return kExitFailed;
     }
     std::printf("%s\n", (o.out / "report.md").string().c_str());
-    const bool allWithin = std::all_of(searches.begin(), searches.end(),
-                                       [](const LevelSearch& s) { return Within(s.Best().measure, s.target); });
+    const bool allWithin = std::all_of(searches.begin(), searches.end(), [](const LevelSearch& s) {
+        return Within(s.Best().measure, s.target);
+    });
     return allWithin ? kExitOk : kExitFailed;
 }
 

@@ -25,8 +25,8 @@ int RunTune(int argc, char** argv);
 // The target curve of a tune, as read from its file.
 struct TargetLevel {
     int level = 0;
-    double win = 0;        // the wanted win rate, 0..1
-    double tolerance = 0;  // the interval must lie within win +- tolerance
+    double win = 0;                          // the wanted win rate, 0..1
+    double tolerance = 0;                    // the interval must lie within win +- tolerance
     double medianLow = -1, medianHigh = -1;  // the wanted median time to decision; -1: any
 };
 struct TuneTarget {

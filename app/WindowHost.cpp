@@ -21,8 +21,8 @@
 
 #include "app/BrowserPage.h"
 #include "app/Host.h"
-#include "game/PaintBot.h"
-#include "runner/RunnerBot.h"
+#include "games/paint/PaintBot.h"
+#include "games/runner/RunnerBot.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/audio/mixer/MixerAudioBackend.h"
 #include "runtime/core/Log.h"

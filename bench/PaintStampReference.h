@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "game/PaintSurface.h"
+#include "games/paint/PaintSurface.h"
 #include "runtime/render/Texture.h"
 
 class ReferencePaintSurface {

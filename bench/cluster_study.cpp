@@ -42,8 +42,17 @@ std::string Rows(const fs::path& study) {
 
 // One study into `out`, locally with `jobs` workers or on the cluster at `address`; its wall seconds.
 double Study(const fs::path& out, int jobs, const std::string& address) {
-    std::vector<std::string> args = {"simulate", "--levels", "1-10", "--runs", "200", "--seed", "1",
-                                     "--out", out.string(), "--worker-executable", KestPaint().string()};
+    std::vector<std::string> args = {"simulate",
+                                     "--levels",
+                                     "1-10",
+                                     "--runs",
+                                     "200",
+                                     "--seed",
+                                     "1",
+                                     "--out",
+                                     out.string(),
+                                     "--worker-executable",
+                                     KestPaint().string()};
     if (address.empty()) {
         args.insert(args.end(), {"--jobs", std::to_string(jobs)});
     } else {
@@ -79,15 +88,17 @@ BENCHMARK(BM_Cluster)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 int main(int argc, char** argv) {
     kest::Log::SetStderrLevel(kest::LogLevel::Error);
     if (!loopback::DaskInstalled() || !fs::exists(KestPaint())) {
-        std::printf("cluster study: needs /usr/bin/dask-scheduler, dask-worker and kest-paint beside this program\n");
+        std::printf(
+            "cluster study: needs /usr/bin/dask-scheduler, dask-worker and kest-paint beside this program\n");
         return 0;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     const double ratio = localSeconds > 0 ? clusterSeconds / localSeconds : 0;
     const bool same = Rows(studies.path / "local") == Rows(studies.path / "cluster");
-    std::printf("\n2,000-run study, %d workers: local --jobs %d %.1f s, loopback cluster of %d workers %.1f s\n",
-                Workers(), Workers(), localSeconds, Workers(), clusterSeconds);
+    std::printf(
+        "\n2,000-run study, %d workers: local --jobs %d %.1f s, loopback cluster of %d workers %.1f s\n",
+        Workers(), Workers(), localSeconds, Workers(), clusterSeconds);
     std::printf("  cluster / local = %.2f (goal <= %.2f): %s; rows %s\n", ratio, kGoal,
                 ratio > 0 && ratio <= kGoal ? "goal met" : "goal NOT met", same ? "identical" : "DIFFER");
     benchmark::Shutdown();

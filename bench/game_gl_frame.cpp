@@ -20,12 +20,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/KestTemplate.h"
-#include "core/TemplateTypes.h"
-#include "game/GameTypes.h"
-#include "game/Level.h"
-#include "game/LevelManager.h"
-#include "game/PaintBot.h"
+#include "games/paint/GameTypes.h"
+#include "games/paint/Level.h"
+#include "games/paint/LevelManager.h"
+#include "games/paint/PaintBot.h"
+#include "root/KestTemplate.h"
+#include "root/TemplateTypes.h"
 #include "runtime/core/Log.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"

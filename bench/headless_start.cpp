@@ -16,7 +16,7 @@
 
 #include "../tests/TempDir.h"
 #include "app/Host.h"
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/Log.h"
 
 extern char** environ;

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "CountingAllocator.h"
-#include "core/KestTemplate.h"
-#include "core/DelayManager.h"
+#include "base/DelayManager.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"
 #include "ui/AnimationModule.h"

@@ -16,7 +16,7 @@
 
 #include "MedianReporter.h"
 #include "bench/PaintStampReference.h"
-#include "game/PaintSurface.h"
+#include "games/paint/PaintSurface.h"
 
 namespace {
 

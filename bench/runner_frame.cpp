@@ -13,10 +13,10 @@
 
 #include "CountingAllocator.h"
 #include "MedianReporter.h"
-#include "core/KestTemplate.h"
+#include "games/runner/RunnerGame.h"
 #include "kit/features/PowerUps.h"
 #include "kit/runner/RunnerPieces.h"
-#include "runner/RunnerGame.h"
+#include "root/KestTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/SceneObject.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "CountingAllocator.h"
-#include "core/KestTemplate.h"
-#include "core/TemplateTypes.h"
+#include "root/KestTemplate.h"
+#include "root/TemplateTypes.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"

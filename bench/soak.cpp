@@ -15,11 +15,11 @@
 #include <string>
 
 #include "app/Host.h"
-#include "core/GameManager.h"
-#include "game/LevelRunMonitor.h"
-#include "game/PaintBot.h"
+#include "games/paint/LevelRunMonitor.h"
+#include "games/paint/PaintBot.h"
 #include "persistence/SaveCodec.h"
 #include "persistence/SaveFile.h"
+#include "root/GameManager.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/storage/FileIo.h"

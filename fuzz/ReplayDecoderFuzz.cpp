@@ -54,7 +54,8 @@ void CheckBounds(const ReplayData& d) {
 }
 
 bool Same(const ReplayData& a, const ReplayData& b) {
-    if (a.version != b.version || a.game != b.game || a.flow != b.flow || a.overrides != b.overrides || a.assetDigest != b.assetDigest || a.seed != b.seed ||
+    if (a.version != b.version || a.game != b.game || a.flow != b.flow || a.overrides != b.overrides ||
+        a.assetDigest != b.assetDigest || a.seed != b.seed ||
         std::memcmp(&a.step, &b.step, sizeof a.step) != 0 || a.screenWidth != b.screenWidth ||
         a.screenHeight != b.screenHeight || a.frames != b.frames || a.partNames != b.partNames ||
         a.startFiles.size() != b.startFiles.size() || a.events.size() != b.events.size() ||

@@ -8,7 +8,7 @@ Rules, from the bottom up:
   (assets sits right above core because every module registers its types with the asset layer's
   field registry and resource store)
   runtime/ includes nothing from src/ or app/;
-  the template (src/ except the games src/game and src/runner) includes nothing from a game or app/;
+  the template (src/ except the games src/games/paint and src/games/runner) includes nothing from a game or app/;
   a game includes nothing from the other game or from app/.
 A runtime module may include its own folder and modules of a lower rank, never a peer of the same
 rank. Every offending include is printed as FILE:LINE: the include, and why; the exit code is 1 then.
@@ -26,7 +26,7 @@ RUNTIME_RANK = {
     "anim": 5,
     "engine": 6,
 }
-TEMPLATE_FOLDERS = {"core", "ui", "shop", "persistence", "gallery", "services", "kit"}
+TEMPLATE_FOLDERS = {"base", "root", "ui", "shop", "persistence", "gallery", "services", "kit"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".inl"}
 
@@ -40,6 +40,8 @@ def project_target(root, including_file, name):
     if parts[0] == "app":
         return ("app", None)
     if len(parts) > 1 and (root / "src" / parts[0]).is_dir() and (root / "src" / name).exists():
+        if parts[0] == "games" and len(parts) > 2:
+            return ("src", "games/" + parts[1])
         return ("src", parts[0])
     if (including_file.parent / name).exists():
         return None  # a sibling header, same folder
@@ -66,11 +68,12 @@ def violation(root, path, target):
     if rel[0] == "src":
         if kind == "app":
             return "src/ never includes the app"
-        games = ("game", "runner")
-        if kind == "src" and folder in games and rel[1] not in games:
+        games = ("games/paint", "games/runner")
+        own = "games/" + rel[2] if rel[1] == "games" and len(rel) > 3 else rel[1]
+        if kind == "src" and folder in games and own not in games:
             return "the template never includes a game"
-        if kind == "src" and folder in games and rel[1] in games and folder != rel[1]:
-            return f"src/{rel[1]} never includes the other game, src/{folder}"
+        if kind == "src" and folder in games and own in games and folder != own:
+            return f"src/{own} never includes the other game, src/{folder}"
         return None
     return None
 

@@ -10,7 +10,7 @@ The computer's thrower of each level is tuned by `kest-paint tune` (app/Tuner.h)
 thrower template, force: its strength, brush: its stamp's width, friction: how soon its blob stops
 sliding) live in scripts/level_tuning.json, which `tune --apply` writes and this script reads. A level
 whose knobs differ from its template's gets a thrower of its own, ai/(100 + N), as the simulator's
-content overrides make one (src/game/ContentOverrides.h)."""
+content overrides make one (src/games/paint/ContentOverrides.h)."""
 import json
 import math
 import os

@@ -65,10 +65,10 @@ struct LoopbackCluster {
         for (int k = 0; k < count; ++k) {
             const fs::path local = dir.path / ("worker-" + std::to_string(k));
             fs::create_directories(local);
-            workers.push_back(Spawn({"/usr/bin/dask-worker", address, "--nthreads", "1", "--no-nanny",
-                                     "--no-dashboard", "--local-directory", local.string(), "--name",
-                                     "w" + std::to_string(k)},
-                                    dir.path / ("worker-" + std::to_string(k) + ".log")));
+            workers.push_back(
+                Spawn({"/usr/bin/dask-worker", address, "--nthreads", "1", "--no-nanny", "--no-dashboard",
+                       "--local-directory", local.string(), "--name", "w" + std::to_string(k)},
+                      dir.path / ("worker-" + std::to_string(k) + ".log")));
         }
     }
     ~LoopbackCluster() {
@@ -77,11 +77,12 @@ struct LoopbackCluster {
     }
     // Blocks until `count` workers have joined the scheduler (or a minute has passed).
     bool WaitForWorkers(int count) const {
-        const pid_t pid = Spawn({"/usr/bin/python3", "-c",
-                                 "import sys\nfrom distributed import Client\n"
-                                 "Client(sys.argv[1], timeout=60).wait_for_workers(int(sys.argv[2]), timeout=60)",
-                                 address, std::to_string(count)},
-                                dir.path / "wait.log");
+        const pid_t pid =
+            Spawn({"/usr/bin/python3", "-c",
+                   "import sys\nfrom distributed import Client\n"
+                   "Client(sys.argv[1], timeout=60).wait_for_workers(int(sys.argv[2]), timeout=60)",
+                   address, std::to_string(count)},
+                  dir.path / "wait.log");
         int status = 0;
         return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }

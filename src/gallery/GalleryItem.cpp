@@ -1,7 +1,7 @@
 #include "gallery/GalleryItem.h"
 
-#include "core/KestTemplate.h"
 #include "gallery/GalleryModule.h"
+#include "root/KestTemplate.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/ui/Image.h"

@@ -2,9 +2,9 @@
 // the play and close buttons. The progression half is GalleryModule.cpp.
 #include <string>
 
-#include "core/DelayManager.h"
-#include "core/KestTemplate.h"
+#include "base/DelayManager.h"
 #include "gallery/GalleryModule.h"
+#include "root/KestTemplate.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/core/Log.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/DelayManager.h"
+#include "base/DelayManager.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Transform.h"
 

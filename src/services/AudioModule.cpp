@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/KestBehaviour.h"
-#include "core/KestTemplate.h"
+#include "base/KestBehaviour.h"
+#include "root/KestTemplate.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"

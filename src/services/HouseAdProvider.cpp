@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/assets/FieldRegistry.h"
-#include "services/AdsModule.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
@@ -15,6 +14,7 @@
 #include "runtime/ui/Button.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/Text.h"
+#include "services/AdsModule.h"
 
 namespace KestTemplateNamespace {
 namespace {

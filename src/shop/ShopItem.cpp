@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/ui/Image.h"
 #include "runtime/ui/Text.h"
 #include "shop/ShopModule.h"

@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/DelayManager.h"
-#include "core/KestTemplate.h"
+#include "base/DelayManager.h"
 #include "gallery/GalleryModule.h"
+#include "root/KestTemplate.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"

@@ -19,7 +19,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "ui/AnimationModule.h"
 #include "ui/IAnimationJob.h"

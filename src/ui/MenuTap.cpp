@@ -1,6 +1,6 @@
 #include "ui/MenuTap.h"
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
 #include "runtime/ui/Button.h"

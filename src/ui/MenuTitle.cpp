@@ -1,6 +1,6 @@
 #include "ui/MenuTitle.h"
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Log.h"
 #include "ui/UIModule.h"

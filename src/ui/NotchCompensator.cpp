@@ -1,6 +1,6 @@
 #include "ui/NotchCompensator.h"
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Runtime.h"
 #include "services/AdsModule.h"

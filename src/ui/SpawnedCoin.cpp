@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/ui/Image.h"

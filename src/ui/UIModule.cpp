@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "core/KestBehaviour.h"
-#include "core/KestTemplate.h"
+#include "base/KestBehaviour.h"
 #include "gallery/GalleryModule.h"
+#include "root/KestTemplate.h"
 #include "runtime/assets/ContentRefusal.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"

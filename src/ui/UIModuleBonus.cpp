@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/ui/UILayout.h"

@@ -1,7 +1,7 @@
 // UIModule: the coin counters, their pulse and the flying coins.
 #include <algorithm>
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"

@@ -4,8 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "core/KestTemplate.h"
 #include "kit/ParticlesHolder.h"
+#include "root/KestTemplate.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"

@@ -43,8 +43,18 @@ std::string Bytes(const fs::path& file) {
 
 // The study both sides play: two levels, four seeds, the bot at its default skill.
 std::vector<std::string> Study(const fs::path& out) {
-    return {"--levels", "1-2",   "--runs", "4", "--seed", "31", "--max-level-seconds", "60", "--out", out.string(),
-            "--worker-executable", KEST_PAINT_EXE};
+    return {"--levels",
+            "1-2",
+            "--runs",
+            "4",
+            "--seed",
+            "31",
+            "--max-level-seconds",
+            "60",
+            "--out",
+            out.string(),
+            "--worker-executable",
+            KEST_PAINT_EXE};
 }
 
 void ExpectSameStudy(const fs::path& local, const fs::path& cluster) {
@@ -52,7 +62,8 @@ void ExpectSameStudy(const fs::path& local, const fs::path& cluster) {
     ASSERT_EQ(rows.size(), 9u);
     EXPECT_EQ(Lines(cluster / "results.csv"), rows);
     for (const auto& entry : fs::directory_iterator(local / "runs"))
-        EXPECT_EQ(Bytes(cluster / "runs" / entry.path().filename()), Bytes(entry.path())) << entry.path().filename();
+        EXPECT_EQ(Bytes(cluster / "runs" / entry.path().filename()), Bytes(entry.path()))
+            << entry.path().filename();
     EXPECT_EQ(Bytes(cluster / "level-1.png"), Bytes(local / "level-1.png"));
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/DelayManager.h"
+#include "base/DelayManager.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"

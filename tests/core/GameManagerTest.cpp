@@ -1,6 +1,6 @@
 // The level flow controller on the shipped template modules, without any game: start, complete,
 // fail, skip, the coins of a finished level, the haptics, and finish reports after the first.
-#include "core/GameManager.h"
+#include "root/GameManager.h"
 
 #include <gtest/gtest.h>
 

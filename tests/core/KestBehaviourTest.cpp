@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/KestBehaviour.h"
-#include "core/SingletonBehaviour.h"
+#include "base/KestBehaviour.h"
+#include "base/SingletonBehaviour.h"
 #include "runtime/core/Runtime.h"
 
 using namespace kest;

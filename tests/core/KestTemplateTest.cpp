@@ -2,19 +2,19 @@
 
 #include <fstream>
 
-#include "runtime/engine/Engine.h"
-#include "runtime/engine/Systems.h"
-#include "core/KestTemplate.h"
+#include "TempDir.h"
+#include "gallery/GalleryModule.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/engine/Engine.h"
+#include "runtime/engine/Systems.h"
 #include "services/AdsConfiguration.h"
-#include "gallery/GalleryModule.h"
 #include "services/AdsModule.h"
 #include "services/AnalyticsModule.h"
+#include "services/AudioModule.h"
 #include "shop/ShopModule.h"
 #include "ui/AnimationModule.h"
-#include "services/AudioModule.h"
-#include "TempDir.h"
 
 using namespace kest;
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "TemplateRoot.h"
-#include "core/KestBehaviour.h"
+#include "base/KestBehaviour.h"
 #include "kit/ParticlesHolder.h"
 #include "runtime/tween/TweenService.h"
 #include "ui/AnimationSystem.h"

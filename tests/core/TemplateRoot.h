@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/Runtime.h"
+#include "runtime/core/SceneObject.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
-#include "runtime/core/SceneObject.h"
 #include "runtime/render/Camera.h"
 #include "runtime/services/AnalyticsService.h"
 #include "services/AdsModule.h"

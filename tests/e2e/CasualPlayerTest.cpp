@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/ReplayFile.h"
-#include "core/GameManager.h"
-#include "core/KestTemplate.h"
-#include "core/TemplateTypes.h"
-#include "game/GameTypes.h"
-#include "game/HumanPlayer.h"
+#include "games/paint/GameTypes.h"
+#include "games/paint/HumanPlayer.h"
+#include "root/GameManager.h"
+#include "root/KestTemplate.h"
+#include "root/TemplateTypes.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
 #include "runtime/input/BotInputSource.h"

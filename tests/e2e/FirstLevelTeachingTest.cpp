@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "WholeGame.h"
-#include "core/GameManager.h"
-#include "game/Level.h"
-#include "game/ThrowTutorial.h"
+#include "games/paint/Level.h"
+#include "games/paint/ThrowTutorial.h"
 #include "kit/screen/ScreenUtilities.h"
+#include "root/GameManager.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/storage/PreferenceStore.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "WholeGame.h"
-#include "core/GameManager.h"
-#include "game/Level.h"
-#include "game/Thrower.h"
+#include "games/paint/Level.h"
+#include "games/paint/Thrower.h"
+#include "root/GameManager.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
 #include "runtime/ui/UIEventSystem.h"

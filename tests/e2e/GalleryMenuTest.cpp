@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "WholeGame.h"
-#include "core/GameManager.h"
-#include "core/KestTemplate.h"
-#include "core/TemplateTypes.h"
 #include "gallery/GalleryItem.h"
 #include "gallery/GalleryModule.h"
-#include "game/GameTypes.h"
+#include "games/paint/GameTypes.h"
+#include "root/GameManager.h"
+#include "root/KestTemplate.h"
+#include "root/TemplateTypes.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"

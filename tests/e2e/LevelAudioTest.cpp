@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "WholeGame.h"
-#include "core/GameManager.h"
-#include "core/KestTemplate.h"
+#include "root/GameManager.h"
+#include "root/KestTemplate.h"
 #include "runtime/audio/SoundSource.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"

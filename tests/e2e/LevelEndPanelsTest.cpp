@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "WholeGame.h"
-#include "core/GameManager.h"
-#include "core/KestTemplate.h"
-#include "core/TemplateTypes.h"
 #include "gallery/GalleryModule.h"
-#include "game/GameTypes.h"
+#include "games/paint/GameTypes.h"
 #include "persistence/SaveCodec.h"
+#include "root/GameManager.h"
+#include "root/KestTemplate.h"
+#include "root/TemplateTypes.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"

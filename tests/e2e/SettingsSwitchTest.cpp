@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WholeGame.h"
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Image.h"

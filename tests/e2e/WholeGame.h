@@ -8,10 +8,10 @@
 #include <memory>
 #include <optional>
 
-#include "core/GameManager.h"
-#include "core/KestTemplate.h"
-#include "core/TemplateTypes.h"
-#include "game/GameTypes.h"
+#include "games/paint/GameTypes.h"
+#include "root/GameManager.h"
+#include "root/KestTemplate.h"
+#include "root/TemplateTypes.h"
 #include "runtime/core/Component.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"

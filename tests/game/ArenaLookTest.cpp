@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "GameWorld.h"
-#include "game/ArenaLook.h"
-#include "game/GridFloor.h"
-#include "game/PaintArea.h"
+#include "games/paint/ArenaLook.h"
+#include "games/paint/GridFloor.h"
+#include "games/paint/PaintArea.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/render/Material.h"
 #include "runtime/render/Mesh.h"

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "GameWorld.h"
-#include "game/BlobCharacter.h"
-#include "game/LandingShake.h"
-#include "game/PlayerControllerSoftbody.h"
-#include "game/SoftBodySkin.h"
-#include "game/ThrowerLook.h"
+#include "games/paint/BlobCharacter.h"
+#include "games/paint/LandingShake.h"
+#include "games/paint/PlayerControllerSoftbody.h"
+#include "games/paint/SoftBodySkin.h"
+#include "games/paint/ThrowerLook.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/Material.h"

@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
+#include "games/paint/GameTypes.h"
+#include "games/paint/Level.h"
+#include "games/paint/LevelManager.h"
+#include "games/paint/PaintArea.h"
+#include "games/paint/PaintBot.h"
+#include "root/TemplateTypes.h"
+#include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
-#include "core/TemplateTypes.h"
-#include "game/GameTypes.h"
-#include "game/Level.h"
-#include "game/LevelManager.h"
-#include "game/PaintArea.h"
-#include "game/PaintBot.h"
-#include "runtime/core/Runtime.h"
 
 using namespace kest;
 

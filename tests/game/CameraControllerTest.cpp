@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/CameraController.h"
+#include "games/paint/CameraController.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"

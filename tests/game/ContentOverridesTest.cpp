@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "GameWorld.h"
-#include "game/AIController.h"
-#include "game/ContentOverrides.h"
-#include "game/Painter.h"
+#include "games/paint/AIController.h"
+#include "games/paint/ContentOverrides.h"
+#include "games/paint/Painter.h"
 #include "runtime/physics/SoftBody.h"
 
 using namespace kest;
@@ -29,8 +29,8 @@ TEST(ContentOverrides, TextAndJsonFormsReadAndRefuse) {
     ASSERT_TRUE(ContentOverrides::FromJson(o.ToJson(), fromJson, error)) << error;
     EXPECT_EQ(fromJson, o);
     // Notes for people ("_...") are skipped; an empty text is no override at all.
-    ASSERT_TRUE(ContentOverrides::FromJson(nlohmann::json::parse(R"({"levels": {"2": {"force": 2, "_measured": [1]}}})"),
-                                           fromJson, error));
+    ASSERT_TRUE(ContentOverrides::FromJson(
+        nlohmann::json::parse(R"({"levels": {"2": {"force": 2, "_measured": [1]}}})"), fromJson, error));
     EXPECT_EQ(fromJson.Text(), "2:force=2");
     ASSERT_TRUE(ContentOverrides::Parse("", fromJson, error));
     EXPECT_TRUE(fromJson.Empty());
@@ -45,7 +45,8 @@ TEST(ContentOverrides, TextAndJsonFormsReadAndRefuse) {
         {"3:force=abc", "level 3: force needs a number (got \"abc\")"},
         {"3:force=nan", "level 3: force needs a"},
         {"3:force=50", "level 3: force needs a number in 0.1..10 (got 50)"},
-        {"3:brush=33", "level 3: brush needs one of the brush widths 36, 40, 44, 48, 52, 56, 60, 64, 68 (got 33)"},
+        {"3:brush=33",
+         "level 3: brush needs one of the brush widths 36, 40, 44, 48, 52, 56, 60, 64, 68 (got 33)"},
         {"3:ai=1.5", "level 3: ai needs a thrower template number 0..99 (got 1.5)"},
         {"3:friction=2", "level 3: friction needs a number in 0..1 (got 2)"},
         {"3:speed=2", "level 3: unknown knob \"speed\" (ai, force, brush or friction)"},
@@ -55,7 +56,8 @@ TEST(ContentOverrides, TextAndJsonFormsReadAndRefuse) {
         EXPECT_FALSE(ContentOverrides::Parse(c.text, o, error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << ": " << error;
     }
-    for (const char* doc : {R"({"levels": []})", R"({"levels": {"a": {}}})", R"({"levels": {"2": {"force": "x"}}})"}) {
+    for (const char* doc :
+         {R"({"levels": []})", R"({"levels": {"a": {}}})", R"({"levels": {"2": {"force": "x"}}})"}) {
         EXPECT_FALSE(ContentOverrides::FromJson(nlohmann::json::parse(doc), o, error)) << doc;
     }
 }
@@ -65,9 +67,9 @@ struct OverriddenWorld : GameWorld {
         std::string ai1 = kTestAI;
         ai1.replace(ai1.find("\"forceDuplicator\": 1"), 20, "\"forceDuplicator\": 3");
         Write("resources/ai/1.json", ai1);
-        std::filesystem::copy_file(std::filesystem::path(KEST_TEST_DATA_DIR) / ".." / ".." / "assets" / "textures" /
-                                       "brush-36.png",
-                                   dir.path / "textures" / "brush-36.png");
+        std::filesystem::copy_file(
+            std::filesystem::path(KEST_TEST_DATA_DIR) / ".." / ".." / "assets" / "textures" / "brush-36.png",
+            dir.path / "textures" / "brush-36.png");
     }
     AIController& Computer(int level, const char* overrides) {
         Boot(level);

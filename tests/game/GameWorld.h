@@ -13,16 +13,16 @@
 #include <string>
 
 #include "TempDir.h"
-#include "runtime/engine/Engine.h"
-#include "runtime/engine/Systems.h"
-#include "core/TemplateTypes.h"
-#include "game/GameTypes.h"
-#include "game/Level.h"
-#include "game/LevelManager.h"
+#include "games/paint/GameTypes.h"
+#include "games/paint/Level.h"
+#include "games/paint/LevelManager.h"
+#include "root/TemplateTypes.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/engine/Engine.h"
+#include "runtime/engine/Systems.h"
 #include "runtime/input/ScriptedInputSource.h"
 
 namespace kest::test {

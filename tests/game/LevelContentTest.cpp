@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "GameWorld.h"
-#include "game/GridFloor.h"
-#include "game/LevelContent.h"
+#include "games/paint/GridFloor.h"
+#include "games/paint/LevelContent.h"
 #include "runtime/assets/ContentRefusal.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Transform.h"

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "game/PaintArea.h"
 #include "game/PaintTestSupport.h"
-#include "game/Painter.h"
+#include "games/paint/PaintArea.h"
+#include "games/paint/Painter.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"

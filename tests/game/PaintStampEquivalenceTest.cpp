@@ -5,9 +5,9 @@
 #include <random>
 
 #include "bench/PaintStampReference.h"
-#include "game/PaintBlend.h"
-#include "game/PaintSurface.h"
 #include "game/PaintTestSupport.h"
+#include "games/paint/PaintBlend.h"
+#include "games/paint/PaintSurface.h"
 
 using kest::Color;
 

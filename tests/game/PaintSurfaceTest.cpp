@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "game/PaintSurface.h"
 #include "game/PaintTestSupport.h"
+#include "games/paint/PaintSurface.h"
 #include "runtime/core/Log.h"
 
 using kest::Color;

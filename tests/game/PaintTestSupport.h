@@ -7,7 +7,7 @@
 #include <memory>
 #include <random>
 
-#include "game/PaintSurface.h"
+#include "games/paint/PaintSurface.h"
 #include "runtime/render/Texture.h"
 
 // A w x h brush whose every pixel has the given alpha byte (its colour is white and never read).

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "GameWorld.h"
-#include "game/InputController.h"
-#include "game/PaintArea.h"
-#include "game/Painter.h"
-#include "game/PlayerController.h"
+#include "games/paint/InputController.h"
+#include "games/paint/PaintArea.h"
+#include "games/paint/Painter.h"
+#include "games/paint/PlayerController.h"
 #include "runtime/core/Transform.h"
 #include "runtime/physics/Rigidbody.h"
 #include "runtime/render/LineRenderer.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "GameWorld.h"
-#include "game/AIController.h"
-#include "game/InputController.h"
-#include "game/PlayerControllerSoftbody.h"
+#include "games/paint/AIController.h"
+#include "games/paint/InputController.h"
+#include "games/paint/PlayerControllerSoftbody.h"
 #include "runtime/core/Log.h"
 #include "runtime/physics/SoftBody.h"
 #include "runtime/render/LineRenderer.h"

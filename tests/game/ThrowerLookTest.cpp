@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "GameWorld.h"
-#include "core/KestTemplate.h"
-#include "game/InputController.h"
-#include "game/PlayerControllerSoftbody.h"
-#include "game/ThrowerLook.h"
+#include "games/paint/InputController.h"
+#include "games/paint/PlayerControllerSoftbody.h"
+#include "games/paint/ThrowerLook.h"
+#include "root/KestTemplate.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/audio/SoundSource.h"
 #include "runtime/physics/Collider.h"

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "KitFixture.h"
-#include "core/KestTemplate.h"
 #include "kit/ObjectPool.h"
 #include "kit/features/IdleUpgradeMonitor.h"
 #include "kit/features/PowerUps.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/ui/Text.h"

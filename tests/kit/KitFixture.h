@@ -8,7 +8,7 @@
 #include <string>
 
 #include "TempDir.h"
-#include "core/TemplateTypes.h"
+#include "root/TemplateTypes.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "KitFixture.h"
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "shop/ShopModule.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"

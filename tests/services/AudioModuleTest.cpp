@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"

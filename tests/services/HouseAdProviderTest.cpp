@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "core/TemplateTypes.h"
+#include "root/TemplateTypes.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"

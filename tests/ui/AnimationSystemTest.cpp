@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Engine.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/KestTemplate.h"
-#include "core/TemplateTypes.h"
+#include "root/KestTemplate.h"
+#include "root/TemplateTypes.h"
 #include "runtime/assets/ObjectTemplate.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/audio/SoundClip.h"

@@ -1,6 +1,6 @@
 #include "kit/animation/AnimatorBehavior.h"
 
-#include "core/DelayManager.h"
+#include "base/DelayManager.h"
 #include "kit/KitRecords.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/assets/FieldRegistry.h"

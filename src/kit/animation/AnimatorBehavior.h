@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/KestBehaviour.h"
+#include "base/KestBehaviour.h"
 #include "kit/SimplePool.h"
 #include "runtime/core/CallbackList.h"
 #include "runtime/core/Component.h"

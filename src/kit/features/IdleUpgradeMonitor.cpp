@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "core/KestTemplate.h"
+#include "root/KestTemplate.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/SceneObject.h"

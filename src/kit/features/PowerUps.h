@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/SingletonBehaviour.h"
+#include "base/SingletonBehaviour.h"
 #include "kit/sequences/Sequence.h"
 #include "runtime/core/CallbackList.h"
 #include "runtime/core/Component.h"

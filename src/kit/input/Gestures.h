@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "core/KestBehaviour.h"
+#include "base/KestBehaviour.h"
 #include "runtime/core/CallbackList.h"
 #include "runtime/core/Component.h"
 #include "runtime/core/Math.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/KestTemplate.h"
 #include "kit/KitChecks.h"
 #include "kit/animation/AnimatorBehavior.h"
+#include "root/KestTemplate.h"
 #include "runtime/anim/Animator.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/assets/ObjectTemplate.h"

@@ -16,8 +16,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "core/DelayManager.h"
-#include "core/KestBehaviour.h"
+#include "base/DelayManager.h"
+#include "base/KestBehaviour.h"
 #include "kit/KitRecords.h"
 #include "kit/input/Gestures.h"
 #include "kit/sequences/Sequence.h"
