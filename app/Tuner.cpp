@@ -31,8 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The strength search: each step out of a bracket multiplies or divides the strength by kForceStep;
-// below kMinForce or above kMaxForce the next brush width is tried instead.
+// The strength search's first factor, and the strengths it keeps within.
 constexpr float kForceStep = 1.3f;
 constexpr float kMinForce = 0.3f, kMaxForce = 3.0f;
 
@@ -81,85 +80,74 @@ std::string KnobText(const ThrowerKnobs& k) {
     return text.size() > 2 ? text.substr(2) : "-";
 }
 
-// One level's search over the computer's strength and then its brush.
+// One level's search. The brush first: a wider stamp paints more with every slide, so the win rate
+// falls as the brush widens; it moves a width at a time toward the target until the target is crossed
+// or the widths end. Then the strength, whose effect has no fixed sign (a stronger throw paints farther
+// but lands in a hole more often): a pattern search around the best candidate so far, a factor of
+// kForceStep up and down, the factor narrowed when neither side is better.
 struct LevelSearch {
     TargetLevel target;
     std::vector<Candidate> tried;
     ThrowerKnobs next;
     bool done = false;
     std::string outcome;
-    // The closest strengths known to be too easy (win rate above the target) and too hard, for the
-    // current brush; -1 until seen.
-    float easy = -1, hard = -1;
-    double easyRate = 0, hardRate = 0;
+    bool brushPhase = true;
+    double step = kForceStep;
 
+    double Distance(const Candidate& c) const { return std::fabs(c.measure.Rate() - target.win); }
     const Candidate& Best() const {
         for (auto it = tried.rbegin(); it != tried.rend(); ++it)
             if (Within(it->measure, target)) return *it;
-        return *std::min_element(tried.begin(), tried.end(), [&](const Candidate& a, const Candidate& b) {
-            return std::fabs(a.measure.Rate() - target.win) < std::fabs(b.measure.Rate() - target.win);
-        });
+        return *std::min_element(tried.begin(), tried.end(),
+                                 [&](const Candidate& a, const Candidate& b) { return Distance(a) < Distance(b); });
+    }
+    bool Tried(const ThrowerKnobs& k) const {
+        return std::any_of(tried.begin(), tried.end(), [&](const Candidate& c) { return c.knobs == k; });
     }
 
     // After the last candidate's measure: the next candidate, or done.
     void Step(int budget) {
         const Candidate& last = tried.back();
-        if (Within(last.measure, target)) {
-            done = true;
-            outcome = "within the tolerance";
-            return;
-        }
-        if (static_cast<int>(tried.size()) >= budget) {
-            done = true;
-            outcome = "budget spent";
-            return;
-        }
-        ThrowerKnobs k = last.knobs;
-        const float force = k.force.value_or(1.0f);
-        const bool tooEasy = last.measure.Rate() > target.win;
-        if (tooEasy) {
-            easy = force;
-            easyRate = last.measure.Rate();
-        } else {
-            hard = force;
-            hardRate = last.measure.Rate();
-        }
-        if (easy > 0 && hard > 0) {
-            // Between a strength that is too easy and one too hard: where the line between their win
-            // rates meets the target, kept off the bracket's ends.
-            const double t = easyRate > hardRate ? (easyRate - target.win) / (easyRate - hardRate) : 0.5;
-            const double f = easy + std::clamp(t, 0.2, 0.8) * (hard - easy);
-            k.force = static_cast<float>(std::round(f * 1000) / 1000);
-            if (std::fabs(*k.force - last.knobs.force.value_or(1.0f)) < 0.001f) {
-                done = true;
-                outcome = "the strength cannot be set finer";
+        if (Within(last.measure, target)) return Finish("within the tolerance");
+        if (static_cast<int>(tried.size()) >= budget) return Finish("budget spent");
+        if (brushPhase) {
+            const bool tooEasy = last.measure.Rate() > target.win;
+            const bool crossed = tried.size() > 1 && (tried[tried.size() - 2].measure.Rate() > target.win) != tooEasy;
+            ThrowerKnobs k = last.knobs;
+            if (!crossed && MoveBrush(k, tooEasy)) {
+                next = k;
                 return;
             }
-        } else {
-            const float f = tooEasy ? force * kForceStep : force / kForceStep;
-            if (f >= kMinForce && f <= kMaxForce) {
-                k.force = std::round(f * 1000) / 1000;
-            } else if (!MoveBrush(k, tooEasy)) {
-                done = true;
-                outcome = tooEasy ? "the strongest knobs are still too easy"
-                                  : "the weakest knobs are still too hard";
-                return;
+            brushPhase = false;
+        }
+        const ThrowerKnobs& best = Best().knobs;
+        for (; step >= 1.03; step = std::sqrt(step)) {
+            for (const double factor : {step, 1 / step}) {
+                ThrowerKnobs k = best;
+                const double f = std::clamp(k.force.value_or(1.0f) * factor, double(kMinForce), double(kMaxForce));
+                k.force = static_cast<float>(std::round(f * 1000) / 1000);
+                if (!Tried(k)) {
+                    next = k;
+                    return;
+                }
             }
         }
-        next = k;
+        Finish("the strength cannot be set finer");
     }
 
-    // A wider brush when the level is too easy, a narrower one when too hard; the strength bracket
-    // starts again. False at the end of the brushes.
-    bool MoveBrush(ThrowerKnobs& k, bool wider) {
+    void Finish(const char* why) {
+        done = true;
+        outcome = why;
+    }
+
+    // A wider brush when the level is too easy, a narrower one when too hard. False at the end of the
+    // widths (or for a brush that is not one of them).
+    static bool MoveBrush(ThrowerKnobs& k, bool wider) {
         const auto* sizes = std::begin(ContentOverrides::kBrushSizes);
         const auto* end = std::end(ContentOverrides::kBrushSizes);
         const auto* at = std::find(sizes, end, k.brush.value_or(0));
-        if (at == end) return false;
-        if (wider ? at + 1 == end : at == sizes) return false;
+        if (at == end || (wider ? at + 1 == end : at == sizes)) return false;
         k.brush = *(wider ? at + 1 : at - 1);
-        k.force = 1.0f;
-        easy = hard = -1;
         return true;
     }
 };
@@ -446,6 +434,14 @@ std::string ReportMarkdown(const TuneOptions& o, const TuneTarget& target,
            << Percent(s.target.tolerance) << " | " << shown(first.measure) << " | " << KnobText(first.knobs)
            << " | " << shown(best.measure) << " | " << KnobText(best.knobs) << " | " << median << " | "
            << s.tried.size() << " | " << s.outcome << " |\n";
+    }
+    md << "\n## Candidates\n\n";
+    for (const LevelSearch& s : searches) {
+        md << "- level " << s.target.level << ":";
+        for (const Candidate& c : s.tried)
+            md << " " << KnobText(c.knobs) << " " << Percent(c.measure.Rate()) << " (" << Percent(c.measure.low) << "-"
+               << Percent(c.measure.high) << ");";
+        md << "\n";
     }
     if (!checks.empty()) {
         md << "\n## The bot, before and after (checked, not tuned against)\n\n| level |";

@@ -1,5 +1,6 @@
-// The tuner: target files and their refusals, and a tune of a two-level toy target with the bot that
-// moves level 2 from outside its tolerance to inside it (level 1 already is and keeps its knobs),
+// The tuner: target files and their refusals, and a tune of a two-level toy target with the casual
+// model that moves level 2, started from a strong thrower (--override), from outside its tolerance to
+// inside it (level 1 already is and keeps its knobs),
 // writes the report, the curve and the patch, and with --apply hands the merged knobs to the level
 // generator beside the asset folder (a stand-in generator here, which records what it was given).
 #include <gtest/gtest.h>
@@ -76,13 +77,14 @@ TEST(Tuner, ToyTargetMovesALevelIntoItsTolerance) {
         << "import os, shutil\nhere = os.path.dirname(os.path.abspath(__file__))\n"
            "shutil.copy(os.path.join(here, 'level_tuning.json'), os.path.join(here, 'generator-saw.json'))\n";
     std::ofstream(tree / "scripts" / "level_tuning.json") << R"({"levels": {"7": {"force": 1.5}}})";
-    std::ofstream(dir.path / "target.json") << R"({"player": "bot", "levels": [
-        {"level": 1, "win": 0.9, "tolerance": 0.45}, {"level": 2, "win": 0.4, "tolerance": 0.35}]})";
+    std::ofstream(dir.path / "target.json") << R"({"levels": [
+        {"level": 1, "win": 0.8, "tolerance": 0.8}, {"level": 2, "win": 1.0, "tolerance": 0.45}]})";
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int code = Tune({"--target", (dir.path / "target.json").string(), "--runs", "5", "--jobs", "2",
                            "--max-level-seconds", "60", "--out", out.string(), "--asset-dir",
-                           (tree / "assets").string(), "--apply", "--worker-executable", KEST_PAINT_EXE});
+                           (tree / "assets").string(), "--override", "2:force=3,brush=68", "--apply",
+                           "--worker-executable", KEST_PAINT_EXE});
     testing::internal::GetCapturedStdout();
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_EQ(code, 0) << log;
@@ -91,11 +93,13 @@ TEST(Tuner, ToyTargetMovesALevelIntoItsTolerance) {
     const nlohmann::json patch = nlohmann::json::parse(patchFile);
     const nlohmann::json& two = patch["levels"]["2"];
     EXPECT_EQ(two["_outcome"], "within the tolerance");
-    EXPECT_GT(two["force"].get<double>(), 1.1) << patch.dump();  // ai/1's strength was 1.1
-    EXPECT_LE(two["_measured"][2].get<double>(), 0.75);
-    EXPECT_DOUBLE_EQ(patch["levels"]["1"]["force"].get<double>(), 1.0);  // level 1 was within from the start
+    EXPECT_LT(two["brush"].get<int>(), 68) << patch.dump();  // a narrower brush than the start's
+    EXPECT_GE(two["_measured"][1].get<double>(), 0.55);
+    EXPECT_EQ(patch["levels"]["1"]["brush"], 44);  // level 1 was within from the start: ai/0 as it is
+    EXPECT_EQ(patch["levels"]["1"]["_outcome"], "within the tolerance");
     const std::string report = ReadText(out / "report.md");
-    EXPECT_NE(report.find("| 2 | 40% +- 35% | 100% "), std::string::npos) << report;  // before: outside
+    EXPECT_NE(report.find("| 2 | 100% +- 45% | 60% (23%-88%) | ai=1,force=3,brush=68,"), std::string::npos)
+        << report;  // before: outside
     EXPECT_TRUE(fs::is_regular_file(out / "curve.png"));
 
     // --apply: the generator's input keeps level 7's knobs and gains the tuned ones, and the generator ran.
@@ -103,7 +107,7 @@ TEST(Tuner, ToyTargetMovesALevelIntoItsTolerance) {
     std::string error;
     ASSERT_TRUE(ContentOverrides::ReadFile(tree / "scripts" / "generator-saw.json", applied, error)) << error;
     EXPECT_EQ(applied.levels[7].force, 1.5f);
-    EXPECT_EQ(applied.levels[2].force, static_cast<float>(two["force"].get<double>()));
+    EXPECT_EQ(applied.levels[2].brush, two["brush"].get<int>());
 }
 
 }  // namespace
