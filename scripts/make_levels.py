@@ -185,7 +185,9 @@ def tuned_throwers():
         knobs = {k: v for k, v in tuning.get(str(n), {}).items() if not k.startswith("_")}
         index = knobs.get("ai", d["ai_index"])
         force, brush, friction = AI_THROWERS[index]
-        thrower = (knobs.get("force", force), knobs.get("brush", brush), knobs.get("friction", friction))
+        # Knobs are written with six decimals at most, so a value read back from a float compares equal.
+        thrower = (round(knobs.get("force", force), 6), knobs.get("brush", brush),
+                   round(knobs.get("friction", friction), 6))
         out[n] = (index, thrower)
     return out
 

@@ -208,15 +208,19 @@ std::string ContentOverrides::Text() const {
     return text;
 }
 
+// A knob's value as the short decimal it was given in ("0.4", not 0.4000000059604645): the float's
+// shortest text read back as a double.
+static double ShortNumber(float value) { return std::stod(kest::Str(value)); }
+
 json ContentOverrides::ToJson() const {
     json levelsJson = json::object();
     for (const auto& [level, k] : levels) {
         if (k.Empty()) continue;
         json knobs = json::object();
         if (k.ai) knobs["ai"] = *k.ai;
-        if (k.force) knobs["force"] = *k.force;
+        if (k.force) knobs["force"] = ShortNumber(*k.force);
         if (k.brush) knobs["brush"] = *k.brush;
-        if (k.friction) knobs["friction"] = *k.friction;
+        if (k.friction) knobs["friction"] = ShortNumber(*k.friction);
         levelsJson[std::to_string(level)] = knobs;
     }
     return {{"levels", levelsJson}};
