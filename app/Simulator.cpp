@@ -598,7 +598,9 @@ int Coordinate(const SimulateOptions& s) {
         clusterFailed = !RunStudyOnCluster(s, queue, outDir, exe, hangSeconds, [&](RunRow row) {
             journal << CsvRow(row) << "\n" << std::flush;
             rows.push_back(std::move(row));
-            PrintProgress(rows.size(), total, std::chrono::duration<double>(Clock::now() - began).count());
+            if (Clock::now() - lastProgress < every) return;
+            lastProgress = Clock::now();
+            PrintProgress(rows.size(), total, std::chrono::duration<double>(lastProgress - began).count());
         });
     std::vector<pollfd> fds;
     std::vector<Worker*> polled;
