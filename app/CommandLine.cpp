@@ -28,11 +28,13 @@ constexpr const char* kExitCodeHelp =
     "\n"
     "The balance simulator has a command line of its own:\n"
     "  kest-paint simulate [--levels 1-10] [--runs N] [--player bot|idle] [--jobs J] [--seed S] [--out DIR]\n"
-    "                      [--shard K/N] [--bot-skill S] [--max-level-seconds T] [--cluster tcp://HOST:PORT]\n"
-    "                      [--resume] [--override LEVEL:KNOBS;... | --override-file FILE]\n"
+    "                      [--shard K/N] [--bot-skill S] [--max-level-seconds T]\n"
+    "                      [--cluster tcp://HOST:PORT] [--resume]\n"
+    "                      [--override LEVEL:KNOBS;... | --override-file FILE]\n"
     "  kest-paint simulate merge DIR... [--out DIR]\n"
     "  kest-paint simulate --help\n"
-    "And the tuner: kest-paint tune [--target FILE] [--levels 1-10] [--runs N] [--apply] ... (kest-paint tune --help)";
+    "And the tuner: kest-paint tune [--target FILE] [--levels 1-10] [--runs N] [--apply] ...\n"
+    "  kest-paint tune --help";
 
 // A whole number option given as text, checked here rather than by CLI11 so the message can say
 // what the option needs in words (CLI11 prints the limits of a double and calls "abc" out of range).

@@ -694,10 +694,11 @@ int Coordinate(const SimulateOptions& s) {
     }
     double gameSeconds = 0;
     for (const RunRow& r : rows) gameSeconds += r.gameSeconds;
-    std::fprintf(stderr, "simulate: %zu runs in %.1f s: %.0f game seconds per wall second%s\n", rows.size() - resumed,
-                 elapsed, gameSeconds / elapsed,
-                 s.cluster.empty() ? Str(", ", std::lround(gameSeconds / elapsed / jobsAtOnce), " per worker").c_str()
-                                   : " on the cluster");
+    std::fprintf(stderr, "simulate: %zu runs in %.1f s: %.0f game seconds per wall second%s\n",
+                 rows.size() - resumed, elapsed, gameSeconds / elapsed,
+                 s.cluster.empty()
+                     ? Str(", ", std::lround(gameSeconds / elapsed / jobsAtOnce), " per worker").c_str()
+                     : " on the cluster");
     if (resumed > 0) std::fprintf(stderr, "simulate: %zu runs kept from the interrupted study\n", resumed);
     std::printf("%s\n", (outDir / "summary.md").string().c_str());
     if (interrupted || clusterFailed) {

@@ -98,8 +98,9 @@ struct LevelSearch {
     const Candidate& Best() const {
         for (auto it = tried.rbegin(); it != tried.rend(); ++it)
             if (Within(it->measure, target)) return *it;
-        return *std::min_element(tried.begin(), tried.end(),
-                                 [&](const Candidate& a, const Candidate& b) { return Distance(a) < Distance(b); });
+        return *std::min_element(tried.begin(), tried.end(), [&](const Candidate& a, const Candidate& b) {
+            return Distance(a) < Distance(b);
+        });
     }
     bool Tried(const ThrowerKnobs& k) const {
         return std::any_of(tried.begin(), tried.end(), [&](const Candidate& c) { return c.knobs == k; });
@@ -112,7 +113,8 @@ struct LevelSearch {
         if (static_cast<int>(tried.size()) >= budget) return Finish("budget spent");
         if (brushPhase) {
             const bool tooEasy = last.measure.Rate() > target.win;
-            const bool crossed = tried.size() > 1 && (tried[tried.size() - 2].measure.Rate() > target.win) != tooEasy;
+            const bool crossed =
+                tried.size() > 1 && (tried[tried.size() - 2].measure.Rate() > target.win) != tooEasy;
             ThrowerKnobs k = last.knobs;
             if (!crossed && MoveBrush(k, tooEasy)) {
                 next = k;
@@ -124,7 +126,8 @@ struct LevelSearch {
         for (; step >= 1.03; step = std::sqrt(step)) {
             for (const double factor : {step, 1 / step}) {
                 ThrowerKnobs k = best;
-                const double f = std::clamp(k.force.value_or(1.0f) * factor, double(kMinForce), double(kMaxForce));
+                const double f =
+                    std::clamp(k.force.value_or(1.0f) * factor, double(kMinForce), double(kMaxForce));
                 k.force = static_cast<float>(std::round(f * 1000) / 1000);
                 if (!Tried(k)) {
                     next = k;
@@ -439,8 +442,8 @@ std::string ReportMarkdown(const TuneOptions& o, const TuneTarget& target,
     for (const LevelSearch& s : searches) {
         md << "- level " << s.target.level << ":";
         for (const Candidate& c : s.tried)
-            md << " " << KnobText(c.knobs) << " " << Percent(c.measure.Rate()) << " (" << Percent(c.measure.low) << "-"
-               << Percent(c.measure.high) << ");";
+            md << " " << KnobText(c.knobs) << " " << Percent(c.measure.Rate()) << " ("
+               << Percent(c.measure.low) << "-" << Percent(c.measure.high) << ");";
         md << "\n";
     }
     if (!checks.empty()) {

@@ -81,10 +81,10 @@ TEST(Tuner, ToyTargetMovesALevelIntoItsTolerance) {
         {"level": 1, "win": 0.8, "tolerance": 0.8}, {"level": 2, "win": 1.0, "tolerance": 0.45}]})";
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int code = Tune({"--target", (dir.path / "target.json").string(), "--runs", "5", "--jobs", "2",
-                           "--max-level-seconds", "60", "--out", out.string(), "--asset-dir",
-                           (tree / "assets").string(), "--override", "2:force=3,brush=68", "--apply",
-                           "--worker-executable", KEST_PAINT_EXE});
+    const int code =
+        Tune({"--target", (dir.path / "target.json").string(), "--runs", "5", "--jobs", "2",
+              "--max-level-seconds", "60", "--out", out.string(), "--asset-dir", (tree / "assets").string(),
+              "--override", "2:force=3,brush=68", "--apply", "--worker-executable", KEST_PAINT_EXE});
     testing::internal::GetCapturedStdout();
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_EQ(code, 0) << log;

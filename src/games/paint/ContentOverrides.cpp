@@ -210,7 +210,9 @@ std::string ContentOverrides::Text() const {
 
 // A knob's value as the short decimal it was given in ("0.4", not 0.4000000059604645): the float's
 // shortest text read back as a double.
-static double ShortNumber(float value) { return std::stod(kest::Str(value)); }
+static double ShortNumber(float value) {
+    return std::stod(kest::Str(value));
+}
 
 json ContentOverrides::ToJson() const {
     json levelsJson = json::object();
