@@ -28,8 +28,12 @@ constexpr const char* kExitCodeHelp =
     "The balance simulator has a command line of its own:\n"
     "  kest-paint simulate [--levels 1-10] [--runs N] [--player bot|idle] [--jobs J] [--seed S] [--out DIR]\n"
     "                      [--shard K/N] [--bot-skill S] [--max-level-seconds T]\n"
+    "                      [--cluster tcp://HOST:PORT] [--resume]\n"
+    "                      [--override LEVEL:KNOBS;... | --override-file FILE]\n"
     "  kest-paint simulate merge DIR... [--out DIR]\n"
-    "  kest-paint simulate --help";
+    "  kest-paint simulate --help\n"
+    "And the tuner: kest-paint tune [--target FILE] [--levels 1-10] [--runs N] [--apply] ...\n"
+    "  kest-paint tune --help";
 
 // A whole number option given as text, checked here rather than by CLI11 so the message can say
 // what the option needs in words (CLI11 prints the limits of a double and calls "abc" out of range).
@@ -145,6 +149,14 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
                    "restarted (default 600)")
         ->check([](const std::string& text) { return CheckNumberInRange(text, 1, 86400); });
     CLI::Option* framesOption = app.get_option("--frames");
+    std::vector<std::string> overrideTexts;
+    std::filesystem::path overrideFile;
+    app.add_option(
+        "--override", overrideTexts,
+        "Change a level's computer thrower for this run, LEVEL:knob=value,...;... (knobs ai, force, "
+        "brush, friction for the paint game: src/games/paint/ContentOverrides.h); may be repeated");
+    app.add_option("--override-file", overrideFile, "The same overrides from a JSON file {\"levels\": {...}}")
+        ->check(CheckNotEmpty);
 
     app.add_option("--record", o.recordFile,
                    "Record the run (inputs, seed, state hashes) into this replay file")
@@ -218,6 +230,16 @@ ParseOutcome ParseCommandLine(int argc, char** argv, AppOptions& o) {
                      "information.\n",
                      o.game.c_str());
         return {false, kExitUsage};
+    }
+    if ((!overrideTexts.empty() || !overrideFile.empty()) && game) {
+        std::string error;
+        if (!game->readOverrides) error = "--override: the game " + o.game + " takes no content overrides";
+        else if (!game->readOverrides(overrideFile, overrideTexts, o.overrides, error) && error.empty())
+            error = "--override: not valid";
+        if (!error.empty()) {
+            std::fprintf(stderr, "kest-paint: %s\nRun with --help for more information.\n", error.c_str());
+            return {false, kExitUsage};
+        }
     }
     if (!o.human.empty() && game) {
         std::string error;

@@ -53,6 +53,8 @@ struct AppOptions {
     std::string player = "bot";
     std::string human;
     int levels = -1;
+    // Content overrides of the run (src/games/paint/ContentOverrides.h) in their canonical text; empty: none.
+    std::string overrides;
     // With --levels: game seconds of play after which a level counts as undecided and is restarted.
     double maxLevelSeconds = 600;
 

@@ -143,6 +143,15 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
         if (failure == BootFailure::DataFolderInUse) exitCode = kExitDataFolderInUse;
         return nullptr;
     }
+    if (!o.overrides.empty()) {
+        std::string error;
+        if (!game->installOverrides) error = "the game " + std::string(game->name) + " takes none";
+        else if (!game->installOverrides(o.overrides, rt->Resources(), error) && error.empty()) error = "not valid";
+        if (!error.empty()) {
+            Log::Error("Content overrides refused: " + error);
+            return nullptr;
+        }
+    }
     // The template's types first, then the game's: its scene and level templates name both.
     rt->RegisterTypes(&RegisterTemplateTypes);
     rt->RegisterTypes(game->registerTypes);

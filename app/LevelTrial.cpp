@@ -74,6 +74,7 @@ TrialResult PlayTrialOnce(const TrialOptions& t) {
     o.dataDir = t.dataDir;
     o.assetDir = t.assetDir;
     o.flow = t.flow;
+    o.overrides = t.overrides;
     HostBackends backends;
     if (t.player == TrialPlayer::Bot) backends.systems.input = PaintBot::MakeSource(t.seed, t.botSkill);
     if (t.player == TrialPlayer::Casual) {

@@ -27,6 +27,7 @@ struct TrialOptions {
     std::filesystem::path dataDir;      // the run's own data folder (never a player's)
     std::filesystem::path assetDir;     // empty: the build's default
     std::string flow;                   // the level flow (--flow); empty: the game scene's
+    std::string overrides;              // content overrides (ContentOverrides' text); empty: none
 };
 
 struct TrialResult {

@@ -92,6 +92,7 @@ RecordSession::RecordSession(const AppOptions& options, std::filesystem::path fi
     const GameEntry* game = GameOf(options);
     data.game = game ? std::string(game->name) : options.game;
     data.seed = options.seed;
+    data.overrides = options.overrides;
     const std::filesystem::path base = ResolveDataFolder(options.dataDir);
     const std::filesystem::path dataDir = base.empty() ? base : GameDataFolder(base, game);
     for (const char* name : kReplayStartFiles) {
@@ -261,6 +262,9 @@ bool ReplaySession::Prepare(AppOptions& options) {
     options.seedGiven = true;
     // The recorded flow, whatever the scene now authors or the command line asks.
     if (!data.flow.empty()) options.flow = data.flow;
+    // The recorded content overrides, in place of any on the command line (the game checks them as
+    // it boots).
+    options.overrides = data.overrides;
     // The offscreen and window hosts take the screen from the drawable, one pixel a window unit
     // offscreen.
     options.windowWidth = data.screenWidth;

@@ -232,6 +232,7 @@ std::vector<uint8_t> EncodeReplay(const ReplayData& d) {
     w.Varint(static_cast<uint32_t>(d.screenHeight));
     w.Varint(static_cast<uint64_t>(d.frames));
     w.Text(d.flow);
+    w.Text(d.overrides);
     w.Varint(d.startFiles.size());
     for (const auto& f : d.startFiles) {
         w.Text(f.name);
@@ -299,6 +300,13 @@ ReplayParse DecodeReplay(std::span<const uint8_t> bytes) {
             r.Fail(flowAt, Str("level flow \"", Printable(d.flow), "\" is not plain or rewards"));
     } else {
         d.flow = "rewards";  // format 1 was written when the rewarding flow was the only one
+    }
+    if (format >= 3) {
+        const size_t overridesAt = r.Offset();
+        d.overrides = r.Text("the content overrides");
+        if (r.Ok() && d.overrides.find_first_not_of(ReplayData::kOverrideCharacters) != std::string::npos)
+            r.Fail(overridesAt, Str("content overrides \"", Printable(d.overrides),
+                                    "\" hold a character that no override has"));
     }
     const uint64_t files = r.Count("the start file count", kMaxStartFiles, 2);
     for (uint64_t i = 0; i < files && r.Ok(); ++i) {

@@ -10,8 +10,9 @@
 // position repeats the previous one, the finger for touches, the position as two floats), the hashes (frame
 // delta and the values), and an FNV-1a checksum of everything before it. A pointer that does not move between
 // events costs two or three bytes an event. The header ends with the level flow's name after the frames.
-// Format 1 (before the game and the flow were recorded) has neither and reads as a paint replay of the
-// rewarding flow, the only flow there was then.
+// Format 3 adds the run's content overrides (game/ContentOverrides.h, their canonical text) after the
+// flow. Format 1 (before the game and the flow were recorded) has neither and reads as a paint replay of
+// the rewarding flow, the only flow there was then; formats 1 and 2 read as runs without overrides.
 // Parsing treats the bytes as untrusted: it never throws or reads past the end, and a damaged or
 // truncated file yields an error naming the byte offset and what was expected there. Every count is
 // bounded: the frames by kMaxFrames, the screen by kMinScreenSide..kMaxScreenSide, every event and
@@ -49,8 +50,11 @@ struct ReplayStartFile {
 };
 
 struct ReplayData {
-    static constexpr uint8_t kFormat = 2;
+    static constexpr uint8_t kFormat = 3;
     static constexpr uint8_t kOldestFormat = 1;   // still read: format 1 had no game name (paint)
+    // The overrides' text holds only these characters ("3:ai=2,force=1.2;8:brush=52"); the replay
+    // session reads it with ContentOverrides::Parse before the run.
+    static constexpr std::string_view kOverrideCharacters = "0123456789abcdefghijklmnopqrstuvwxyz.:;,=-+";
     static constexpr int64_t kHashInterval = 60;  // frames between state hashes
     // A day of play at 60 frames a second; a longer run is a damaged or crafted count.
     static constexpr int64_t kMaxFrames = 60LL * 60 * 60 * 24;
@@ -68,6 +72,8 @@ struct ReplayData {
     int64_t frames = 0;
     // The level flow the run played ("plain" or "rewards"); empty for a game without one (the runner).
     std::string flow;
+    // The run's content overrides in their canonical text; empty for a run of the files as they are.
+    std::string overrides;
     std::vector<ReplayStartFile> startFiles;
     std::vector<std::string> partNames;
     std::vector<RecordedEvent> events;

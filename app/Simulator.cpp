@@ -20,6 +20,7 @@
 #include <ctime>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -28,9 +29,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/ClusterRuns.h"
 #include "app/CommandLine.h"
 #include "app/LevelTrial.h"
 #include "app/SimulationReport.h"
+#include "games/paint/ContentOverrides.h"
 #include "games/paint/HumanPlayer.h"
 #include "runtime/core/Log.h"
 
@@ -187,6 +190,7 @@ int RunWorker(int argc, char** argv) {
     app.add_option("--data-dir", t.dataDir);
     app.add_option("--asset-dir", t.assetDir);
     app.add_option("--flow", t.flow)->check(CLI::IsMember({"plain", "rewards"}));
+    app.add_option("--override", t.overrides);
     app.add_option("--result", resultFile);
     app.add_option("--picture", pictureFile);
     try {
@@ -247,7 +251,26 @@ struct SimulateOptions {
     std::string human;  // --player casual: changes to the casual settings
     std::string flow;   // --flow for every run; empty: the game scene's
     bool processPerRun = false;  // a fresh worker process for every run (to compare with reused ones)
+    std::string overrides;       // content overrides of every run (ContentOverrides' canonical text)
+    std::string cluster;         // --cluster: the runs go to this Dask scheduler instead of local workers
+    bool resume = false;         // --resume: keep the runs an interrupted study of DIR finished
 };
+
+// What every worker is told besides its runs: the settings of the study.
+std::vector<std::string> WorkerSettings(const SimulateOptions& s) {
+    std::vector<std::string> args = {
+        "--player", s.player, "--max-level-seconds", Str(s.maxLevelSeconds), "--bot-skill", Str(s.botSkill)};
+    const auto add = [&](const char* option, const std::string& value) {
+        if (value.empty()) return;
+        args.push_back(option);
+        args.push_back(value);
+    };
+    add("--human", s.human);
+    add("--asset-dir", s.assetDir.string());
+    add("--flow", s.flow);
+    add("--override", s.overrides);
+    return args;
+}
 
 // Starts a worker that serves runs until its input closes. False when it could not be started.
 bool SpawnWorker(Worker& w, const std::string& exe, const SimulateOptions& s) {
@@ -258,28 +281,8 @@ bool SpawnWorker(Worker& w, const std::string& exe, const SimulateOptions& s) {
         close(in[1]);
         return false;
     }
-    std::vector<std::string> args = {exe,
-                                     "simulate",
-                                     "worker",
-                                     "--serve",
-                                     "--player",
-                                     s.player,
-                                     "--max-level-seconds",
-                                     Str(s.maxLevelSeconds),
-                                     "--bot-skill",
-                                     Str(s.botSkill)};
-    if (!s.human.empty()) {
-        args.push_back("--human");
-        args.push_back(s.human);
-    }
-    if (!s.assetDir.empty()) {
-        args.push_back("--asset-dir");
-        args.push_back(s.assetDir.string());
-    }
-    if (!s.flow.empty()) {
-        args.push_back("--flow");
-        args.push_back(s.flow);
-    }
+    std::vector<std::string> args = {exe, "simulate", "worker", "--serve"};
+    for (const std::string& a : WorkerSettings(s)) args.push_back(a);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -428,7 +431,8 @@ void PrintProgress(size_t done, size_t total, double elapsed) {
 std::string SettingsText(const SimulateOptions& s) {
     // The casual model's changed settings are part of the experiment too (empty: its documented ones).
     return Str("bot-skill ", s.botSkill, "\nmax-level-seconds ", s.maxLevelSeconds, "\n",
-               s.human.empty() ? std::string() : Str("human ", s.human, "\n"));
+               s.human.empty() ? std::string() : Str("human ", s.human, "\n"),
+               s.overrides.empty() ? std::string() : Str("overrides ", s.overrides, "\n"));
 }
 
 // The first listed level whose template is not in the asset folder, or 0 when all are there.
@@ -438,6 +442,37 @@ int MissingLevel(const std::vector<int>& levels, const fs::path& assetDir) {
     for (int level : levels)
         if (!fs::is_regular_file(resources / Str("level-", level, ".json"), ec)) return level;
     return 0;
+}
+
+std::string ReadSettings(const fs::path& dir);
+
+// The queue's runs on the Dask cluster at s.cluster; each row as it comes back goes to `add`. False
+// (after saying why) when the cluster could not take the study or stopped before its end.
+bool RunStudyOnCluster(const SimulateOptions& s, RunQueue& queue, const fs::path& outDir,
+                       const std::string& exe, double hangSeconds, const std::function<void(RunRow)>& add) {
+    std::vector<Job> jobs;
+    std::vector<ClusterRun> runs;
+    while (!queue.Empty()) {
+        jobs.push_back(queue.Next());
+        runs.push_back({jobs.back().level, jobs.back().seed, jobs.back().name});
+    }
+    if (jobs.empty()) return true;
+    ClusterStudy study;
+    study.address = s.cluster;
+    study.executable = exe;
+    study.workerSettings = WorkerSettings(s);
+    study.hangSeconds = hangSeconds;
+    study.outDir = outDir;
+    std::string error;
+    const bool ok = RunOnCluster(
+        study, runs,
+        [&](size_t i, int code, const std::string& failedAs, const std::string& note) {
+            add(failedAs.empty() ? Collect(jobs[i], 0, code, outDir, s.player)
+                                 : FailedRow(jobs[i], s.player, failedAs, note));
+        },
+        interrupted, error);
+    if (!ok) std::fprintf(stderr, "simulate: --cluster %s: %s\n", s.cluster.c_str(), error.c_str());
+    return ok;
 }
 
 int Coordinate(const SimulateOptions& s) {
@@ -480,6 +515,30 @@ int Coordinate(const SimulateOptions& s) {
                      ec.message().c_str());
         return 2;
     }
+    // The journal: a row a line as each run ends, so an interrupted study can resume from it.
+    const fs::path journalFile = outDir / "finished.csv";
+    std::vector<RunRow> rows;
+    if (s.resume) {
+        const std::string before = ReadSettings(outDir);
+        if (!before.empty() && before != SettingsText(s)) {
+            std::fprintf(stderr, "simulate: --resume: %s was made with other settings; refused\n",
+                         outDir.string().c_str());
+            return 2;
+        }
+        std::string error;
+        if (fs::exists(journalFile, ec) && !ReadCsvRows(journalFile, rows, error, /*header=*/false)) {
+            std::fprintf(stderr, "simulate: --resume: %s\n", error.c_str());
+            return 2;
+        }
+        // Runs that failed are played again; those that played are kept.
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const RunRow& r) { return !Played(r); }),
+                   rows.end());
+    }
+    {
+        std::ofstream journal(journalFile, std::ios::trunc);
+        for (const RunRow& r : rows) journal << CsvRow(r) << "\n";
+    }
+    std::ofstream journal(journalFile, std::ios::app);
     {
         std::ofstream settings(outDir / "settings.txt");
         settings << SettingsText(s);
@@ -490,13 +549,19 @@ int Coordinate(const SimulateOptions& s) {
     }
 
     RunQueue queue;
-    size_t index = 0, total = 0;
+    size_t index = 0, total = rows.size();
     for (int level : levels)
         for (int r = 0; r < s.runs; ++r, ++index) {
             if (static_cast<int>(index % static_cast<size_t>(shardN)) != shardK - 1) continue;
             Job job;
             job.level = level;
             job.seed = s.seed + static_cast<uint64_t>(r);
+            if (std::any_of(rows.begin(), rows.end(), [&](const RunRow& done) {
+                    return done.level == level && done.seed == job.seed;
+                })) {
+                ++total;
+                continue;
+            }
             job.name = RunName(level, job.seed, s.player);
             job.dataDir = outDir / "tmp" / job.name;
             queue.Add(job);
@@ -512,9 +577,9 @@ int Coordinate(const SimulateOptions& s) {
 
     const std::string exe = s.workerExecutable.empty() ? SelfExecutable() : s.workerExecutable;
     const double hangSeconds = 2 * s.maxLevelSeconds;
-    std::vector<Worker> workers(
-        static_cast<size_t>(std::min<size_t>(static_cast<size_t>(jobsAtOnce), total)));
-    std::vector<RunRow> rows;
+    std::vector<Worker> workers(s.cluster.empty() ? std::min<size_t>(static_cast<size_t>(jobsAtOnce), total)
+                                                  : 0);
+    const size_t resumed = rows.size();
     const auto began = Clock::now();
     auto lastProgress = began;
     const auto every =
@@ -523,10 +588,20 @@ int Coordinate(const SimulateOptions& s) {
     // A run that ended one way or another: its row, and the worker free (or gone) for the next.
     const auto finish = [&](Worker& w, RunRow row) {
         queue.Finished(w.job.level, std::chrono::duration<double>(Clock::now() - w.started).count());
+        journal << CsvRow(row) << "\n" << std::flush;
         rows.push_back(std::move(row));
         fs::remove_all(w.job.dataDir, ec);
         w.busy = false;
     };
+    bool clusterFailed = false;
+    if (!s.cluster.empty())
+        clusterFailed = !RunStudyOnCluster(s, queue, outDir, exe, hangSeconds, [&](RunRow row) {
+            journal << CsvRow(row) << "\n" << std::flush;
+            rows.push_back(std::move(row));
+            if (Clock::now() - lastProgress < every) return;
+            lastProgress = Clock::now();
+            PrintProgress(rows.size(), total, std::chrono::duration<double>(lastProgress - began).count());
+        });
     std::vector<pollfd> fds;
     std::vector<Worker*> polled;
     while ((!queue.Empty() ||
@@ -619,12 +694,17 @@ int Coordinate(const SimulateOptions& s) {
     }
     double gameSeconds = 0;
     for (const RunRow& r : rows) gameSeconds += r.gameSeconds;
-    std::fprintf(stderr, "simulate: %zu runs in %.1f s: %.0f game seconds per wall second, %.0f per worker\n",
-                 rows.size(), elapsed, gameSeconds / elapsed, gameSeconds / elapsed / jobsAtOnce);
+    std::fprintf(stderr, "simulate: %zu runs in %.1f s: %.0f game seconds per wall second%s\n",
+                 rows.size() - resumed, elapsed, gameSeconds / elapsed,
+                 s.cluster.empty()
+                     ? Str(", ", std::lround(gameSeconds / elapsed / jobsAtOnce), " per worker").c_str()
+                     : " on the cluster");
+    if (resumed > 0) std::fprintf(stderr, "simulate: %zu runs kept from the interrupted study\n", resumed);
     std::printf("%s\n", (outDir / "summary.md").string().c_str());
-    if (interrupted) {
-        std::fprintf(stderr, "simulate: interrupted; %zu of %zu runs are in the results\n", rows.size(), total);
-        return 130;
+    if (interrupted || clusterFailed) {
+        std::fprintf(stderr, "simulate: %s; %zu of %zu runs are in the results (--resume plays the rest)\n",
+                     interrupted ? "interrupted" : "the cluster stopped", rows.size(), total);
+        return interrupted ? 130 : 1;
     }
     const bool failures = std::any_of(rows.begin(), rows.end(), [](const RunRow& r) {
         return r.winner == "error" || r.winner == "crashed" || r.winner == "hung";
@@ -748,6 +828,24 @@ int RunSimulate(int argc, char** argv) {
                    "decision, so both play the same")
         ->check(CLI::IsMember({"plain", "rewards"}));
 
+    std::vector<std::string> overrideTexts;
+    fs::path overrideFile;
+    app.add_option(
+        "--override", overrideTexts,
+        "Change a level's computer thrower in every run, LEVEL:knob=value,...;... (knobs ai, force, "
+        "brush, friction); may be repeated");
+    app.add_option("--override-file", overrideFile, "The same overrides from a JSON file {\"levels\": {...}}")
+        ->check(CheckNotEmpty);
+    app.add_option(
+           "--cluster", s.cluster,
+           "Run on the Dask scheduler at tcp://HOST:PORT instead of local workers (README: the cluster)")
+        ->check([](const std::string& text) {
+            return text.rfind("tcp://", 0) == 0 && text.size() > 6 ? std::string() : "needs tcp://HOST:PORT";
+        })
+        ->excludes("--jobs");
+    app.add_flag(
+        "--resume", s.resume,
+        "Keep the runs that an interrupted study of the same --out and settings finished; play the rest");
     // The program the workers run; tests that call the simulator from their own binary name kest-paint.
     app.add_option("--worker-executable", s.workerExecutable)->group("");
     // A fresh worker process for every run instead of reused ones: what a reused worker must match.
@@ -778,6 +876,11 @@ int RunSimulate(int argc, char** argv) {
         s.seed = *seed;
     }
     if (merge->parsed()) return Merge(dirs, mergeOut);
+    if (std::string error;
+        !ContentOverrides::FromCommandLine(overrideFile, overrideTexts, s.overrides, error)) {
+        std::fprintf(stderr, "simulate: %s\n", error.c_str());
+        return kExitUsage;
+    }
     return Coordinate(s);
 }
 

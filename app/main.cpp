@@ -6,6 +6,7 @@
 #include "app/ScreenTour.h"
 #include "app/Script.h"
 #include "app/Simulator.h"
+#include "app/Tuner.h"
 #include "runtime/storage/FileIo.h"
 
 #include <string_view>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     kest::IgnoreFileSizeLimitSignal();
     // The simulator has a command line of its own.
     if (argc > 1 && std::string_view(argv[1]) == "simulate") return kest::RunSimulate(argc - 1, argv + 1);
+    if (argc > 1 && std::string_view(argv[1]) == "tune") return kest::RunTune(argc - 1, argv + 1);
     kest::AppOptions options;
     const kest::ParseOutcome parsed = kest::ParseCommandLine(argc, argv, options);
     if (!parsed.run) return parsed.exitCode;

@@ -36,6 +36,8 @@ void CheckBounds(const ReplayData& d) {
         d.screenHeight < ReplayData::kMinScreenSide || d.screenHeight > ReplayData::kMaxScreenSide)
         Fault("screen size out of bounds");
     if (!d.game.empty() && !IsGameName(d.game)) Fault("not a game's name", d.game);
+    if (d.overrides.find_first_not_of(ReplayData::kOverrideCharacters) != std::string::npos)
+        Fault("content overrides with a character no override has", d.overrides);
     for (const ReplayStartFile& f : d.startFiles)
         if (!Known(f.name)) Fault("unknown start file", f.name);
     int64_t last = 0;
@@ -52,7 +54,8 @@ void CheckBounds(const ReplayData& d) {
 }
 
 bool Same(const ReplayData& a, const ReplayData& b) {
-    if (a.version != b.version || a.game != b.game || a.assetDigest != b.assetDigest || a.seed != b.seed ||
+    if (a.version != b.version || a.game != b.game || a.flow != b.flow || a.overrides != b.overrides ||
+        a.assetDigest != b.assetDigest || a.seed != b.seed ||
         std::memcmp(&a.step, &b.step, sizeof a.step) != 0 || a.screenWidth != b.screenWidth ||
         a.screenHeight != b.screenHeight || a.frames != b.frames || a.partNames != b.partNames ||
         a.startFiles.size() != b.startFiles.size() || a.events.size() != b.events.size() ||
@@ -94,6 +97,11 @@ void fuzz::MakeSeeds(const std::string& dir) {
                 {151, {K::TouchDown, {1, 2}, 7}}};
     d.hashes = {{59, {1, 2}}, {119, {3, 4}}, {200, {5, 6}}};
     fuzz::WriteSeed(dir, "runner", EncodeReplay(d));
+    // A paint run with content overrides (the newest format's field).
+    d.game = "paint";
+    d.flow = "plain";
+    d.overrides = "3:ai=2,force=1.2,brush=52,friction=0.35;8:ai=4";
+    fuzz::WriteSeed(dir, "overrides", EncodeReplay(d));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

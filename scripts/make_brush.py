@@ -12,8 +12,10 @@ import struct
 import sys
 import zlib
 
-# The player's brush, and the wider ones of the computer's throwers (ai/0 to ai/2), named by size.
-SIZES = {"brush": 32, "brush-44": 44, "brush-52": 52, "brush-56": 56, "brush-60": 60, "brush-68": 68}
+# The player's brush, and the wider ones of the computer's throwers, named by size: every width the
+# thrower knob `brush` can take (ContentOverrides::kBrushSizes in src/games/paint/ContentOverrides.h).
+BRUSH_WIDTHS = [36, 40, 44, 48, 52, 56, 60, 64, 68]
+SIZES = {"brush": 32, **{"brush-%d" % w: w for w in BRUSH_WIDTHS}}
 INNER = 0.35  # fraction of the radius that stays fully opaque
 # The faintest alpha a brush pixel paints with. A fainter rim would blend a pixel so little that it
 # stays in the other side's colour for dozens of frames, and each of those frames would count as a

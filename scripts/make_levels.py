@@ -4,7 +4,13 @@ arenas (ArenaLook: colours per level, props placed from the templates arena/KIND
 templates (player/N, ai/N) and their materials (assets/materials/), with the shadow, splash and splat
 materials of the throwers' look. Each level is described
 here by a small picture of its floor (see GridFloor: '#' floor, 'o' hole, ' ' nothing), its two side
-colours, its thrower indexes and its camera values; run this script after changing them."""
+colours, its thrower indexes and its camera values; run this script after changing them.
+
+The computer's thrower of each level is tuned by `kest-paint tune` (app/Tuner.h): its knobs (ai: the
+thrower template, force: its strength, brush: its stamp's width, friction: how soon its blob stops
+sliding) live in scripts/level_tuning.json, which `tune --apply` writes and this script reads. A level
+whose knobs differ from its template's gets a thrower of its own, ai/(100 + N), as the simulator's
+content overrides make one (src/games/paint/ContentOverrides.h)."""
 import json
 import math
 import os
@@ -159,10 +165,31 @@ PROP_SHAPES = {
     "pillar": [[0.0, 0.0], [0.5, 0.0], [0.5, 0.15], [0.38, 0.2], [0.38, 1.6], [0.5, 1.65], [0.5, 1.8], [0.0, 1.8]],
 }
 
-# The computer's throwers, "ai/0" to "ai/4", weakest first: throw strength (forceDuplicator) and
-# brush. A wider brush paints more of the floor with every slide.
-AI_THROWERS = [(1.0, "textures/brush-44"), (1.1, "textures/brush-52"), (1.15, "textures/brush-56"),
-               (1.175, "textures/brush-52"), (1.15, "textures/brush-60")]
+# The computer's throwers, "ai/0" to "ai/4", weakest first: throw strength (forceDuplicator), brush
+# width (textures/brush-N) and the blob's friction. A wider brush paints more of the floor with every
+# slide.
+AI_THROWERS = [(1.0, 44, 0.4), (1.1, 52, 0.4), (1.15, 56, 0.4), (1.175, 52, 0.4), (1.15, 60, 0.4)]
+# A level's own tuned thrower is "ai/" + (OWN_THROWER_BASE + level number).
+OWN_THROWER_BASE = 100
+TUNING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "level_tuning.json")
+
+
+def tuned_throwers():
+    """Per level number: (template index, (force, brush, friction)) after the tuning file's knobs."""
+    tuning = {}
+    if os.path.exists(TUNING):
+        with open(TUNING) as f:
+            tuning = json.load(f)["levels"]
+    out = {}
+    for n, d in enumerate(LEVELS, start=1):
+        knobs = {k: v for k, v in tuning.get(str(n), {}).items() if not k.startswith("_")}
+        index = knobs.get("ai", d["ai_index"])
+        force, brush, friction = AI_THROWERS[index]
+        # Knobs are written with six decimals at most, so a value read back from a float compares equal.
+        thrower = (round(knobs.get("force", force), 6), knobs.get("brush", brush),
+                   round(knobs.get("friction", friction), 6))
+        out[n] = (index, thrower)
+    return out
 
 
 def cell_centre(layout, col, row):
@@ -192,11 +219,11 @@ def spawn(layout, near):
     return [round(best[1], 3), 0.6, round(best[2], 3)]
 
 
-def level(n, d):
+def level(n, d, ai_index):
     return {"type": "ObjectTemplate", "root": {
         "name": "Level %d" % n,
         "components": [{"type": "Level", "fields": {
-            "AIIndex": d["ai_index"], "playerIndex": 0,
+            "AIIndex": ai_index, "playerIndex": 0,
             "AIColor": d["ai"] + [1], "playerColor": d["player"] + [1],
             "playerSpawnPosition": {"ref": "Spawns/Player"},
             "aiSpawnPosition": {"ref": "Spawns/AI"},
@@ -259,10 +286,10 @@ def arena(d, look):
         "children": [{"name": "Props", "children": props(d["layout"])}]}
 
 
-def blob(controller, material, extra_children, brush="textures/brush"):
+def blob(controller, material, extra_children, brush="textures/brush", friction=0.4):
     return {"name": "Blob", "components": [
         {"type": "SoftBody", "fields": {"nodeCount": 128, "radii": [0.4, 0.4, 0.4], "totalMass": 1,
-                                        "pressure": 5, "poseMatching": 0.2, "friction": 0.4}},
+                                        "pressure": 5, "poseMatching": 0.2, "friction": friction}},
         controller,
         {"type": "Painter", "fields": {"brushTexture": {"resource": brush}}},
         {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"resource": material}]}},
@@ -299,10 +326,10 @@ def player(max_input, duplicator):
                                                "children": [blob(controller, "materials/blob-player", (line + worn, label + [strength]))]}}
 
 
-def ai(duplicator, brush):
+def ai(duplicator, brush, friction):
     controller = {"type": "AIController", "fields": {"forceDuplicator": duplicator}}
-    return {"type": "ObjectTemplate", "root": {"name": "AI",
-                                               "children": [blob(controller, "materials/blob-ai", ([], []), brush)]}}
+    return {"type": "ObjectTemplate", "root": {"name": "AI", "children": [
+        blob(controller, "materials/blob-ai", ([], []), "textures/brush-%d" % brush, friction)]}}
 
 
 def write(relative, doc):
@@ -314,12 +341,25 @@ def write(relative, doc):
 
 
 def main():
+    throwers = tuned_throwers()
+    own = set()
     for i, d in enumerate(LEVELS, start=1):
-        write("resources/level-%d.json" % i, level(i, d))
+        index, thrower = throwers[i]
+        if thrower != AI_THROWERS[index]:
+            index = OWN_THROWER_BASE + i
+            own.add(index)
+            write("resources/ai/%d.json" % index, ai(*thrower))
+        write("resources/level-%d.json" % i, level(i, d, index))
+    # Own throwers of levels that no longer need one.
+    folder = os.path.join(ROOT, "resources", "ai")
+    for name in os.listdir(folder):
+        stem = name[:-5] if name.endswith(".json") else ""
+        if stem.isdigit() and int(stem) >= OWN_THROWER_BASE and int(stem) not in own:
+            os.remove(os.path.join(folder, name))
     write("resources/player/0.json", player(4.5, 2.0))
     # The computer grows stronger through the ten levels.
-    for index, (duplicator, brush) in enumerate(AI_THROWERS):
-        write("resources/ai/%d.json" % index, ai(duplicator, brush))
+    for index, thrower in enumerate(AI_THROWERS):
+        write("resources/ai/%d.json" % index, ai(*thrower))
     write("materials/paint-floor.json", {"shader": "PaintSurface"})
     # The inside of each hole: dark, lit so its walls and bottom shade apart.
     write("materials/hole-pit.json", {"shader": "Lit", "color": [0.16, 0.17, 0.26, 1]})

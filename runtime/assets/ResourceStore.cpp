@@ -119,7 +119,13 @@ Asset* ResourceStore::LoadAsset(std::string_view name) {
 
 std::unique_ptr<Asset> ResourceStore::Read(const std::string& name, const fs::path& file) {
     json doc;
-    if (ReadJsonFile(file, doc) != JsonFileStatus::Ok) return nullptr;
+    const JsonFileStatus status = ReadJsonFile(file, doc);
+    if (status == JsonFileStatus::Failed || (status == JsonFileStatus::Missing && !editor)) return nullptr;
+    if (editor) {
+        if (status == JsonFileStatus::Missing) doc = nullptr;
+        editor(name, doc);
+        if (doc.is_null()) return nullptr;
+    }
     loading.insert(name);
     DecodeContext ctx(registry, this, file.string());
     auto asset = ReadTyped(doc, ctx, name);

@@ -66,6 +66,13 @@ public:
     // The asset folder above the resource folder, where the non-JSON files live.
     std::filesystem::path AssetFolder() const { return folder.parent_path(); }
 
+    // Content changed for one run without touching the files (a game's overrides for the balance
+    // simulator): called with each JSON resource's name and document after it is read and before it
+    // is decoded, and with a null document for a name that has no file (the editor may fill it in, to
+    // serve a resource made from others). Set it before the first load of the names it changes.
+    using DocumentEditor = std::function<void(const std::string& name, nlohmann::json& doc)>;
+    void SetDocumentEditor(DocumentEditor edit) { editor = std::move(edit); }
+
 private:
     std::unique_ptr<Asset> Read(const std::string& name, const std::filesystem::path& file);
     std::unique_ptr<Asset> ReadTyped(const nlohmann::json& doc, DecodeContext& ctx, const std::string& name);
@@ -74,6 +81,7 @@ private:
     FieldRegistry registry;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> loaded;
     std::vector<std::pair<std::string, FileLoader>> loaders;
+    DocumentEditor editor;
     std::set<std::string, std::less<>> loading;  // names being read now: a nested reference back is a cycle
 };
 

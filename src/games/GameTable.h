@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/StateHash.h"
@@ -58,6 +60,12 @@ struct GameEntry {
     bool (*checkBotSettings)(const std::string& settings, std::string& error) = nullptr;
     // Adds the game's own parts to a replay's state hash, before the template's and the runtime's.
     void (*addHashParts)(kest::StateHasher& hasher, kest::Engine& rt) = nullptr;
+    // Content overrides (--override, --override-file; a replay records them): reads the command
+    // line's texts and file into the one text a run carries, and installs such a text into the
+    // resource store before anything loads. None: the game takes no overrides.
+    bool (*readOverrides)(const std::filesystem::path& file, const std::vector<std::string>& texts,
+                          std::string& out, std::string& error) = nullptr;
+    bool (*installOverrides)(const std::string& text, kest::ResourceStore& store, std::string& error) = nullptr;
 };
 
 // Every game of the build, in the table's order; the first is the default of --game.

@@ -24,6 +24,7 @@ ReplayData Sample() {
     d.screenHeight = 1280;
     d.frames = 200;
     d.flow = "rewards";
+    d.overrides = "3:ai=2,force=1.2;8:brush=52";
     d.startFiles = {{"levels.dat", {1, 2, 3}}, {"preferences.json", {'{', '}'}}};
     d.partNames = {"texture", "bodies"};
     using K = InputEvent::Kind;
@@ -47,6 +48,7 @@ TEST(ReplayFile, RoundTripKeepsEveryField) {
     EXPECT_EQ(r.screenHeight, 1280);
     EXPECT_EQ(r.frames, d.frames);
     EXPECT_EQ(r.flow, "rewards");
+    EXPECT_EQ(r.overrides, d.overrides);
     ASSERT_EQ(r.startFiles.size(), 2u);
     EXPECT_EQ(r.startFiles[1].name, "preferences.json");
     EXPECT_EQ(r.startFiles[0].bytes, d.startFiles[0].bytes);
@@ -81,7 +83,7 @@ TEST(ReplayFile, MessagesNameWhatIsWrong) {
     std::vector<uint8_t> bytes = EncodeReplay(Sample());
     bytes[11] = 9;  // the format byte
     EXPECT_EQ(DecodeReplay(bytes).error,
-              "byte 11: replay format 9 is not supported (this build reads formats 1 to 2)");
+              "byte 11: replay format 9 is not supported (this build reads formats 1 to 3)");
 
     ReplayData unknownFlow = Sample();
     unknownFlow.flow = "fast";
@@ -104,6 +106,7 @@ struct Crafted {
     uint8_t format = ReplayData::kFormat;
     std::string game = "paint";
     std::string flow = "plain";
+    std::string overrides;
     uint64_t width = 720, height = 1280, frames = 200;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     uint64_t eventCount = 0;
@@ -156,6 +159,7 @@ struct Crafted {
         Varint(out, height);
         Varint(out, frames);
         if (format >= 2) Text(out, flow);
+        if (format >= 3) Text(out, overrides);
         Varint(out, files.size());
         for (const auto& [name, bytes] : files) {
             Text(out, name);
@@ -232,6 +236,8 @@ TEST(ReplayFile, CraftedCountsFramesNamesAndSizesAreRefused) {
         {"a tiny screen", with([](Crafted& c) { c.width = 1; }), "screen size 1x1280 is out of range"},
         {"not a game's name", with([](Crafted& c) { c.game = "Chess/../x"; }),
          "game \"Chess/../x\" is not a game's name"},
+        {"overrides with a space", with([](Crafted& c) { c.overrides = "3:ai=1; x"; }),
+         "content overrides \"3:ai=1; x\" hold a character that no override has"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,8 +257,16 @@ TEST(ReplayFile, CraftedCountsFramesNamesAndSizesAreRefused) {
 
 // Format 1 had no game or flow name: such a replay still reads, with no game (the replay host plays it
 // as the game table's default, the paint game) and the rewarding flow (the only flow then); format 2
-// keeps the game.
+// keeps the game, and reads as a run without content overrides.
 TEST(ReplayFile, TheGameIsKeptAndAFormatOneFileReadsAsTheDefaultGame) {
+    Crafted two;
+    two.format = 2;
+    two.game = "runner";
+    two.Hash(59);
+    const ReplayParse p2 = DecodeReplay(two.Bytes());
+    ASSERT_TRUE(p2.data) << p2.error;
+    EXPECT_EQ(p2.data->game, "runner");
+    EXPECT_EQ(p2.data->overrides, "");
     Crafted old;
     old.format = 1;
     old.Hash(59);

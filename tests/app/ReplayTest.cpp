@@ -32,8 +32,9 @@ ReplayData Load(const std::filesystem::path& file) {
 
 // Records a headless bot run into `file` (levels > 0: that many levels, else `frames` frames).
 int Record(const std::filesystem::path& dataDir, const std::filesystem::path& file, int levels,
-           int frames = -1, const std::string& flow = {}) {
+           int frames = -1, const std::string& flow = {}, const std::string& overrides = {}) {
     AppOptions o;
+    o.overrides = overrides;
     o.headless = true;
     o.bot = true;
     o.levels = levels;
@@ -128,6 +129,20 @@ TEST(Replay, TheRecordedFlowIsTheOneReplayed) {
     const auto shop = KestTemplateNamespace::DecodeShop(Bytes(t.path / "replayed" / "configuration.dat"));
     ASSERT_TRUE(shop.Ok());
     EXPECT_GE(shop.record->coins, 50) << "the rewarding flow paid for the win";
+}
+
+// A run with content overrides keeps them in its replay and plays them again: the replay verifies; the
+// same replay with its overrides taken out does not (the computer's thrower plays otherwise).
+TEST(Replay, ContentOverridesAreRecordedAndReplayed) {
+    TempDir t;
+    ASSERT_EQ(Record(t.path / "recorded", t.path / "strong.rpl", -1, 600, {}, "1:force=3,brush=68"), 0);
+    ReplayData d = Load(t.path / "strong.rpl");
+    EXPECT_EQ(d.overrides, "1:force=3,brush=68");
+    const ReplayRun run = Replay(t.path / "strong.rpl", t.path / "replayed");
+    EXPECT_EQ(run.code, 0) << run.out;
+    d.overrides.clear();
+    Save(t.path / "plain.rpl", d);
+    EXPECT_EQ(Replay(t.path / "plain.rpl", t.path / "replayed-plain").code, kExitCheckFailed);
 }
 
 TEST_F(RecordedRun, ASecondRecordingOfTheSameRunHasTheSameHashes) {

@@ -180,6 +180,50 @@ TEST(Simulator, ReportsWorkersThatCrashOrHang) {
     }
 }
 
+// An interrupted study goes on with --resume: the runs its journal holds are kept as they are (the
+// edited time shows it was not played again), a run that crashed is played again, the missing one is
+// played; a study of other settings in the same folder is refused.
+TEST(Simulator, ResumeKeepsFinishedRunsAndPlaysTheRest) {
+    TempDir dir;
+    const std::string exe = KEST_PAINT_EXE, out = (dir.path / "study").string();
+    const std::vector<std::string> base = {"--levels", "1", "--seed", "5", "--max-level-seconds", "60",
+                                           "--jobs",   "2", "--out",  out, "--worker-executable", exe};
+    auto with = [&](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), base.begin(), base.end());
+        return extra;
+    };
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Simulate(with({"--runs", "2"})), 0);
+    std::vector<std::string> journal = Lines(dir.path / "study" / "finished.csv");
+    ASSERT_EQ(journal.size(), 2u);
+    for (std::string& line : journal) {
+        std::vector<std::string> f;
+        std::stringstream parts(line);
+        for (std::string x; std::getline(parts, x, ',');) f.push_back(x);
+        ASSERT_GT(f.size(), 4u);
+        if (f[1] == "5") f[4] = "1.25";
+        if (f[1] == "6") f[3] = "crashed";
+        line.clear();
+        for (size_t k = 0; k < f.size(); ++k) line += (k ? "," : "") + f[k];
+    }
+    {
+        std::ofstream rewritten(dir.path / "study" / "finished.csv");
+        for (const std::string& line : journal) rewritten << line << "\n";
+    }
+    ASSERT_EQ(Simulate(with({"--runs", "3", "--resume"})), 0);
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> rows = Lines(dir.path / "study" / "results.csv");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1].rfind("1,5,bot,", 0), 0u);
+    EXPECT_NE(rows[1].find(",1.25,"), std::string::npos) << rows[1];
+    EXPECT_EQ(rows[2].rfind("1,6,bot,", 0), 0u);
+    EXPECT_EQ(rows[2].find("crashed"), std::string::npos) << rows[2];
+    EXPECT_EQ(rows[3].rfind("1,7,bot,", 0), 0u);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Simulate(with({"--runs", "3", "--resume", "--bot-skill", "1"})), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("was made with other settings"), std::string::npos);
+}
+
 TEST(Simulator, RefusesBadArguments) {
     EXPECT_EQ(Simulate({"--levels", "3-1"}), 2);
     EXPECT_EQ(Simulate({"--levels", "1", "--shard", "3/2"}), 2);

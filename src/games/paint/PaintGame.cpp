@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "games/GameTable.h"
+#include "games/paint/ContentOverrides.h"
 #include "games/paint/GameTypes.h"
 #include "games/paint/HumanPlayer.h"
 #include "games/paint/LevelContent.h"
@@ -94,6 +95,14 @@ const GameEntry& PaintGameEntry() {
         .makeMonitor = [] { return std::unique_ptr<GameLevelMonitor>(new PaintLevelMonitor); },
         .checkBotSettings = &CheckCasualSettings,
         .addHashParts = &AddPaintHashParts,
+        .readOverrides = &ContentOverrides::FromCommandLine,
+        .installOverrides =
+            [](const std::string& text, kest::ResourceStore& store, std::string& error) {
+                ContentOverrides overrides;
+                if (!ContentOverrides::Parse(text, overrides, error)) return false;
+                overrides.Install(store);
+                return true;
+            },
     };
     return entry;
 }
