@@ -44,7 +44,8 @@ TEMPLATE_RANK = {
 # The modules reach one another through the accessors in src/base and call one another directly (the
 # UI shows the shop's coins, the shop shows the UI's menus): they share a rank and may include each other.
 MODULES = {"services", "ui", "shop", "gallery"}
-BENCH_MAY_INCLUDE_FROM_TESTS = {"tests/TempDir.h"}
+# Helpers that need no test framework: a temporary folder, a Dask cluster on this machine.
+BENCH_MAY_INCLUDE_FROM_TESTS = {"tests/TempDir.h", "tests/LoopbackCluster.h"}
 FUZZ_MAY_INCLUDE_FROM_APP = {"app/ReplayFile.h", "app/ScriptParser.h"}
 FUZZ_MAY_INCLUDE_FROM_SRC = {"base", "persistence"}
 
