@@ -386,6 +386,12 @@ bool Apply(const fs::path& assetDir, const ContentOverrides& chosen, std::string
         error = Str("cannot write ", tuningFile.string());
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's C library starts no processes (and a page has no python3 to start).
+    error = "--apply runs the level generator, which the browser build cannot start (the tuned knobs are in "
+            "tuning.json and scripts/level_tuning.json)";
+    return false;
+#else
     std::vector<std::string> args = {"python3", generator.string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -403,6 +409,7 @@ bool Apply(const fs::path& assetDir, const ContentOverrides& chosen, std::string
         return false;
     }
     return true;
+#endif
 }
 
 std::string ReportMarkdown(const TuneOptions& o, const TuneTarget& target,
