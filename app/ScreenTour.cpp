@@ -10,7 +10,7 @@
 #include "root/KestTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/SceneObject.h"
-#include "runtime/render/gl/GlContext.h"
+#include "runtime/render/gl/OffscreenGl.h"
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/UIEventSystem.h"
 #include "ui/UIModule.h"
@@ -85,22 +85,13 @@ const std::vector<std::string>& TourScreenNames() {
 
 bool TourScreens(const AppOptions& options, int width, int height, const ScreenVisitor& visit,
                  std::string* error) {
-    GlContextOptions co;
-    co.width = width;
-    co.height = height;
-    co.offscreen = true;
     std::string why;
-    auto context = GlContext::Create(co, &why);
-    if (!context) {
+    OffscreenGl gl = OffscreenGl::Create(width, height, &why);
+    if (!gl) {
         if (error) *error = Str("cannot render offscreen: ", why);
         return false;
     }
-    auto renderer = GlRenderBackend::Create(&why);
-    if (!renderer) {
-        if (error) *error = why;
-        return false;
-    }
-    GlRenderBackend& backend = *renderer;
+    GlRenderBackend& backend = *gl.backend;
 
     // A data folder of its own: the tour opens the shop and plays levels, which saves.
     std::mt19937_64 unique(
@@ -113,9 +104,9 @@ bool TourScreens(const AppOptions& options, int width, int height, const ScreenV
     o.offscreen = true;
     o.mute = true;
     HostBackends backends;
-    backends.systems.render = std::move(renderer);
-    context->FollowCanvas();
-    const PixelSize drawable = context->DrawableSize();
+    backends.systems.render = std::move(gl.backend);
+    gl.context->FollowCanvas();
+    const PixelSize drawable = gl.context->DrawableSize();
     backends.screenWidth = drawable.width;
     backends.screenHeight = drawable.height;
     int exitCode = 0;
@@ -177,7 +168,7 @@ bool TourScreens(const AppOptions& options, int width, int height, const ScreenV
         }
     }
     rt.reset();  // GPU objects go while the context is still current
-    context.reset();
+    gl.context.reset();
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
     return ok;

@@ -29,8 +29,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/Systems.h"
-#include "runtime/render/gl/GlContext.h"
-#include "runtime/render/gl/GlRenderBackend.h"
+#include "runtime/render/gl/OffscreenGl.h"
 
 namespace {
 
@@ -70,14 +69,10 @@ private:
 // One frame of a level: under the main menu (no input, so the menu stays up), or in play (the bot
 // taps through the menu and plays).
 bool MeasureLevel(int level, bool menu) {
-    kest::GlContextOptions co;
-    co.width = kWidth;
-    co.height = kHeight;
-    co.offscreen = true;
     std::string error;
-    auto context = kest::GlContext::Create(co, &error);
-    if (!context) {
-        std::fprintf(stderr, "game_gl_frame: no GL context: %s\n", error.c_str());
+    kest::OffscreenGl gl = kest::OffscreenGl::Create(kWidth, kHeight, &error);
+    if (!gl) {
+        std::fprintf(stderr, "game_gl_frame: %s\n", error.c_str());
         return false;
     }
     {
@@ -87,13 +82,8 @@ bool MeasureLevel(int level, bool menu) {
         rt->screen.SetSize(kWidth, kHeight);
         kest::SystemBackends backends;
         if (!menu) backends.input = PaintBot::MakeSource(7);
-        auto made = kest::GlRenderBackend::Create(&error);
-        if (!made) {
-            std::fprintf(stderr, "game_gl_frame: %s\n", error.c_str());
-            return false;
-        }
-        kest::GlRenderBackend* backend = made.get();
-        backends.render = std::move(made);
+        kest::GlRenderBackend* backend = gl.backend.get();
+        backends.render = std::move(gl.backend);
         kest::InstallRuntimeSystems(*rt, std::move(backends));
         rt->LoadBuildList();
         KestTemplate::ResetAccessors();
@@ -107,7 +97,7 @@ bool MeasureLevel(int level, bool menu) {
         counter.Begin();
         rt->Step();
         const uint64_t fragments = counter.End();
-        context->Swap();
+        gl.context->Swap();
         results.push_back({level, menu, static_cast<double>(fragments) / (double(kWidth) * kHeight),
                            backend->LastFrame().drawCalls});
         if (!pngFolder.empty()) {

@@ -27,8 +27,7 @@
 #include "runtime/render/ParticleEffect.h"
 #include "runtime/render/RenderSystem.h"
 #include "runtime/render/Renderer.h"
-#include "runtime/render/gl/GlContext.h"
-#include "runtime/render/gl/GlRenderBackend.h"
+#include "runtime/render/gl/OffscreenGl.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Canvas.h"
 #include "runtime/ui/CanvasGroup.h"
@@ -192,23 +191,18 @@ private:
 };
 
 void RunCase(benchmark::State& state, bool showMenu, CaseResult& result) {
-    GlContextOptions co;
-    co.width = kWidth;
-    co.height = kHeight;
-    co.offscreen = true;
     std::string error;
-    auto context = GlContext::Create(co, &error);
-    if (!context) {
-        state.SkipWithError(("no GL context: " + error).c_str());
+    OffscreenGl gl = OffscreenGl::Create(kWidth, kHeight, &error);
+    if (!gl) {
+        state.SkipWithError(error.c_str());
         return;
     }
     {
         Runtime rt;
         rt.screen.SetSize(kWidth, kHeight);
         rt.AddSystem(std::make_unique<UIEventSystem>());
-        auto made = GlRenderBackend::Create();
-        GlRenderBackend* backend = made.get();
-        RenderSystem::Install(rt, std::move(made));
+        GlRenderBackend* backend = gl.backend.get();
+        RenderSystem::Install(rt, std::move(gl.backend));
         Scene scene;
         uiElements = 0;
         BuildWorld(rt, scene);
@@ -223,7 +217,7 @@ void RunCase(benchmark::State& state, bool showMenu, CaseResult& result) {
             counter.Begin();
             rt.Step();
             fragments = counter.End();  // waits for the frame, like glFinish
-            context->Swap();
+            gl.context->Swap();
         }
         result.drawCalls = backend->LastFrame().drawCalls;
         result.overdraw = static_cast<double>(fragments) / (double(kWidth) * kHeight);
