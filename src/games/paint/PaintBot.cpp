@@ -9,6 +9,7 @@
 #include "games/paint/Level.h"
 #include "games/paint/PaintArea.h"
 #include "games/paint/PlayerControllerSoftbody.h"
+#include "kit/input/BotMenuTap.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
@@ -19,7 +20,6 @@
 #include "runtime/ui/UIEventSystem.h"
 
 #include "root/KestTemplate.h"
-#include "ui/MenuTap.h"
 #include "ui/UIModule.h"
 
 namespace {
@@ -41,7 +41,8 @@ std::unique_ptr<kest::BotInputSource> PaintBot::MakeSource(uint64_t seed, float 
 
 bool PaintBot::PlanPull(kest::Vec2& out) {
     const Level* level = Level::instance.Get();
-    const PlayerControllerSoftbody* player = level ? level->player.As<PlayerControllerSoftbody>().Get() : nullptr;
+    const PlayerControllerSoftbody* player =
+        level ? level->player.As<PlayerControllerSoftbody>().Get() : nullptr;
     const PaintArea* area = level ? level->area.Get() : nullptr;
     const InputController* input = InputController::instance.Get();
     kest::PhysicsWorld* world = kest::PhysicsWorld::Current();
@@ -96,11 +97,13 @@ bool PaintBot::PlanPull(kest::Vec2& out) {
     if (distance < 1e-3f) return false;
     const float aimError = BySkill(35, 9);
     const float angle = glm::radians(Uniform(-aimError, aimError));
-    d = kest::Vec2(d.x * std::cos(angle) - d.y * std::sin(angle), d.x * std::sin(angle) + d.y * std::cos(angle));
+    d = kest::Vec2(d.x * std::cos(angle) - d.y * std::sin(angle),
+                   d.x * std::sin(angle) + d.y * std::cos(angle));
     const float speed =
         FloorProbe::LaunchSpeed(distance) * Uniform(BySkill(0.6f, 0.85f), BySkill(1.4f, 1.1f));
     const kest::Vec3 current = body.Velocity();
-    const kest::Vec2 impulse = (glm::normalize(d) * speed - kest::Vec2(current.x, current.z)) * body.totalMass;
+    const kest::Vec2 impulse =
+        (glm::normalize(d) * speed - kest::Vec2(current.x, current.z)) * body.totalMass;
     kest::Vec2 wanted = impulse / std::max(player->forceDuplicator, 1e-3f);
     wanted = glm::clamp(wanted, kest::Vec2(-player->maxInputForce), kest::Vec2(player->maxInputForce));
     // input = (press - finger) / pixels per unit, so the finger goes the other way.
@@ -136,10 +139,7 @@ void PaintBot::Drive(const kest::InputClock& clock, kest::BotPointer& pointer) {
             break;
     }
     if (now < nextAction) return;
-    kest::Vec2 at;
-    if (KestTemplateNamespace::FindMenuButtonTap(at)) {
-        pointer.position = at;
-        pointer.held = true;
+    if (PressMenuButton(pointer)) {
         phase = Phase::Tapping;
         ++taps;
         return;

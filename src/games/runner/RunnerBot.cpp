@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "games/runner/RunnerLevel.h"
+#include "kit/input/BotMenuTap.h"
 #include "kit/runner/RunnerPieces.h"
 #include "root/KestTemplate.h"
 #include "runtime/core/Runtime.h"
@@ -12,7 +13,6 @@
 #include "runtime/ui/RectTransform.h"
 #include "runtime/ui/UIEventSystem.h"
 #include "shop/ShopModule.h"
-#include "ui/MenuTap.h"
 #include "ui/UIModule.h"
 
 namespace {
@@ -76,10 +76,7 @@ void RunnerBot::Drive(const kest::InputClock& clock, kest::BotPointer& pointer) 
         return;
     }
     if (now < nextAction) return;
-    kest::Vec2 at;
-    if (KestTemplateNamespace::FindMenuButtonTap(at)) {
-        pointer.position = at;
-        pointer.held = true;
+    if (PressMenuButton(pointer)) {
         phase = Phase::Tapping;
         ++taps;
         return;
