@@ -120,16 +120,15 @@ int BonusLevelRewardMenuUI::RotatingStickMultiplier(std::span<const float> bound
 // ---- the menu ------------------------------------------------------------------------------------
 
 void BonusLevelRewardMenuUI::Wire(UIModule& module, const UIElement&) {
-    ui = kest::Ref<UIModule>(&module);
     if (PointerEventListener* adButton = bonusLevelRewardV1AdButton.Get()) {
         bonusLevelRewardV1AdDummyButton =
             kest::Ref<kest::Button>(adButton->GetSceneObject().GetComponent<kest::Button>());
         adButton->PointerDown.AddListener(
             [this](const kest::PointerEventData&) { OnV1AdButtonPointerDown(); });
     }
-    Listen(bonusLevelRewardV2AdButton, [this] { OnV2AdButtonClicked(); });
-    Listen(bonusLevelRewardV1ContinueButton, [this] { OnContinueButtonClicked(true); });
-    Listen(bonusLevelRewardV2ContinueButton, [this] { OnContinueButtonClicked(false); });
+    WireButton(bonusLevelRewardV2AdButton, &BonusLevelRewardMenuUI::OnV2AdButtonClicked);
+    WireButton(bonusLevelRewardV1ContinueButton, [this] { OnContinueButtonClicked(true); });
+    WireButton(bonusLevelRewardV2ContinueButton, [this] { OnContinueButtonClicked(false); });
     // The authored values show from the start.
     ApplyType(module.BonusLevelRewardMenuType());
     if (bonusLevelRewardV2ClaimText) ApplyMultiplier(module.BonusLevelRewardV2Multiplier());

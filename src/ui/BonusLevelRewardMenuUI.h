@@ -72,7 +72,6 @@ private:
     void OnContinueButtonClicked(bool v1);
     kest::Routine EnableContinueButtonsRoutine();
 
-    kest::Ref<UIModule> ui;
     kest::RoutineHandle continueLockRoutine;  // run on the UI module
 };
 

@@ -19,12 +19,11 @@ void DialogUI::RegisterFields(kest::FieldRegistry& r) {
         .Field("dialogYesButton", &DialogUI::dialogYesButton);
 }
 
-void DialogUI::Wire(UIModule& module, const UIElement&) {
-    ui = kest::Ref<UIModule>(&module);
-    Listen(dialogNoButton, [this] {
+void DialogUI::Wire(UIModule&, const UIElement&) {
+    WireButton(dialogNoButton, [this] {
         if (ui && ui->IsVisible(UIElementType::Dialog)) OnDialogButtonClicked(false);
     });
-    Listen(dialogYesButton, [this] {
+    WireButton(dialogYesButton, [this] {
         if (ui && ui->IsVisible(UIElementType::Dialog)) OnDialogButtonClicked(true);
     });
 }

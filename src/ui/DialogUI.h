@@ -31,7 +31,6 @@ public:
 private:
     void OnDialogButtonClicked(bool yesButtonClicked);
 
-    kest::Ref<UIModule> ui;
     std::function<void()> dialogNoButtonAction, dialogYesButtonAction;
 };
 

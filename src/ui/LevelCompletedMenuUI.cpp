@@ -19,10 +19,9 @@ void LevelCompletedMenuUI::RegisterFields(kest::FieldRegistry& r) {
         .Field("levelCompletedText", &LevelCompletedMenuUI::levelCompletedText);
 }
 
-void LevelCompletedMenuUI::Wire(UIModule& module, const UIElement&) {
-    ui = kest::Ref<UIModule>(&module);
-    Listen(levelCompletedRestartButton, [this] { OnRestartButtonClicked(); });
-    Listen(levelCompletedNextLevelButton, [this] { OnNextButtonClicked(); });
+void LevelCompletedMenuUI::Wire(UIModule&, const UIElement&) {
+    WireButton(levelCompletedRestartButton, &LevelCompletedMenuUI::OnRestartButtonClicked);
+    WireButton(levelCompletedNextLevelButton, &LevelCompletedMenuUI::OnNextButtonClicked);
 }
 
 void LevelCompletedMenuUI::ApplyType(LevelCompleteMenu value) {

@@ -33,8 +33,6 @@ private:
     void OnRestartButtonClicked();
     void OnNextButtonClicked();
     static kest::Routine ContinueToNextLevelRoutine(kest::Ref<UIModule> ui);
-
-    kest::Ref<UIModule> ui;
 };
 
 }  // namespace KestTemplateNamespace

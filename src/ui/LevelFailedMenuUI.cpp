@@ -38,11 +38,10 @@ void LevelFailedMenuUI::RegisterFields(kest::FieldRegistry& r) {
         .Field("levelFailedCountdownOutline", &LevelFailedMenuUI::levelFailedCountdownOutline);
 }
 
-void LevelFailedMenuUI::Wire(UIModule& module, const UIElement&) {
-    ui = kest::Ref<UIModule>(&module);
-    Listen(levelFailedRestartButton, [this] { OnRestartButtonClicked(); });
-    Listen(levelFailedRestartButtonRewarded, [this] { OnRewardedRestartButtonClicked(); });
-    Listen(levelFailedContinueButton, [this] { OnContinueButtonClicked(); });
+void LevelFailedMenuUI::Wire(UIModule&, const UIElement&) {
+    WireButton(levelFailedRestartButton, &LevelFailedMenuUI::OnRestartButtonClicked);
+    WireButton(levelFailedRestartButtonRewarded, &LevelFailedMenuUI::OnRewardedRestartButtonClicked);
+    WireButton(levelFailedContinueButton, &LevelFailedMenuUI::OnContinueButtonClicked);
 }
 
 void LevelFailedMenuUI::ApplyType(LevelFailedMenu value) {

@@ -40,7 +40,6 @@ private:
     void StopCountdown();
     kest::Routine LevelFailedAdvancedAnimationRoutine();
 
-    kest::Ref<UIModule> ui;
     kest::RoutineHandle levelFailedAdvancedRoutine;  // the AllowSkip countdown, run on the UI module
 };
 

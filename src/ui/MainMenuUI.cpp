@@ -17,6 +17,16 @@ namespace KestTemplateNamespace {
 
 using namespace menu;
 
+namespace {
+
+// A settings switch shows its state in its own image.
+kest::Ref<kest::Image> ImageOf(const kest::Ref<kest::Button>& button) {
+    const kest::Button* b = button.Get();
+    return kest::Ref<kest::Image>(b ? b->GetSceneObject().GetComponent<kest::Image>() : nullptr);
+}
+
+}  // namespace
+
 void MainMenuUI::RegisterFields(kest::FieldRegistry& r) {
     r.AddComponentType<MainMenuUI>("MainMenuUI")
         .Base<UIMenu>()
@@ -31,28 +41,22 @@ void MainMenuUI::RegisterFields(kest::FieldRegistry& r) {
         .Field("mainMenuTitle", &MainMenuUI::mainMenuTitle);
 }
 
-void MainMenuUI::Wire(UIModule& module, const UIElement&) {
-    ui = kest::Ref<UIModule>(&module);
-    Listen(startLevelButton, [this] { OnStartLevelButtonClicked(); });
-    Listen(settingsButton, [this] { OnSettingsButtonClicked(); });
-    if (kest::Button* b = settingsVibrationButton.Get()) {
-        b->onClick.AddListener([this] { OnVibrationButtonClicked(); });
-        settingsVibrationImage = kest::Ref<kest::Image>(b->GetSceneObject().GetComponent<kest::Image>());
-        // A device known to have no vibration (a browser without it) gets no switch that does nothing.
-        const kest::Haptics* haptics = kest::Haptics::Current();
-        if (haptics && haptics->Motor() == kest::HapticsMotor::Absent) b->GetSceneObject().SetActive(false);
-    }
-    if (kest::Button* b = settingsSoundButton.Get()) {
-        b->onClick.AddListener([this] { OnSoundButtonClicked(); });
-        settingsSoundImage = kest::Ref<kest::Image>(b->GetSceneObject().GetComponent<kest::Image>());
-    }
-    if (kest::Button* b = settingsMusicButton.Get()) {
-        b->onClick.AddListener([this] { OnMusicButtonClicked(); });
-        settingsMusicImage = kest::Ref<kest::Image>(b->GetSceneObject().GetComponent<kest::Image>());
-    }
+void MainMenuUI::Wire(UIModule&, const UIElement&) {
+    WireButton(startLevelButton, &MainMenuUI::OnStartLevelButtonClicked);
+    WireButton(settingsButton, &MainMenuUI::OnSettingsButtonClicked);
+    WireButton(settingsVibrationButton, &MainMenuUI::OnVibrationButtonClicked);
+    WireButton(settingsSoundButton, &MainMenuUI::OnSoundButtonClicked);
+    WireButton(settingsMusicButton, &MainMenuUI::OnMusicButtonClicked);
+    settingsVibrationImage = ImageOf(settingsVibrationButton);
+    settingsSoundImage = ImageOf(settingsSoundButton);
+    settingsMusicImage = ImageOf(settingsMusicButton);
+    // A device known to have no vibration (a browser without it) gets no switch that does nothing.
+    const kest::Haptics* haptics = kest::Haptics::Current();
+    if (haptics && haptics->Motor() == kest::HapticsMotor::Absent)
+        SetObjectActive(settingsVibrationButton, false);
     RefreshSettingsImages();
-    Listen(galleryButton, [this] { OnGalleryButtonClicked(); });
-    Listen(shopButton, [this] { OnShopButtonClicked(); });
+    WireButton(galleryButton, &MainMenuUI::OnGalleryButtonClicked);
+    WireButton(shopButton, &MainMenuUI::OnShopButtonClicked);
 }
 
 void MainMenuUI::RefreshSettingsImages() {

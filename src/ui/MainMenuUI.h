@@ -44,8 +44,6 @@ private:
     void OnSoundButtonClicked();
     void OnMusicButtonClicked();
     void RefreshSettingsImages();
-
-    kest::Ref<UIModule> ui;
 };
 
 }  // namespace KestTemplateNamespace

@@ -1,9 +1,7 @@
-// The small helpers the menus' button handlers share: optional buttons (an absent one is skipped),
-// the click sound through the audio module, and one listener per button. For the menus' .cpp files.
+// The small helpers the menus' button handlers share: optional buttons (an absent one is skipped) and
+// the click sound through the audio module. For the menus' .cpp files; UIMenu::WireButton wires a
+// button's clicks.
 #pragma once
-
-#include <functional>
-#include <utility>
 
 #include "base/ModuleRegistry.h"
 #include "runtime/core/Object.h"
@@ -31,10 +29,6 @@ inline bool Interactable(const kest::Ref<kest::Button>& button) {
 inline bool AbsentOrInteractable(const kest::Ref<kest::Button>& button) {
     const kest::Button* b = button.Get();
     return !b || b->IsInteractable();
-}
-
-inline void Listen(const kest::Ref<kest::Button>& button, std::function<void()> handler) {
-    if (kest::Button* b = button.Get()) b->onClick.AddListener(std::move(handler));
 }
 
 template <typename C>

@@ -41,9 +41,8 @@ void NextUnlockPanelUI::RegisterFields(kest::FieldRegistry& r) {
         .Field("nextUnlockEquipButton", &NextUnlockPanelUI::nextUnlockEquipButton);
 }
 
-void NextUnlockPanelUI::Wire(UIModule& module, const UIElement&) {
-    ui = kest::Ref<UIModule>(&module);
-    Listen(nextUnlockEquipButton, [this] { OnEquipButtonClicked(); });
+void NextUnlockPanelUI::Wire(UIModule&, const UIElement&) {
+    WireButton(nextUnlockEquipButton, &NextUnlockPanelUI::OnEquipButtonClicked);
 }
 
 // The level-completed menu's next button waits for the sequence.

@@ -46,7 +46,6 @@ private:
     void OnEquipButtonClicked();
     void LockNextLevelButton(bool locked);
 
-    kest::Ref<UIModule> ui;
     kest::RoutineHandle nextUnlockRoutine;  // the running ShowNextUnlockRoutine, on the UI module
 };
 

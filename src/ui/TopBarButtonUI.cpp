@@ -24,10 +24,9 @@ kest::Button* TopBarButtonUI::SkipButton(const UIModule& ui) {
     return top ? top->button.Get() : nullptr;
 }
 
-void TopBarButtonUI::Wire(UIModule& module, const UIElement& element) {
-    ui = kest::Ref<UIModule>(&module);
+void TopBarButtonUI::Wire(UIModule&, const UIElement& element) {
     skip = element.Type() == UIElementType::TopSkipLevelButton;
-    Listen(button, [this] { OnClicked(); });
+    WireButton(button, &TopBarButtonUI::OnClicked);
 }
 
 void TopBarButtonUI::OnShown(UIModule&) {

@@ -34,7 +34,6 @@ private:
     void OnClicked();
     static kest::Routine ReEnableTopButtonsRoutine(kest::Ref<UIModule> ui);
 
-    kest::Ref<UIModule> ui;
     bool skip = false;  // wired for the skip button's element
 };
 

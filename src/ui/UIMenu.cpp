@@ -1,9 +1,12 @@
 #include "ui/UIMenu.h"
 
+#include <utility>
+
 #include "base/ModuleRegistry.h"
 #include "runtime/assets/FieldRegistry.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/SceneObject.h"
+#include "runtime/ui/Button.h"
 #include "ui/UIModule.h"
 
 namespace KestTemplateNamespace {
@@ -13,6 +16,15 @@ void UIMenu::RegisterFields(kest::FieldRegistry& r) {
         .Field("menuName", &UIMenu::menuName)
         .Field("showAnimation", &UIMenu::showAnimation)
         .Field("hideAnimation", &UIMenu::hideAnimation);
+}
+
+void UIMenu::WireTo(UIModule& module, const UIElement& element) {
+    ui = kest::Ref<UIModule>(&module);
+    Wire(module, element);
+}
+
+void UIMenu::WireButton(const kest::Ref<kest::Button>& button, std::function<void()> handler) {
+    if (kest::Button* b = button.Get()) b->onClick.AddListener(std::move(handler));
 }
 
 void UIMenu::Wire(UIModule&, const UIElement&) {}

@@ -13,21 +13,24 @@
 //   (then only the object's active state changes); `showAnimation`/`hideAnimation` name its clips.
 //   Registration hides it at once, as the element list's menus are hidden at the module's creation.
 //
-// Lifetime and order: Wire runs once, when the UI module registers the menu (before the menu's own
-// Awake when its object starts hidden, so a menu sets itself up in Wire, never in Awake). OnShown runs
-// after every immediate Show of its element, also when it was visible already; OnHidden after a Hide
-// that hid it. A template menu starts its timed routines on the UI module (StartRoutine there), whose
+// Lifetime and order: Wire runs once, when the UI module registers the menu (WireTo: before the menu's
+// own Awake when its object starts hidden, so a menu sets itself up in Wire, never in Awake); `ui` is
+// the module from then on, and WireButton there hooks a button's clicks to one of the menu's handlers.
+// OnShown runs after every immediate Show of its element, also when it was visible already; OnHidden after a
+// Hide that hid it. A template menu starts its timed routines on the UI module (StartRoutine there), whose
 // object stays active, so a wait outlives the menu's own object being switched off. Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "runtime/core/Component.h"
 #include "runtime/core/Object.h"
 
 namespace kest {
+class Button;
 class FieldRegistry;
-}
+}  // namespace kest
 
 namespace KestTemplateNamespace {
 
@@ -44,6 +47,8 @@ public:
     // Once, at registration: wire the buttons, apply the module's current settings. `element` is the
     // menu's record; its Type() means something only for a menu of the module's list.
     virtual void Wire(UIModule& ui, const UIElement& element);
+    // What the UI module calls at registration: keeps the module in `ui`, then Wire.
+    void WireTo(UIModule& module, const UIElement& element);
     virtual void OnShown(UIModule& ui);
     virtual void OnHidden(UIModule& ui);
 
@@ -54,6 +59,19 @@ public:
 
     // Registers the base's fields; a subclass's registration names UIMenu as its base.
     static void RegisterFields(kest::FieldRegistry& r);
+
+protected:
+    // The module that wired the menu; none before Wire.
+    kest::Ref<UIModule> ui;
+
+    // Runs `handler` on every click of `button`; an absent (optional) button is skipped.
+    void WireButton(const kest::Ref<kest::Button>& button, std::function<void()> handler);
+    // The same with one of the menu's own handlers, as WireButton(b, &MainMenuUI::OnShopButtonClicked).
+    template <typename Menu>
+    void WireButton(const kest::Ref<kest::Button>& button, void (Menu::*handler)()) {
+        Menu* menu = static_cast<Menu*>(this);
+        WireButton(button, [menu, handler] { (menu->*handler)(); });
+    }
 
 private:
     bool registeredByName = false;

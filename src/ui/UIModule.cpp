@@ -78,7 +78,8 @@ void UIModule::RegisterElements() {
         }
         element.menu = kest::Ref<UIMenu>(handler->GetSceneObject().GetComponent<UIMenu>());
         if (kest::Canvas* root = kest::Canvas::FindRootCanvas(handler->GetSceneObject())) {
-            auto it = std::find_if(found.begin(), found.end(), [root](const auto& e) { return e.first == root; });
+            auto it =
+                std::find_if(found.begin(), found.end(), [root](const auto& e) { return e.first == root; });
             if (it == found.end()) {
                 found.emplace_back(root, std::vector<size_t>{});
                 found.back().second.reserve(2);
@@ -106,7 +107,8 @@ void UIModule::RegisterElements() {
         std::vector<UIElement*> members;
         members.reserve(indices.size());
         for (size_t index : indices) members.push_back(&uiElements[index]);
-        canvases.push_back(std::make_unique<UIElementCanvas>(kest::Ref<kest::Canvas>(canvas), std::move(members)));
+        canvases.push_back(
+            std::make_unique<UIElementCanvas>(kest::Ref<kest::Canvas>(canvas), std::move(members)));
         UIElementCanvas* holder = canvases.back().get();
         for (UIElement* element : holder->UIElements) element->Initialize(holder);
     }
@@ -118,7 +120,7 @@ void UIModule::WireMenus() {
         UIMenu* menu = element.menu.Get();
         if (!menu || std::find(wired.begin(), wired.end(), menu) != wired.end()) continue;
         wired.push_back(menu);
-        menu->Wire(*this, element);
+        menu->WireTo(*this, element);
     }
 }
 
@@ -193,7 +195,7 @@ bool UIModule::RegisterMenu(UIMenu& menu) {
         kest::RecordContentRefusal(message);
         return false;
     }
-    menu.Wire(*this, added.element);
+    menu.WireTo(*this, added.element);
     return true;
 }
 
@@ -356,7 +358,8 @@ kest::Routine UIModule::FadeToSceneRoutine(std::string sceneName, float duration
     return FadeToSceneRoutineInternal(-1, std::move(sceneName), duration);
 }
 
-kest::Routine UIModule::FadeToSceneRoutineInternal(int sceneBuildIndex, std::string sceneName, float duration) {
+kest::Routine UIModule::FadeToSceneRoutineInternal(int sceneBuildIndex, std::string sceneName,
+                                                   float duration) {
     duration = std::fabs(duration);
     fadeOverlay.Show(duration);
     co_await kest::WaitRealSeconds{duration + 0.02f};
