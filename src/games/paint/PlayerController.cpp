@@ -10,16 +10,10 @@ void PlayerController::Awake() {
     FindLineAndPainter();
 }
 
-void PlayerController::Start() { ListenForReleases(); }
-
 void PlayerController::Update() {
     DrawAimLine(GetTransform().Position());
     if (paint)
         if (Painter* painter = mPainter.Get()) painter->RaycastDown(true);
-}
-
-void PlayerController::Throw() {
-    Throw(AreaPull());
 }
 
 void PlayerController::Throw(kest::Vec2 pull) {

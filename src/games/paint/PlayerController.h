@@ -14,18 +14,15 @@ class FieldRegistry;
 class Rigidbody;
 }  // namespace kest
 
-class PlayerController : public Thrower {
+class PlayerController : public PlayerThrower {
 public:
     float force = 1;
     bool paint = true;
     kest::Ref<kest::Rigidbody> mRigidbody;
 
+    using PlayerThrower::Throw;
     void Awake() override;
-    void Start() override;
     void Update() override;
-
-    // With the input area's current pull; a release throws with the pull it carries.
-    void Throw() override;
     void Throw(kest::Vec2 pull) override;
 
     static void RegisterFields(kest::FieldRegistry& r);

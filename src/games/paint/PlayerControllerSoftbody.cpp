@@ -14,11 +14,9 @@
 void PlayerControllerSoftbody::Awake() {
     softBody = kest::Ref<kest::SoftBody>(GetComponentInParent<kest::SoftBody>());
     FindLineAndPainter();
-    if (kest::Text* label = GetComponentInChildren<kest::Text>(true)) youText = kest::Ref<kest::Transform>(&label->GetTransform());
+    if (kest::Text* label = GetComponentInChildren<kest::Text>(true))
+        youText = kest::Ref<kest::Transform>(&label->GetTransform());
 }
-
-// A scene without an input area: the blob paints but is never thrown.
-void PlayerControllerSoftbody::Start() { ListenForReleases(); }
 
 void PlayerControllerSoftbody::Update() {
     const kest::Vec3 blob = GetTransform().Position();
@@ -36,10 +34,6 @@ void PlayerControllerSoftbody::Update() {
         label->SetPosition(blob + kest::Vec3(0, 1, 0));
     }
     if (Painter* painter = mPainter.Get()) painter->RaycastDown(true);
-}
-
-void PlayerControllerSoftbody::Throw() {
-    Throw(AreaPull());
 }
 
 void PlayerControllerSoftbody::Throw(kest::Vec2 input) {

@@ -17,19 +17,16 @@ class SoftBody;
 class Transform;
 }  // namespace kest
 
-class PlayerControllerSoftbody : public Thrower {
+class PlayerControllerSoftbody : public PlayerThrower {
 public:
     float maxInputForce = 3;
     float forceDuplicator = 1;
     kest::Ref<kest::Transform> youText;
     kest::Ref<kest::SoftBody> softBody;
 
+    using PlayerThrower::Throw;
     void Awake() override;
-    void Start() override;
     void Update() override;
-
-    // With the input area's current pull; a release throws with the pull it carries.
-    void Throw() override;
     void Throw(kest::Vec2 pull) override;
 
     static void RegisterFields(kest::FieldRegistry& r);

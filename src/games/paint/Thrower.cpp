@@ -105,3 +105,11 @@ void Thrower::ReSpawn() {
 kest::RoutineHandle Thrower::Delay(float waitTime, std::function<void()> onComplete) {
     return StartRoutine(kest::CallAfter(waitTime, std::move(onComplete)));
 }
+
+void PlayerThrower::Start() {
+    ListenForReleases();
+}
+
+void PlayerThrower::Throw() {
+    Throw(AreaPull());
+}

@@ -75,3 +75,13 @@ private:
     kest::Ref<InputController> inputArea;
     int realeseListener = 0;
 };
+
+// The player's variants (PlayerControllerSoftbody, PlayerController): from Start they throw on every
+// release of the input area, and Throw() throws with the area's current pull. Each gives Throw(pull).
+class PlayerThrower : public Thrower {
+public:
+    using Thrower::Throw;
+    // A scene without an input area: the blob paints but is never thrown.
+    void Start() override;
+    void Throw() override;
+};
