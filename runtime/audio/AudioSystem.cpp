@@ -64,7 +64,9 @@ size_t AudioSystem::PlayingCount() const {
 void AudioSystem::AfterLateUpdate(float, float realDelta) {
     // Destroyed sources drop out (their Refs read none).
     std::erase_if(sources, [](const Ref<SoundSource>& r) { return !r; });
-    std::vector<SoundSource*> playing;
+    // The playing sources go into a buffer kept between frames, so a frame with music or sounds
+    // playing allocates nothing once the buffer has grown to the busiest frame's count.
+    playing.clear();
     for (const auto& r : sources)
         if (r->IsPlaying()) playing.push_back(r.Get());
     if (playing.empty()) return;

@@ -66,6 +66,7 @@ public:
 private:
     std::unique_ptr<AudioBackend> backend;
     std::vector<Ref<SoundSource>> sources;  // playing or paused
+    std::vector<SoundSource*> playing;      // AfterLateUpdate's buffer, refilled each frame
     SceneOrderedList<AudioListener> listeners;
     float masterVolume = 1;
 };
