@@ -3,14 +3,10 @@
 // picture only, and a hop for the winner; none of it with a collider.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "GameWorld.h"
+#include "BlobPlayerTest.h"
 #include "games/paint/BlobCharacter.h"
 #include "games/paint/LandingShake.h"
-#include "games/paint/PlayerControllerSoftbody.h"
 #include "games/paint/SoftBodySkin.h"
-#include "games/paint/ThrowerLook.h"
 #include "runtime/physics/Collider.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/Material.h"
@@ -24,42 +20,13 @@ using namespace kest::test;
 
 namespace {
 
-constexpr const char* kPlayerWithSkin = R"({"type": "ObjectTemplate", "root": {
-  "name": "Player",
-  "children": [{"name": "Blob", "components": [
-      {"type": "SoftBody", "fields": {"nodeCount": 64, "radii": [0.4, 0.4, 0.4]}},
-      {"type": "PlayerControllerSoftbody", "fields": {"maxInputForce": 3, "forceDuplicator": 2}},
-      {"type": "LineRenderer"},
-      {"type": "Painter", "fields": {"brushTexture": {"resource": "textures/brush"}}},
-      {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"resource": "materials/blob"}]}},
-      {"type": "SoftBodySkin"}]}]}})";
-
-class BlobCharacterTest : public ::testing::Test {
+class BlobCharacterTest : public BlobPlayerTest {
 protected:
     void SetUp() override {
-        world.Write("resources/player/0.json", kPlayerWithSkin);
-        world.Write("materials/blob.json", R"({"shader": "Lit"})");
-        const std::filesystem::path assets =
-            std::filesystem::path(KEST_TEST_DATA_DIR) / ".." / ".." / "assets";
-        for (const char* name : {"textures/splat.png", "materials/blob-splat.json"})
-            std::filesystem::copy_file(assets / name, world.dir.path / name);
-        world.Boot();
-        world.rt->RunFrames(30);
-        player = world.TheLevel().player.As<PlayerControllerSoftbody>().Get();
-        ASSERT_NE(player, nullptr);
+        Start(true, {"textures/splat.png", "materials/blob-splat.json"});
+        if (HasFatalFailure()) return;
         character = player->GetComponent<BlobCharacter>();
-        look = player->GetComponent<ThrowerLook>();
         ASSERT_NE(character, nullptr);
-        ASSERT_NE(look, nullptr);
-    }
-    // A pull of `pixels` to the left, held for a few frames, then released: a throw to +x.
-    void Pull(float pixels, bool release = true) {
-        const int64_t now = world.rt->time.frameCount;
-        world.script->Press(ScriptedInputSource::When::Frame(now), {540, 900});
-        for (int i = 1; i <= 6; ++i)
-            world.script->Move(ScriptedInputSource::When::Frame(now + i), {540.0f - pixels / 6 * i, 900});
-        if (release) world.script->Release(ScriptedInputSource::When::Frame(now + 9), {540 - pixels, 900});
-        world.rt->RunFrames(release ? 10 : 8);
     }
     // Steps until the thrown blob's slide has ended (at most 5 s).
     void UntilLanded(int landings) {
@@ -68,10 +35,7 @@ protected:
     }
     float Weight(int shape) const { return character->Eyes()->GetBlendShapeWeight(shape); }
 
-    GameWorld world;
-    PlayerControllerSoftbody* player = nullptr;
     BlobCharacter* character = nullptr;
-    ThrowerLook* look = nullptr;
 };
 
 TEST_F(BlobCharacterTest, FaceSitsOnTheCameraSideAndItsPupilsFollowThePull) {

@@ -52,15 +52,24 @@ inline constexpr const char* kTestLevel = R"({"type": "ObjectTemplate", "root": 
       {"name": "Player", "position": [0, 0.6, -2]},
       {"name": "AI", "position": [0, 0.6, 2]}]}]}})";
 
-inline constexpr const char* kTestPlayer = R"({"type": "ObjectTemplate", "root": {
+// A player thrower template: the soft-body blob with its controller, aim line and brush, then the
+// blob's `more` components (JSON objects) and, unless empty, its `children` (a JSON array).
+inline std::string TestPlayer(const std::string& more, const std::string& children = "") {
+    return R"({"type": "ObjectTemplate", "root": {
   "name": "Player",
   "children": [{"name": "Blob", "components": [
       {"type": "SoftBody", "fields": {"nodeCount": 64, "radii": [0.4, 0.4, 0.4]}},
       {"type": "PlayerControllerSoftbody", "fields": {"maxInputForce": 3, "forceDuplicator": 2}},
       {"type": "LineRenderer"},
       {"type": "Painter", "fields": {"brushTexture": {"resource": "textures/brush"}}},
-      {"type": "ParticleEffect", "fields": {"playOnAwake": false}}],
-    "children": [{"name": "You", "components": [{"type": "Text", "fields": {"text": "you"}}]}]}]}})";
+      )" + more +
+           "]" + (children.empty() ? std::string() : ",\n    \"children\": " + children) + "}]}}";
+}
+
+// The world's player: its blob sparkles and carries the "you" label.
+inline const std::string kTestPlayer =
+    TestPlayer(R"({"type": "ParticleEffect", "fields": {"playOnAwake": false}})",
+               R"([{"name": "You", "components": [{"type": "Text", "fields": {"text": "you"}}]}])");
 
 inline constexpr const char* kTestAI = R"({"type": "ObjectTemplate", "root": {
   "name": "AI",
@@ -99,9 +108,9 @@ public:
         Write("resources/scene.json", kTestScene);
         Write("materials/paint.json", R"({"shader": "PaintSurface"})");
         std::filesystem::create_directories(dir.path / "textures");
-        std::filesystem::copy_file(std::filesystem::path(KEST_TEST_DATA_DIR) / ".." / ".." / "assets" / "textures" /
-                                       "brush.png",
-                                   dir.path / "textures" / "brush.png");
+        std::filesystem::copy_file(
+            std::filesystem::path(KEST_TEST_DATA_DIR) / ".." / ".." / "assets" / "textures" / "brush.png",
+            dir.path / "textures" / "brush.png");
     }
 
     void Write(const std::string& relative, const std::string& text) {

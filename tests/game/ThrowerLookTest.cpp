@@ -3,12 +3,8 @@
 // colour with the landing sound, on the blob's own voice through the audio module.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "GameWorld.h"
+#include "BlobPlayerTest.h"
 #include "games/paint/InputController.h"
-#include "games/paint/PlayerControllerSoftbody.h"
-#include "games/paint/ThrowerLook.h"
 #include "root/KestTemplate.h"
 #include "runtime/audio/AudioSystem.h"
 #include "runtime/audio/SoundSource.h"
@@ -24,56 +20,28 @@ using KestTemplateNamespace::AudioModule;
 
 namespace {
 
-// The fixture's player with a body to tint.
-constexpr const char* kPlayerWithBody = R"({"type": "ObjectTemplate", "root": {
-  "name": "Player",
-  "children": [{"name": "Blob", "components": [
-      {"type": "SoftBody", "fields": {"nodeCount": 64, "radii": [0.4, 0.4, 0.4]}},
-      {"type": "PlayerControllerSoftbody", "fields": {"maxInputForce": 3, "forceDuplicator": 2}},
-      {"type": "LineRenderer"},
-      {"type": "Painter", "fields": {"brushTexture": {"resource": "textures/brush"}}},
-      {"type": "MeshRenderer", "fields": {"sharedMaterials": [{"resource": "materials/blob"}]}}]}]}})";
-
-class ThrowerLookTest : public ::testing::Test {
+class ThrowerLookTest : public BlobPlayerTest {
 protected:
     void SetUp() override {
-        world.Write("resources/player/0.json", kPlayerWithBody);
-        world.Write("materials/blob.json", R"({"shader": "Lit"})");
-        const std::filesystem::path assets =
-            std::filesystem::path(KEST_TEST_DATA_DIR) / ".." / ".." / "assets";
-        std::filesystem::create_directories(world.dir.path / "sounds");
-        for (const char* name : {"sounds/throw.wav", "sounds/land.wav", "sounds/fall.ogg", "textures/blob-shadow.png",
-                                 "materials/blob-shadow.json", "materials/blob-splash.json"})
-            std::filesystem::copy_file(assets / name, world.dir.path / name);
-        world.Boot();
-        AudioSystem::Install(*world.rt);
-        KestTemplate::Animation = Ref<KestTemplateNamespace::AnimationModule>(
-            &world.rt->CreateObject("Animation").AddComponent<KestTemplateNamespace::AnimationModule>());
-        KestTemplate::Audio = Ref<AudioModule>(&world.rt->CreateObject("Audio").AddComponent<AudioModule>());
-        world.rt->RunFrames(30);  // the level is built and the blobs settle
-        player = world.TheLevel().player.As<PlayerControllerSoftbody>().Get();
-        ASSERT_NE(player, nullptr);
-        look = player->GetComponent<ThrowerLook>();
-        ASSERT_NE(look, nullptr);
+        Start(false,
+              {"sounds/throw.wav", "sounds/land.wav", "sounds/fall.ogg", "textures/blob-shadow.png",
+               "materials/blob-shadow.json", "materials/blob-splash.json"},
+              [this] {
+                  AudioSystem::Install(*world.rt);
+                  KestTemplate::Animation = Ref<KestTemplateNamespace::AnimationModule>(
+                      &world.rt->CreateObject("Animation")
+                           .AddComponent<KestTemplateNamespace::AnimationModule>());
+                  KestTemplate::Audio =
+                      Ref<AudioModule>(&world.rt->CreateObject("Audio").AddComponent<AudioModule>());
+              });
     }
     void TearDown() override {
         KestTemplate::Audio.Reset();
         KestTemplate::Animation.Reset();
     }
     // A pull of 150 pixels to the left and the release: a throw to +x.
-    void Throw() {
-        const int64_t now = world.rt->time.frameCount;
-        world.script->Press(ScriptedInputSource::When::Frame(now), {540, 900});
-        for (int i = 1; i <= 6; ++i)
-            world.script->Move(ScriptedInputSource::When::Frame(now + i), {540.0f - 25.0f * i, 900});
-        world.script->Release(ScriptedInputSource::When::Frame(now + 9), {390, 900});
-        world.rt->RunFrames(10);
-    }
+    void Throw() { Pull(150); }
     SoundSource& Voice() { return *player->GetComponent<SoundSource>(); }
-
-    GameWorld world;
-    PlayerControllerSoftbody* player = nullptr;
-    ThrowerLook* look = nullptr;
 };
 
 }  // namespace
