@@ -7,10 +7,12 @@ smoothstep to exactly 0 at the radius, so stamps blend without a visible rim and
 of the square paint nothing. Only the alpha channel is read by the paint surface.
 Standard library only: python3 scripts/make_brush.py [output folder]
 """
+import os
 import pathlib
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_icons  # noqa: E402  (png_bytes)
 
 # The player's brush, and the wider ones of the computer's throwers, named by size: every width the
 # thrower knob `brush` can take (ContentOverrides::kBrushSizes in src/games/paint/ContentOverrides.h).
@@ -36,20 +38,9 @@ def alpha_at(size, x, y):
     return 0 if a < MIN_ALPHA // 2 else max(a, MIN_ALPHA)
 
 
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-
 def png_bytes(size):
-    rows = bytearray()
-    for y in range(size):
-        rows.append(0)  # filter type: none
-        for x in range(size):
-            rows += bytes((255, 255, 255, alpha_at(size, x, y)))
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-            + chunk(b"IEND", b""))
+    rows = [bytes(v for x in range(size) for v in (255, 255, 255, alpha_at(size, x, y))) for y in range(size)]
+    return make_icons.png_bytes(size, size, rows)
 
 
 def main():

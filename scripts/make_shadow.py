@@ -5,10 +5,12 @@ shadow material's colour tints it and the quad's corners draw nothing. Determini
 again reproduces the committed file byte for byte.
 Standard library only: python3 scripts/make_shadow.py [output folder]
 """
+import os
 import pathlib
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_icons  # noqa: E402  (png_bytes)
 
 SIZE = 64
 INNER = 0.3  # fraction of the radius at full darkness: the core under the blob, then a soft edge
@@ -25,20 +27,9 @@ def alpha_at(x, y):
     return round(255 * (1.0 - smoothstep(INNER, 1.0, d)))
 
 
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-
 def png_bytes():
-    rows = bytearray()
-    for y in range(SIZE):
-        rows.append(0)  # filter type: none
-        for x in range(SIZE):
-            rows += bytes((255, 255, 255, alpha_at(x, y)))
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-            + chunk(b"IEND", b""))
+    rows = [bytes(v for x in range(SIZE) for v in (255, 255, 255, alpha_at(x, y))) for y in range(SIZE)]
+    return make_icons.png_bytes(SIZE, SIZE, rows)
 
 
 def main():

@@ -13,29 +13,17 @@ Usage: python3 scripts/make_ui_sprites.py [output folder]
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_icons  # noqa: E402  (png_bytes)
 
 
 def write_png(path, width, height, pixels):
     """pixels: a function (x, y) -> (r, g, b, a) in 0..255, y counting down from the top row."""
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)  # no filter
-        for x in range(width):
-            raw.extend(pixels(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    rows = [bytes(v for x in range(width) for v in pixels(x, y)) for y in range(height)]
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", header))
-        f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
-        f.write(chunk(b"IEND", b""))
+        f.write(make_icons.png_bytes(width, height, rows))
 
 
 def coverage(distance):
