@@ -11,7 +11,6 @@
 // the arenas, the shipped game drew 12 to 14 calls in play and 26 under the menu).
 // --levels=A-B picks the levels (default 1-10); --png=DIR writes each measured frame there.
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FragmentCounter.h"
 #include "games/paint/GameTypes.h"
 #include "games/paint/Level.h"
 #include "games/paint/LevelManager.h"
@@ -47,24 +47,6 @@ struct Measured {
     int drawCalls = 0;
 };
 std::vector<Measured> results;
-
-class FragmentCounter {
-public:
-    FragmentCounter() { glGenQueries(1, &query); }
-    ~FragmentCounter() { glDeleteQueries(1, &query); }
-    FragmentCounter(const FragmentCounter&) = delete;
-    FragmentCounter& operator=(const FragmentCounter&) = delete;
-    void Begin() { glBeginQuery(GL_SAMPLES_PASSED, query); }
-    uint64_t End() {
-        glEndQuery(GL_SAMPLES_PASSED);
-        GLuint64 samples = 0;
-        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
-        return samples;
-    }
-
-private:
-    GLuint query = 0;
-};
 
 // One frame of a level: under the main menu (no input, so the menu stays up), or in play (the bot
 // taps through the menu and plays).

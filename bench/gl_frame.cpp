@@ -10,7 +10,6 @@
 // Goals: at most 2.0x the screen in play and 2.5x under the menu, at most 23 draw calls.
 // --png=FILE writes one more frame of the menu case after the measurement, to look at what was measured.
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "FragmentCounter.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
@@ -169,26 +169,6 @@ void Animate(Scene& s, int frame) {
         m->MarkChanged();
     }
 }
-
-// Fragments shaded by one frame, counted by an occlusion query around it.
-class FragmentCounter {
-public:
-    FragmentCounter() { glGenQueries(1, &query); }
-    ~FragmentCounter() { glDeleteQueries(1, &query); }
-    FragmentCounter(const FragmentCounter&) = delete;
-    FragmentCounter& operator=(const FragmentCounter&) = delete;
-    void Begin() { glBeginQuery(GL_SAMPLES_PASSED, query); }
-    // Waits for the result.
-    uint64_t End() {
-        glEndQuery(GL_SAMPLES_PASSED);
-        GLuint64 samples = 0;
-        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
-        return samples;
-    }
-
-private:
-    GLuint query = 0;
-};
 
 void RunCase(benchmark::State& state, bool showMenu, CaseResult& result) {
     std::string error;
