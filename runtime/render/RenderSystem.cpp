@@ -22,23 +22,20 @@ bool Live(const Component& c) {
     return !c.GetSceneObject().IsBeingDestroyed() && c.IsActiveAndEnabled();
 }
 
-// Writes `r`'s materials into `out`, reusing its capacity.
-void CopyMaterials(const Renderer& r, std::vector<const Material*>& out) {
-    out.clear();
-    for (const auto& m : r.sharedMaterials) out.push_back(m.Get());
-}
-
-// The renderer of a draw as the backend knows it: an id, a handle and its object's name.
-void NameRenderer(MeshDraw& d, Renderer& r) {
+// Appends the draw of `mesh` by `r` to `meshes`: its materials, its matrix and the renderer as the
+// backend knows it (an id, a handle and its object's name). It reuses an element (and its materials'
+// capacity) left from the last frame; the caller sets whether the draw is skinned.
+MeshDraw& AddMeshDraw(std::vector<MeshDraw>& meshes, size_t& used, Renderer& r, Mesh& mesh) {
+    if (used == meshes.size()) meshes.emplace_back();
+    MeshDraw& d = meshes[used++];
+    d.mesh = &mesh;
+    d.materials.clear();
+    for (const auto& m : r.sharedMaterials) d.materials.push_back(m.Get());
+    d.localToWorld = r.GetTransform().LocalToWorld();
     d.rendererId = r.InstanceId();
     d.renderer = Ref<Object>(&r);
     d.objectName = r.GetSceneObject().Name();
-}
-
-// Appends a draw to `meshes`, reusing an element (and its materials' capacity) left from the last frame.
-MeshDraw& NextDraw(std::vector<MeshDraw>& meshes, size_t& used) {
-    if (used == meshes.size()) meshes.emplace_back();
-    return meshes[used++];
+    return d;
 }
 
 }  // namespace
@@ -157,11 +154,7 @@ void RenderSystem::FillPass(CameraPass& pass, const Camera& cam, bool overlay) {
         if (!Live(*r) || !cam.DrawsLayer(r->GetSceneObject().Layer())) continue;
         Mesh* mesh = r->GetMesh();
         if (!mesh) continue;
-        MeshDraw& d = NextDraw(pass.meshes, used);
-        d.mesh = mesh;
-        CopyMaterials(*r, d.materials);
-        d.localToWorld = r->GetTransform().LocalToWorld();
-        NameRenderer(d, *r);
+        MeshDraw& d = AddMeshDraw(pass.meshes, used, *r, *mesh);
         d.skinned = false;
         d.blendShapeWeights.clear();
     }
@@ -169,11 +162,7 @@ void RenderSystem::FillPass(CameraPass& pass, const Camera& cam, bool overlay) {
         if (!Live(*r) || !cam.DrawsLayer(r->GetSceneObject().Layer())) continue;
         Mesh* mesh = r->sharedMesh.Get();
         if (!mesh) continue;
-        MeshDraw& d = NextDraw(pass.meshes, used);
-        d.mesh = mesh;
-        CopyMaterials(*r, d.materials);
-        d.localToWorld = r->GetTransform().LocalToWorld();
-        NameRenderer(d, *r);
+        MeshDraw& d = AddMeshDraw(pass.meshes, used, *r, *mesh);
         d.skinned = true;
         r->BlendShapeWeights(d.blendShapeWeights);
     }
