@@ -9,7 +9,9 @@ namespace kest {
 SoftBody::SoftBody() = default;
 SoftBody::~SoftBody() = default;
 
-bool SoftBody::IsBuilt() const { return bullet->soft && bullet->inWorld; }
+bool SoftBody::IsBuilt() const {
+    return bullet->soft && bullet->inWorld;
+}
 
 void SoftBody::ApplyImpulse(Vec3 impulse) {
     if (world && world->EnsureBuilt(*this)) {
@@ -21,30 +23,36 @@ void SoftBody::ApplyImpulse(Vec3 impulse) {
     if (totalMass > 0) pendingVelocityChange += impulse / totalMass;
 }
 
-Vec3 SoftBody::CenterOfMass() const {
-    if (!IsBuilt()) return GetTransform().Position();
-    const btSoftBody& sb = *bullet->soft;
+namespace {
+
+// The mass-weighted mean over the body's nodes of one of their vectors (m_x, the position, or m_v,
+// the velocity) into `mean`; false, and `mean` untouched, for a body without mass.
+bool NodeMean(const btSoftBody& sb, btVector3 btSoftBody::Node::*vector, Vec3& mean) {
     btVector3 sum(0, 0, 0);
     btScalar mass = 0;
     for (int i = 0; i < sb.m_nodes.size(); ++i) {
         const btScalar m = sb.getMass(i);
-        sum += sb.m_nodes[i].m_x * m;
+        sum += sb.m_nodes[i].*vector * m;
         mass += m;
     }
-    return mass > 0 ? detail::FromBt(sum / mass) : GetTransform().Position();
+    if (!(mass > 0)) return false;
+    mean = detail::FromBt(sum / mass);
+    return true;
+}
+
+}  // namespace
+
+Vec3 SoftBody::CenterOfMass() const {
+    Vec3 centre(0);
+    if (IsBuilt() && NodeMean(*bullet->soft, &btSoftBody::Node::m_x, centre)) return centre;
+    return GetTransform().Position();
 }
 
 Vec3 SoftBody::Velocity() const {
     if (!IsBuilt()) return (hasPendingVelocity ? pendingVelocity : Vec3(0)) + pendingVelocityChange;
-    const btSoftBody& sb = *bullet->soft;
-    btVector3 sum(0, 0, 0);
-    btScalar mass = 0;
-    for (int i = 0; i < sb.m_nodes.size(); ++i) {
-        const btScalar m = sb.getMass(i);
-        sum += sb.m_nodes[i].m_v * m;
-        mass += m;
-    }
-    return mass > 0 ? detail::FromBt(sum / mass) : Vec3(0);
+    Vec3 velocity(0);
+    NodeMean(*bullet->soft, &btSoftBody::Node::m_v, velocity);
+    return velocity;
 }
 
 void SoftBody::SetVelocity(Vec3 velocity) {
@@ -68,8 +76,12 @@ void SoftBody::SetPosition(Vec3 position) {
     bullet->lastPosition = GetTransform().Position();
 }
 
-float SoftBody::Volume() const { return IsBuilt() ? static_cast<float>(bullet->soft->getVolume()) : 0.0f; }
-float SoftBody::RestVolume() const { return IsBuilt() ? bullet->restVolume : 0.0f; }
+float SoftBody::Volume() const {
+    return IsBuilt() ? static_cast<float>(bullet->soft->getVolume()) : 0.0f;
+}
+float SoftBody::RestVolume() const {
+    return IsBuilt() ? bullet->restVolume : 0.0f;
+}
 
 const SoftBodyMesh& SoftBody::SurfaceMesh() {
     if (!IsBuilt()) {
@@ -92,7 +104,8 @@ const SoftBodyMesh& SoftBody::SurfaceMesh() {
     mesh.triangles.clear();
     const btSoftBody::Node* first = &sb.m_nodes[0];
     for (int f = 0; f < sb.m_faces.size(); ++f)
-        for (int k = 0; k < 3; ++k) mesh.triangles.push_back(static_cast<uint32_t>(sb.m_faces[f].m_n[k] - first));
+        for (int k = 0; k < 3; ++k)
+            mesh.triangles.push_back(static_cast<uint32_t>(sb.m_faces[f].m_n[k] - first));
     return mesh;
 }
 
