@@ -410,14 +410,20 @@ void ShopModule::OnBuyButtonClicked() {
     RefreshBuyButtons();
 }
 
-void ShopModule::OnWatchVideoAdButtonClicked() {
+AdsModule* ShopModule::AdsForWatchButton(const kest::Ref<kest::Button>& button) {
     AdsModule* ads = ModuleRegistry::Ads.Get();
     if (!ads || !RewardedAdAvailable()) {
-        if (kest::Button* b = watchVideoAdButton.Get()) ExtensionFunctions::ButtonNotFunctionalFeedback(*b);
+        if (kest::Button* b = button.Get()) ExtensionFunctions::ButtonNotFunctionalFeedback(*b);
         PlayClick(AudioModule::ButtonState::Negative);
-        return;
+        return nullptr;
     }
     if (!IsSelectedTabUsingRandomUnlock()) PlayClick(AudioModule::ButtonState::Neutral);
+    return ads;
+}
+
+void ShopModule::OnWatchVideoAdButtonClicked() {
+    AdsModule* ads = AdsForWatchButton(watchVideoAdButton);
+    if (!ads) return;
     kest::Ref<ShopModule> self(this);
     ads->ShowRewardedAd(
         [self](const AdsModule::RewardedAdReward&) {
@@ -430,14 +436,8 @@ void ShopModule::OnWatchVideoAdButtonClicked() {
 }
 
 void ShopModule::OnWatchVideoAdForCoinsButtonClicked() {
-    AdsModule* ads = ModuleRegistry::Ads.Get();
-    if (!ads || !RewardedAdAvailable()) {
-        if (kest::Button* b = watchVideoAdForCoinsButton.Get())
-            ExtensionFunctions::ButtonNotFunctionalFeedback(*b);
-        PlayClick(AudioModule::ButtonState::Negative);
-        return;
-    }
-    if (!IsSelectedTabUsingRandomUnlock()) PlayClick(AudioModule::ButtonState::Neutral);
+    AdsModule* ads = AdsForWatchButton(watchVideoAdForCoinsButton);
+    if (!ads) return;
     kest::Ref<ShopModule> self(this);
     ads->ShowRewardedAd(
         [self](const AdsModule::RewardedAdReward&) {

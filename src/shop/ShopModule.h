@@ -28,10 +28,10 @@
 #include "persistence/SaveRecords.h"
 #include "runtime/assets/Curve.h"
 #include "runtime/assets/ObjectTemplate.h"
-#include "runtime/core/Component.h"
-#include "runtime/core/Routine.h"
-#include "runtime/core/Object.h"
 #include "runtime/core/CallbackList.h"
+#include "runtime/core/Component.h"
+#include "runtime/core/Object.h"
+#include "runtime/core/Routine.h"
 #include "shop/CustomizationItem.h"
 #include "shop/ShopConfiguration.h"
 #include "shop/ShopItem.h"
@@ -50,6 +50,8 @@ class Text;
 }  // namespace kest
 
 namespace KestTemplateNamespace {
+
+class AdsModule;
 
 class ShopModule : public kest::Component {
 public:
@@ -192,9 +194,9 @@ public:
 
     // Events.
     ShopCustomizationChangedDelegate OnCustomizationChanged;  // the worn list changed
-    kest::CallbackList<> IncrementCoinEvent;                        // IncrementCoins changed the balance
-    ShopActiveTabChangedDelegate OnActiveTabChanged;                // another tab was selected
-    CloseShopHandlerDelegate CloseShopHandler;                      // takes over the way out when true
+    kest::CallbackList<> IncrementCoinEvent;                  // IncrementCoins changed the balance
+    ShopActiveTabChangedDelegate OnActiveTabChanged;          // another tab was selected
+    CloseShopHandlerDelegate CloseShopHandler;                // takes over the way out when true
 
     static void RegisterFields(kest::FieldRegistry& registry);
 
@@ -205,6 +207,10 @@ private:
     void OnBuyButtonClicked();
     void OnWatchVideoAdButtonClicked();
     void OnWatchVideoAdForCoinsButtonClicked();
+    // The first steps of a tap on a watch-ad button: the ads module when a rewarded ad can be shown
+    // (with the neutral click unless the tab unlocks at random), else null after the button's
+    // not-available feedback and the negative click.
+    AdsModule* AdsForWatchButton(const kest::Ref<kest::Button>& button);
     void OnCloseButtonClicked();
     void ShowCoins();
     void RefreshAdButtons();
@@ -247,7 +253,8 @@ private:
     kest::RoutineHandle videoAdCheckAvailabilityRoutine;
     kest::RoutineHandle randomUnlockRoutine;
     bool adAvailableShown = false;
-    std::unordered_set<const CustomizationItem*> brokenItems;  // found by SetConfiguration  // what the ad buttons show since the last poll
+    std::unordered_set<const CustomizationItem*>
+        brokenItems;  // found by SetConfiguration  // what the ad buttons show since the last poll
 };
 
 }  // namespace KestTemplateNamespace
