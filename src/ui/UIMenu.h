@@ -13,12 +13,13 @@
 //   (then only the object's active state changes); `showAnimation`/`hideAnimation` name its clips.
 //   Registration hides it at once, as the element list's menus are hidden at the module's creation.
 //
-// Lifetime and order: Wire runs once, when the UI module registers the menu (WireTo: before the menu's
-// own Awake when its object starts hidden, so a menu sets itself up in Wire, never in Awake); `ui` is
-// the module from then on, and WireButton there hooks a button's clicks to one of the menu's handlers.
-// OnShown runs after every immediate Show of its element, also when it was visible already; OnHidden after a
-// Hide that hid it. A template menu starts its timed routines on the UI module (StartRoutine there), whose
-// object stays active, so a wait outlives the menu's own object being switched off. Main thread only.
+// Lifetime and order: Wire runs once, when the UI module registers the menu (WireTo: before the
+// menu's own Awake when its object starts hidden, so a menu sets itself up in Wire, never in Awake);
+// `ui` is the module from then on, and WireButton there hooks a button's clicks to one of the menu's
+// handlers. OnShown runs after every immediate Show of its element, also when it was visible already;
+// OnHidden after a Hide that hid it. A template menu starts its timed routines on the UI module
+// (StartRoutine there), whose object stays active, so a wait outlives the menu's own object being
+// switched off. Main thread only.
 #pragma once
 
 #include <functional>
