@@ -45,9 +45,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> interrupted{false};
-void OnInterrupt(int) {
-    interrupted = true;
-}
+void OnInterrupt(int) { interrupted = true; }
 
 // "1-10", "3", "1,4,7-9": the level numbers, in order, each once; false on anything else.
 bool ParseLevelList(const std::string& text, std::vector<int>& out) {
@@ -254,8 +252,8 @@ struct SimulateOptions {
     fs::path assetDir;
     std::string workerExecutable;  // empty: this program itself
     float botSkill = 0.5f;
-    std::string human;           // --player casual: changes to the casual settings
-    std::string flow;            // --flow for every run; empty: the game scene's
+    std::string human;  // --player casual: changes to the casual settings
+    std::string flow;   // --flow for every run; empty: the game scene's
     bool processPerRun = false;  // a fresh worker process for every run (to compare with reused ones)
     std::string overrides;       // content overrides of every run (ContentOverrides' canonical text)
     std::string cluster;         // --cluster: the runs go to this Dask scheduler instead of local workers
@@ -353,8 +351,7 @@ bool Played(const RunRow& r, const GameTrial& trial) {
     return r.winner == trial.wonAs || r.winner == trial.lostAs || r.winner == "undecided";
 }
 
-RunRow FailedRow(const Job& job, const std::string& player, const std::string& winner,
-                 const std::string& note) {
+RunRow FailedRow(const Job& job, const std::string& player, const std::string& winner, const std::string& note) {
     RunRow row;
     row.level = job.level;
     row.seed = job.seed;
@@ -434,8 +431,7 @@ private:
 
 // On a terminal one line rewritten in place; into a file or pipe a line now and then.
 void PrintProgress(size_t done, size_t total, double elapsed) {
-    const double left =
-        done > 0 ? elapsed / static_cast<double>(done) * static_cast<double>(total - done) : 0;
+    const double left = done > 0 ? elapsed / static_cast<double>(done) * static_cast<double>(total - done) : 0;
     std::fprintf(stderr, "%ssimulate: %zu of %zu runs done, %.0f s elapsed, about %.0f s left%s",
                  isatty(STDERR_FILENO) ? "\r" : "", done, total, elapsed, left,
                  isatty(STDERR_FILENO) ? "   " : "\n");

@@ -376,9 +376,8 @@ bool Apply(const fs::path& assetDir, const ContentOverrides& chosen, std::string
     }
 #ifdef __EMSCRIPTEN__
     // The browser's C library starts no processes (and a page has no python3 to start).
-    error =
-        "--apply runs the level generator, which the browser build cannot start (the tuned knobs are in "
-        "tuning.json and scripts/level_tuning.json)";
+    error = "--apply runs the level generator, which the browser build cannot start (the tuned knobs are in "
+            "tuning.json and scripts/level_tuning.json)";
     return false;
 #else
     std::vector<std::string> args = {"python3", generator.string()};

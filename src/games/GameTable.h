@@ -165,8 +165,7 @@ struct GameEntry {
     // resource store before anything loads. None: the game takes no overrides.
     bool (*readOverrides)(const std::filesystem::path& file, const std::vector<std::string>& texts,
                           std::string& out, std::string& error) = nullptr;
-    bool (*installOverrides)(const std::string& text, kest::ResourceStore& store,
-                             std::string& error) = nullptr;
+    bool (*installOverrides)(const std::string& text, kest::ResourceStore& store, std::string& error) = nullptr;
     const GameTrial* trial = nullptr;    // `simulate`; none: the game cannot be simulated
     const GameTuning* tuning = nullptr;  // `tune`; none: the game has no tunable knobs
 };

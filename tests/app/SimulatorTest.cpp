@@ -119,16 +119,15 @@ TEST(Simulator, RunsLevelsInWorkersAndMergesShards) {
     TempDir dir;
     const std::string exe = KEST_PAINT_EXE;
     const auto whole = dir.path / "whole";
-    ASSERT_EQ(Simulate({"--levels", "1-2", "--runs", "2", "--jobs", "2", "--seed", "5", "--max-level-seconds",
-                        "90", "--out", whole.string(), "--worker-executable", exe}),
+    ASSERT_EQ(Simulate({"--levels", "1-2", "--runs", "2", "--jobs", "2", "--seed", "5", "--max-level-seconds", "90",
+                        "--out", whole.string(), "--worker-executable", exe}),
               0);
     const std::vector<std::string> rows = Lines(whole / "results.csv");
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], CsvHeader(PaintTrial()));
     for (const char* prefix : {"1,5,bot,", "1,6,bot,", "2,5,bot,", "2,6,bot,"}) {
-        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& r) {
-            return r.rfind(prefix, 0) == 0;
-        })) << prefix;
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(prefix, 0) == 0; }))
+            << prefix;
     }
     for (size_t k = 1; k < rows.size(); ++k) {
         const bool played = rows[k].find(",player,") != std::string::npos ||
@@ -147,10 +146,9 @@ TEST(Simulator, RunsLevelsInWorkersAndMergesShards) {
 
     const auto a = dir.path / "a", b = dir.path / "b", merged = dir.path / "merged";
     for (const auto& [shard, out] : {std::pair{"1/2", a}, std::pair{"2/2", b}})
-        ASSERT_EQ(
-            Simulate({"--levels", "1-2", "--runs", "2", "--jobs", "2", "--seed", "5", "--max-level-seconds",
-                      "90", "--shard", shard, "--out", out.string(), "--worker-executable", exe}),
-            0);
+        ASSERT_EQ(Simulate({"--levels", "1-2", "--runs", "2", "--jobs", "2", "--seed", "5", "--max-level-seconds",
+                            "90", "--shard", shard, "--out", out.string(), "--worker-executable", exe}),
+                  0);
     EXPECT_EQ(Lines(a / "results.csv").size(), 3u);
     ASSERT_EQ(Simulate({"merge", a.string(), b.string(), "--out", merged.string()}), 0);
     EXPECT_EQ(Lines(merged / "results.csv"), rows);
