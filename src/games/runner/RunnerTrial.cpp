@@ -40,20 +40,19 @@ void PlayOnce(const GameTrialOptions& t, GameTrialResult& out, RunnerResult& fig
     figures.levelNumber = t.level;
 
     // Press start as a tap does, once the main menu can take it (an idle player never would).
+    kest::Ref<RunnerLevel> watched(level);
     int frames = 0;
-    while (!level->Playing() && frames < kFramesToStart) {
+    while (watched.Get() && !watched.Get()->Playing() && frames < kFramesToStart) {
         if (kest::Button* start = KestTemplateNamespace::PressableStartButton()) start->onClick.Invoke();
         rt->Step();
         ++frames;
-        if (!RunnerLevel::instance.Get()) break;
     }
-    if (!RunnerLevel::instance.Get() || !level->Playing()) {
+    if (!watched.Get() || !watched.Get()->Playing()) {
         out.note = "the level never started";
         return;
     }
 
     bool decided = false;
-    kest::Ref<RunnerLevel> watched(level);
     level->finishEvent.AddListener([&](bool completed) {
         if (decided) return;
         decided = true;
@@ -61,7 +60,8 @@ void PlayOnce(const GameTrialOptions& t, GameTrialResult& out, RunnerResult& fig
         out.winner = completed ? "completed" : "failed";
         out.gameSeconds = figures.gameSeconds;
     });
-    while (!decided && rt->time.time - level->StartTime() < t.maxLevelSeconds) {
+    const double start = level->StartTime();
+    while (!decided && rt->time.time - start < t.maxLevelSeconds) {
         rt->Step();
         if (!watched.Get()) {
             out.note = "the level was unloaded during play";
@@ -69,7 +69,7 @@ void PlayOnce(const GameTrialOptions& t, GameTrialResult& out, RunnerResult& fig
         }
     }
     if (!decided) {
-        figures = RunnerResult::Of(*level, false);
+        figures = RunnerResult::Of(*watched.Get(), false);
         out.winner = "undecided";
         out.gameSeconds = figures.gameSeconds;
     }
