@@ -242,6 +242,7 @@ std::string SelfExecutable() {
 struct SimulateOptions {
     const GameEntry* game = nullptr;  // --game; the table's first when not given
     std::string levels = "1-10";
+    bool levelsGiven = false;  // --levels was on the command line
     int runs = 20;
     std::string player = "bot";
     int jobs = 0;
@@ -498,6 +499,9 @@ int Coordinate(const SimulateOptions& s) {
         return 2;
     }
     const GameTrial& trial = *s.game->trial;
+    // Without --levels, a game with fewer than ten levels plays the ones it has.
+    if (!s.levelsGiven)
+        while (levels.size() > 1 && MissingLevel(levels, s.assetDir, trial) != 0) levels.pop_back();
     if (const int missing = MissingLevel(levels, s.assetDir, trial)) {
         const std::string file = Str("resources/", trial.levelTemplate, missing, ".json");
         std::fprintf(stderr,
@@ -824,7 +828,8 @@ int RunSimulate(int argc, char** argv) {
                        ? std::string()
                        : Str("no game of this build that can be simulated (", GameNames(), ")");
         });
-    app.add_option("--levels", s.levels, "Levels to play, such as 1-10 or 2,5,7-9 (default 1-10)");
+    CLI::Option* levelsOption = app.add_option(
+        "--levels", s.levels, "Levels to play, such as 1-10 or 2,5,7-9 (default 1-10, those of them the game has)");
     app.add_option("--runs", s.runs, "Runs of each level, seeds S, S+1, ... (default 20)")
         ->check(CLI::Range(1, 1000000));
     std::string seedText;
@@ -902,6 +907,7 @@ int RunSimulate(int argc, char** argv) {
         s.seed = *seed;
     }
     if (merge->parsed()) return Merge(dirs, mergeOut);
+    s.levelsGiven = levelsOption->count() > 0;
     s.game = gameName.empty() ? (Games().empty() ? nullptr : Games().front()) : FindGame(gameName);
     if (!s.game || !s.game->trial) {
         std::fprintf(stderr, "simulate: this build has no game that can be simulated\n");

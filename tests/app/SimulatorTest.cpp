@@ -281,6 +281,15 @@ TEST(Simulator, PlaysTheRunnersLevels) {
     EXPECT_NE(ReadText(out / "settings.txt").find("game runner\n"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(out / "level-1.png"));
     EXPECT_TRUE(std::filesystem::is_empty(out / "runs"));
+
+    // Without --levels it plays the levels the runner has of the default ten.
+    const auto all = dir.path / "all";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Simulate({"--game", "runner", "--runs", "1", "--out", all.string(), "--worker-executable",
+                        KEST_PAINT_EXE}),
+              0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Lines(all / "results.csv").size(), 4u);
 }
 
 TEST(Simulator, RefusesBadArguments) {
