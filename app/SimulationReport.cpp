@@ -141,8 +141,7 @@ bool LoadPicture(const fs::path& file, Picture& p) {
 }
 
 float Distance(const uint8_t* px, const Color& c) {
-    const float dr = ByteToChannel(px[0]) - c.r, dg = ByteToChannel(px[1]) - c.g,
-                db = ByteToChannel(px[2]) - c.b;
+    const float dr = ByteToChannel(px[0]) - c.r, dg = ByteToChannel(px[1]) - c.g, db = ByteToChannel(px[2]) - c.b;
     return dr * dr + dg * dg + db * db;
 }
 
@@ -150,8 +149,7 @@ constexpr uint8_t kBackground = 32;  // the dark floor under the paint and under
 constexpr int kGap = 8;
 
 void PutPixel(std::vector<uint8_t>& out, int outWidth, int x, int y, float r, float g, float b) {
-    uint8_t* p =
-        out.data() + (static_cast<size_t>(y) * static_cast<size_t>(outWidth) + static_cast<size_t>(x)) * 4;
+    uint8_t* p = out.data() + (static_cast<size_t>(y) * static_cast<size_t>(outWidth) + static_cast<size_t>(x)) * 4;
     p[0] = ChannelToByte(r), p[1] = ChannelToByte(g), p[2] = ChannelToByte(b), p[3] = 255;
 }
 
@@ -163,9 +161,7 @@ bool WriteLevelPicture(const fs::path& file, const std::vector<const SourcedRow*
     std::vector<const SourcedRow*> withPicture;
     for (const SourcedRow* r : runs) {
         Picture p;
-        const fs::path png =
-            r->dir / "runs" /
-            (Str("level-", r->row.level, "-", r->row.player, "-seed-", r->row.seed) + ".png");
+        const fs::path png = r->dir / "runs" / (Str("level-", r->row.level, "-", r->row.player, "-seed-", r->row.seed) + ".png");
         if (!LoadPicture(png, p)) continue;
         if (!pictures.empty() && (p.width != pictures[0].width || p.height != pictures[0].height)) continue;
         pictures.push_back(std::move(p));
@@ -206,8 +202,7 @@ bool WriteLevelPicture(const fs::path& file, const std::vector<const SourcedRow*
             }
             const float s = static_cast<float>(player) / static_cast<float>(pictures.size());
             PutPixel(out, outWidth, W + kGap + x, y, aiColor.r + (playerColor.r - aiColor.r) * s,
-                     aiColor.g + (playerColor.g - aiColor.g) * s,
-                     aiColor.b + (playerColor.b - aiColor.b) * s);
+                     aiColor.g + (playerColor.g - aiColor.g) * s, aiColor.b + (playerColor.b - aiColor.b) * s);
         }
     if (!stbi_write_png(file.string().c_str(), outWidth, H, 4, out.data(), outWidth * 4)) {
         error = Str("cannot write ", file.string());
