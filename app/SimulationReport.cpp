@@ -11,18 +11,13 @@
 #include <sstream>
 
 #include "runtime/core/Log.h"
+#include "runtime/core/Math.h"
 #include "runtime/render/Texture.h"
 
 namespace kest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Hex(const Color& c) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", ChannelToByte(c.r), ChannelToByte(c.g), ChannelToByte(c.b));
-    return text;
-}
 
 bool ParseHex(const std::string& text, Color& c) {
     unsigned r = 0, g = 0, b = 0;
@@ -74,20 +69,58 @@ bool Number(const std::string& text, T& out) {
     return (s >> out) && !(s >> extra);
 }
 
-bool ParseRow(const std::string& line, RunRow& r) {
-    const std::vector<std::string> f = SplitCsv(line);
-    if (f.size() != 13) return false;
-    r.player = f[2];
-    r.winner = f[3];
-    r.note = f[12];
-    return Number(f[0], r.level) && r.level >= 1 && Number(f[1], r.seed) && Number(f[4], r.gameSeconds) &&
-           Number(f[5], r.playerFill) && Number(f[6], r.aiFill) && Number(f[7], r.playerThrows) &&
-           Number(f[8], r.playerFalls) && Number(f[9], r.aiFalls) && ParseHex(f[10], r.playerColor) &&
-           ParseHex(f[11], r.aiColor);
+bool ValueReads(const std::string& text, GameTrialColumn::Kind kind) {
+    long long count = 0;
+    double number = 0;
+    Color colour{};
+    switch (kind) {
+        case GameTrialColumn::Kind::Count:
+            return Number(text, count);
+        case GameTrialColumn::Kind::Number:
+            return Number(text, number);
+        case GameTrialColumn::Kind::Colour:
+            return ParseHex(text, colour);
+    }
+    return false;
 }
 
-bool Decided(const RunRow& r) { return r.winner == "player" || r.winner == "computer"; }
-bool Played(const RunRow& r) { return Decided(r) || r.winner == "undecided"; }
+bool ParseRow(const std::string& line, RunRow& r, const GameTrial& trial) {
+    const std::vector<std::string> f = SplitCsv(line);
+    const size_t columns = trial.columns.size();
+    if (f.size() != 6 + columns) return false;
+    r.player = f[2];
+    r.winner = f[3];
+    r.values.assign(f.begin() + 5, f.begin() + 5 + static_cast<std::ptrdiff_t>(columns));
+    r.note = f.back();
+    for (size_t k = 0; k < columns; ++k)
+        if (!ValueReads(r.values[k], trial.columns[k].kind)) return false;
+    return Number(f[0], r.level) && r.level >= 1 && Number(f[1], r.seed) && Number(f[4], r.gameSeconds);
+}
+
+bool Decided(const RunRow& r, const GameTrial& t) {
+    return r.winner == t.wonAs || r.winner == t.lostAs;
+}
+bool Played(const RunRow& r, const GameTrial& t) {
+    return Decided(r, t) || r.winner == "undecided";
+}
+
+// The row's value of the game's column `name`, or none when the game has no such column.
+const std::string* ValueOf(const RunRow& r, const GameTrial& t, std::string_view name) {
+    for (size_t k = 0; k < t.columns.size() && k < r.values.size(); ++k)
+        if (t.columns[k].name == name) return &r.values[k];
+    return nullptr;
+}
+
+double NumberOf(const RunRow& r, const GameTrial& t, std::string_view name) {
+    const std::string* text = ValueOf(r, t, name);
+    return text ? std::strtod(text->c_str(), nullptr) : 0;
+}
+
+Color ColourOf(const RunRow& r, const GameTrial& t, std::string_view name) {
+    Color c{};
+    if (const std::string* text = ValueOf(r, t, name)) ParseHex(*text, c);
+    return c;
+}
 
 // ---- pictures ------------------------------------------------------------------------------------
 
@@ -122,7 +155,8 @@ void PutPixel(std::vector<uint8_t>& out, int outWidth, int x, int y, float r, fl
 
 // Left: the median run's drawing texture over a dark floor. Right: each pixel's share of runs that
 // ended with it the player's, from the computer's colour (0) to the player's (1); never painted: dark.
-bool WriteLevelPicture(const fs::path& file, const std::vector<const SourcedRow*>& runs, std::string& error) {
+bool WriteLevelPicture(const fs::path& file, const std::vector<const SourcedRow*>& runs,
+                       const GameTrial& trial, std::string& error) {
     std::vector<Picture> pictures;
     std::vector<const SourcedRow*> withPicture;
     for (const SourcedRow* r : runs) {
@@ -135,7 +169,8 @@ bool WriteLevelPicture(const fs::path& file, const std::vector<const SourcedRow*
     }
     if (pictures.empty()) return true;  // nothing to draw (every run failed): no picture, not an error
     const int W = pictures[0].width, H = pictures[0].height;
-    const Color playerColor = withPicture[0]->row.playerColor, aiColor = withPicture[0]->row.aiColor;
+    const Color playerColor = ColourOf(withPicture[0]->row, trial, trial.playerColour);
+    const Color aiColor = ColourOf(withPicture[0]->row, trial, trial.opponentColour);
 
     // The median run by time to decision.
     std::vector<size_t> order(pictures.size());
@@ -178,38 +213,59 @@ bool WriteLevelPicture(const fs::path& file, const std::vector<const SourcedRow*
 
 }  // namespace
 
-const char* const kCsvHeader =
-    "level,seed,player,winner,game_seconds,player_fill,ai_fill,player_throws,player_falls,ai_falls,"
-    "player_colour,ai_colour,note";
-
-std::string CsvRow(const RunRow& r) {
-    char numbers[160];
-    std::snprintf(numbers, sizeof numbers, "%.2f,%.4f,%.4f,%d,%d,%d", r.gameSeconds, r.playerFill, r.aiFill,
-                  r.playerThrows, r.playerFalls, r.aiFalls);
-    return Str(r.level, ",", r.seed, ",", r.player, ",", r.winner, ",", numbers, ",", Hex(r.playerColor), ",",
-               Hex(r.aiColor), ",", Quoted(r.note));
+std::string CsvHeader(const GameTrial& trial) {
+    std::string header = Str("level,seed,player,", trial.outcomeColumn, ",game_seconds,");
+    for (const GameTrialColumn& c : trial.columns) header += Str(c.name, ",");
+    return header + "note";
 }
 
-bool ReadCsvRows(const fs::path& file, std::vector<RunRow>& rows, std::string& error, bool header) {
+std::string CsvRow(const RunRow& r, const GameTrial& trial) {
+    char seconds[64];
+    std::snprintf(seconds, sizeof seconds, "%.2f", r.gameSeconds);
+    std::string row = Str(r.level, ",", r.seed, ",", r.player, ",", r.winner, ",", seconds, ",");
+    for (size_t k = 0; k < trial.columns.size(); ++k)
+        row += Str(k < r.values.size() ? std::string_view(r.values[k]) : trial.columns[k].blank, ",");
+    return row + Quoted(r.note);
+}
+
+const GameEntry* GameOfCsvHeader(const std::string& header) {
+    for (const GameEntry* game : Games())
+        if (game->trial && CsvHeader(*game->trial) == header) return game;
+    return nullptr;
+}
+
+bool ReadCsvRows(const fs::path& file, std::vector<RunRow>& rows, std::string& error, bool header,
+                 const GameEntry** game) {
     std::ifstream in(file);
     if (!in) {
         error = Str("cannot read ", file.string());
         return false;
     }
+    const GameEntry* of = game && *game ? *game : nullptr;
     std::string line;
     int number = 0;
     if (header) {
         ++number;
-        if (!std::getline(in, line) || line != kCsvHeader) {
-            error = Str(file.string(), ":1: not a results file of kest-paint simulate (its header differs)");
+        const GameEntry* named = std::getline(in, line) ? GameOfCsvHeader(line) : nullptr;
+        if (!named || (of && named != of)) {
+            error = Str(file.string(), ":1: not a results file of kest-paint simulate",
+                        of ? Str(" for the game ", of->name) : std::string(), " (its header differs)");
             return false;
         }
+        of = named;
+    } else if (!of) {
+        of = Games().empty() ? nullptr : Games().front();
     }
+    if (!of || !of->trial) {
+        error = Str(file.string(), ": no game of this build reads these rows");
+        return false;
+    }
+    if (game) *game = of;
     while (std::getline(in, line)) {
         ++number;
         if (line.empty()) continue;
         RunRow r;
-        if (!ParseRow(line, r)) {
+        if (!ParseRow(line, r, *of->trial)) {
             error = Str(file.string(), ":", number, ": a row that does not read as a simulated run");
             return false;
         }
@@ -244,16 +300,16 @@ using RowsByPlayer = std::map<std::string, std::map<int, std::vector<const RunRo
 
 // With more than one player kind: each level's win rate and median time for every kind, one row per
 // level, so the players compare at a glance.
-std::string SideBySide(const RowsByPlayer& byPlayer) {
+std::string SideBySide(const RowsByPlayer& byPlayer, const GameTrial& trial) {
     std::map<int, std::map<std::string, std::string>> cells;
     for (const auto& [player, levels] : byPlayer)
         for (const auto& [level, runs] : levels) {
             int wins = 0, played = 0;
             std::vector<double> times;
             for (const RunRow* r : runs) {
-                wins += r->winner == "player";
-                played += Played(*r);
-                if (Decided(*r)) times.push_back(r->gameSeconds);
+                wins += r->winner == trial.wonAs;
+                played += Played(*r, trial);
+                if (Decided(*r, trial)) times.push_back(r->gameSeconds);
             }
             cells[level][player] =
                 Str(played > 0 ? std::lround(100.0 * wins / played) : 0, "% (",
@@ -277,59 +333,73 @@ std::string SideBySide(const RowsByPlayer& byPlayer) {
 }
 }  // namespace
 
-std::string SummaryMarkdown(const std::vector<SourcedRow>& rows) {
+std::string SummaryMarkdown(const std::vector<SourcedRow>& rows, const GameTrial& trial) {
     RowsByPlayer byPlayer;
     for (const SourcedRow& r : rows) byPlayer[r.row.player][r.row.level].push_back(&r.row);
     std::ostringstream md;
-    md << "# Balance simulation\n\n" << rows.size() << " runs. Win rate: the player's wins among runs that were "
+    md << "# Balance simulation\n\n"
+       << rows.size() << " runs. Win rate: the player's wins among runs that were "
        << "played (decided or undecided at the cap), with its 95% Wilson interval. Times are game seconds "
-       << "from the start of play to the decision, over decided runs. Falls per minute of play, both sides.\n";
-    if (byPlayer.size() > 1) md << SideBySide(byPlayer);
+       << "from the start of play to the decision, over decided runs.";
+    if (!trial.summaryNote.empty()) md << " " << trial.summaryNote;
+    md << "\n";
+    if (byPlayer.size() > 1) md << SideBySide(byPlayer, trial);
     for (const auto& [player, levels] : byPlayer) {
         md << "\n## Player: " << player << "\n\n"
-           << "| level | runs | player wins | computer wins | undecided | failed | win rate | 95% interval "
-           << "| median s | p90 s | player falls/min | computer falls/min | player throws/min |\n"
-           << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+           << "| level | runs | " << trial.wonHeading << " | " << trial.lostHeading
+           << " | undecided | failed | win rate | 95% interval | median s | p90 s |";
+        for (const GameTrialFigure& f : trial.figures) md << " " << f.heading << " |";
+        md << "\n|---|---|---|---|---|---|---|---|---|---|";
+        for (size_t k = 0; k < trial.figures.size(); ++k) md << "---|";
+        md << "\n";
         for (const auto& [level, runs] : levels) {
-            int wins = 0, losses = 0, undecided = 0, failed = 0, playerFalls = 0, aiFalls = 0, throws = 0;
+            int wins = 0, losses = 0, undecided = 0, failed = 0;
             double minutes = 0;
-            std::vector<double> times;
+            std::vector<double> times, sums(trial.figures.size(), 0.0);
             for (const RunRow* r : runs) {
-                wins += r->winner == "player";
-                losses += r->winner == "computer";
+                wins += r->winner == trial.wonAs;
+                losses += r->winner == trial.lostAs;
                 undecided += r->winner == "undecided";
-                failed += !Played(*r);
-                if (Decided(*r)) times.push_back(r->gameSeconds);
-                if (Played(*r)) {
+                failed += !Played(*r, trial);
+                if (Decided(*r, trial)) times.push_back(r->gameSeconds);
+                if (Played(*r, trial)) {
                     minutes += r->gameSeconds / 60.0;
-                    playerFalls += r->playerFalls;
-                    aiFalls += r->aiFalls;
-                    throws += r->playerThrows;
+                    for (size_t k = 0; k < trial.figures.size(); ++k)
+                        sums[k] += NumberOf(*r, trial, trial.figures[k].column);
                 }
             }
             const int played = wins + losses + undecided;
             double low = 0, high = 1;
             WilsonInterval(wins, played, low, high);
             char line[400];
-            const auto perMinute = [&](int count) { return minutes > 0 ? count / minutes : 0.0; };
             std::snprintf(line, sizeof line,
-                          "| %d | %zu | %d | %d | %d | %d | %.0f%% | %.0f-%.0f%% | %s | %s | %.2f | %.2f | %.1f |\n",
-                          level, runs.size(), wins, losses, undecided, failed,
+                          "| %d | %zu | %d | %d | %d | %d | %.0f%% | %.0f-%.0f%% | %s | %s |", level,
+                          runs.size(), wins, losses, undecided, failed,
                           played > 0 ? 100.0 * wins / played : 0.0, 100 * low, 100 * high,
                           times.empty() ? "-" : Str(std::lround(Quantile(times, 0.5) * 10) / 10.0).c_str(),
-                          times.empty() ? "-" : Str(std::lround(Quantile(times, 0.9) * 10) / 10.0).c_str(),
-                          perMinute(playerFalls), perMinute(aiFalls), perMinute(throws));
+                          times.empty() ? "-" : Str(std::lround(Quantile(times, 0.9) * 10) / 10.0).c_str());
             md << line;
+            for (size_t k = 0; k < trial.figures.size(); ++k) {
+                const GameTrialFigure& f = trial.figures[k];
+                const double value = f.of == GameTrialFigure::Of::PerMinute
+                                         ? (minutes > 0 ? sums[k] / minutes : 0.0)
+                                     : played > 0 ? sums[k] / played
+                                                  : 0.0;
+                std::snprintf(line, sizeof line, " %.*f |", f.decimals, value);
+                md << line;
+            }
+            md << "\n";
         }
     }
     return md.str();
 }
 
-bool WriteReport(const fs::path& out, const std::vector<SourcedRow>& rows, std::string& error) {
+bool WriteReport(const fs::path& out, const std::vector<SourcedRow>& rows, const GameTrial& trial,
+                 std::string& error) {
     {
         std::ofstream csv(out / "results.csv");
-        csv << kCsvHeader << "\n";
-        for (const SourcedRow& r : rows) csv << CsvRow(r.row) << "\n";
+        csv << CsvHeader(trial) << "\n";
+        for (const SourcedRow& r : rows) csv << CsvRow(r.row, trial) << "\n";
         if (!csv) {
             error = Str("cannot write ", (out / "results.csv").string());
             return false;
@@ -337,19 +407,20 @@ bool WriteReport(const fs::path& out, const std::vector<SourcedRow>& rows, std::
     }
     {
         std::ofstream md(out / "summary.md");
-        md << SummaryMarkdown(rows);
+        md << SummaryMarkdown(rows, trial);
         if (!md) {
             error = Str("cannot write ", (out / "summary.md").string());
             return false;
         }
     }
+    if (trial.playerColour.empty()) return true;  // the game gives no end picture
     std::map<std::pair<std::string, int>, std::vector<const SourcedRow*>> byLevel;
     for (const SourcedRow& r : rows)
-        if (Played(r.row)) byLevel[{r.row.player, r.row.level}].push_back(&r);
+        if (Played(r.row, trial)) byLevel[{r.row.player, r.row.level}].push_back(&r);
     for (const auto& [key, runs] : byLevel) {
         const std::string name = key.first == "bot" ? Str("level-", key.second, ".png")
                                                     : Str("level-", key.second, "-", key.first, ".png");
-        if (!WriteLevelPicture(out / name, runs, error)) return false;
+        if (!WriteLevelPicture(out / name, runs, trial, error)) return false;
     }
     return true;
 }

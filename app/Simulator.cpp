@@ -33,8 +33,7 @@
 #include "app/CommandLine.h"
 #include "app/LevelTrial.h"
 #include "app/SimulationReport.h"
-#include "games/paint/ContentOverrides.h"
-#include "games/paint/HumanPlayer.h"
+#include "games/GameTable.h"
 #include "runtime/core/Log.h"
 
 extern char** environ;
@@ -99,27 +98,22 @@ bool WritePicture(const fs::path& file, const TrialResult& r) {
 
 // One run as the worker plays it: the trial, its picture and its row in the result file. Answers the
 // run's exit code (0 played, 1 the game failed, 2 the row could not be written).
-int PlayOneRun(const TrialOptions& t, const std::string& player, const fs::path& resultFile,
+int PlayOneRun(const TrialOptions& t, const GameTrial& trial, const fs::path& resultFile,
                const fs::path& pictureFile) {
     const TrialResult r = PlayTrial(t);
     RunRow row;
     row.level = t.level;
     row.seed = t.seed;
-    row.player = player;
+    row.player = t.player;
     row.winner = r.winner;
     row.gameSeconds = r.gameSeconds;
-    row.playerFill = r.playerFill;
-    row.aiFill = r.aiFill;
-    row.playerThrows = r.playerThrows;
-    row.playerFalls = r.playerFalls;
-    row.aiFalls = r.aiFalls;
-    row.playerColor = r.playerColor;
-    row.aiColor = r.aiColor;
+    row.values = r.values;
     row.note = r.note;
-    if (!pictureFile.empty() && !WritePicture(pictureFile, r) && row.note.empty())
+    const bool pictures = !trial.playerColour.empty();
+    if (pictures && !pictureFile.empty() && !WritePicture(pictureFile, r) && row.note.empty())
         row.note = "no picture of the drawing texture";
     std::ofstream out(resultFile);
-    out << CsvRow(row) << "\n";
+    out << CsvRow(row, trial) << "\n";
     out.close();
     if (!out) {
         Log::Error(Str("simulate worker: cannot write ", resultFile.string()));
@@ -147,7 +141,7 @@ void LogTo(const fs::path& file) {
 // its own.
 constexpr int kReportFd = 3;
 
-int ServeRuns(const TrialOptions& base, const std::string& player) {
+int ServeRuns(const TrialOptions& base, const GameTrial& trial) {
     std::string line;
     while (std::getline(std::cin, line)) {
         std::vector<std::string> fields;
@@ -160,7 +154,7 @@ int ServeRuns(const TrialOptions& base, const std::string& player) {
             if (numbers >> t.level >> t.seed) {
                 t.dataDir = fields[2];
                 LogTo(fields[5]);
-                code = PlayOneRun(t, player, fields[3], fields[4]);
+                code = PlayOneRun(t, trial, fields[3], fields[4]);
             }
         } else {
             Log::Error(Str("simulate worker: a run line needs 6 fields, got ", fields.size()));
@@ -177,13 +171,13 @@ int RunWorker(int argc, char** argv) {
     CLI::App app{"Balance-simulator runs (started by kest-paint simulate)"};
     app.name("kest-paint simulate worker");
     TrialOptions t;
-    std::string player = "bot";
     fs::path resultFile, pictureFile;
     bool serve = false;
     app.add_flag("--serve", serve, "Play the runs given on standard input, one a line, until it closes");
+    app.add_option("--game", t.game);
     app.add_option("--level", t.level);
     app.add_option("--seed", t.seed);
-    app.add_option("--player", player)->check(CLI::IsMember({"bot", "idle", "casual"}));
+    app.add_option("--player", t.player);
     app.add_option("--max-level-seconds", t.maxLevelSeconds);
     app.add_option("--bot-skill", t.botSkill);
     app.add_option("--human", t.human);
@@ -198,16 +192,25 @@ int RunWorker(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
-    t.player = player == "idle"     ? TrialPlayer::Idle
-               : player == "casual" ? TrialPlayer::Casual
-                                    : TrialPlayer::Bot;
-    if (serve) return ServeRuns(t, player);
+    const GameEntry* game = t.game.empty() ? (Games().empty() ? nullptr : Games().front()) : FindGame(t.game);
+    if (!game || !game->trial) {
+        std::fprintf(stderr, "simulate worker: --game %s: no game of this build that can be simulated (%s)\n",
+                     t.game.c_str(), GameNames().c_str());
+        return 2;
+    }
+    const auto& players = game->trial->players;
+    if (std::find(players.begin(), players.end(), t.player) == players.end()) {
+        std::fprintf(stderr, "simulate worker: --player %s: the game %s has no such player\n",
+                     t.player.c_str(), std::string(game->name).c_str());
+        return 2;
+    }
+    if (serve) return ServeRuns(t, *game->trial);
     if (app.count("--level") == 0 || app.count("--seed") == 0 || t.dataDir.empty() || resultFile.empty()) {
         std::fprintf(
             stderr, "simulate worker: one run needs --level, --seed, --data-dir and --result (or --serve)\n");
         return 2;
     }
-    return PlayOneRun(t, player, resultFile, pictureFile);
+    return PlayOneRun(t, *game->trial, resultFile, pictureFile);
 }
 
 // ---- the coordinator -----------------------------------------------------------------------------
@@ -237,7 +240,9 @@ std::string SelfExecutable() {
 }
 
 struct SimulateOptions {
+    const GameEntry* game = nullptr;  // --game; the table's first when not given
     std::string levels = "1-10";
+    bool levelsGiven = false;  // --levels was on the command line
     int runs = 20;
     std::string player = "bot";
     int jobs = 0;
@@ -258,8 +263,14 @@ struct SimulateOptions {
 
 // What every worker is told besides its runs: the settings of the study.
 std::vector<std::string> WorkerSettings(const SimulateOptions& s) {
-    std::vector<std::string> args = {
-        "--player", s.player, "--max-level-seconds", Str(s.maxLevelSeconds), "--bot-skill", Str(s.botSkill)};
+    std::vector<std::string> args = {"--game",
+                                     std::string(s.game->name),
+                                     "--player",
+                                     s.player,
+                                     "--max-level-seconds",
+                                     Str(s.maxLevelSeconds),
+                                     "--bot-skill",
+                                     Str(s.botSkill)};
     const auto add = [&](const char* option, const std::string& value) {
         if (value.empty()) return;
         args.push_back(option);
@@ -337,8 +348,8 @@ bool GiveRun(Worker& w, const Job& job, const fs::path& outDir) {
     return true;
 }
 
-bool Played(const RunRow& r) {
-    return r.winner == "player" || r.winner == "computer" || r.winner == "undecided";
+bool Played(const RunRow& r, const GameTrial& trial) {
+    return r.winner == trial.wonAs || r.winner == trial.lostAs || r.winner == "undecided";
 }
 
 RunRow FailedRow(const Job& job, const std::string& player, const std::string& winner, const std::string& note) {
@@ -353,18 +364,20 @@ RunRow FailedRow(const Job& job, const std::string& player, const std::string& w
 
 // What a finished run left: its row, or a row that says how it ended. `signal` is the signal that
 // ended the worker (0: the run reported `exitCode`).
-RunRow Collect(const Job& job, int signal, int exitCode, const fs::path& outDir, const std::string& player) {
+RunRow Collect(const Job& job, int signal, int exitCode, const fs::path& outDir, const std::string& player,
+               const GameEntry& game) {
     if (signal != 0) return FailedRow(job, player, "crashed", Str("the worker died of signal ", signal));
     std::vector<RunRow> rows;
     std::string error;
     const fs::path result = outDir / "runs" / (job.name + ".csv");
-    if (!ReadCsvRows(result, rows, error, /*header=*/false) || rows.size() != 1)
+    const GameEntry* of = &game;
+    if (!ReadCsvRows(result, rows, error, /*header=*/false, &of) || rows.size() != 1)
         return FailedRow(job, player, "error",
                          Str("the worker ended with exit code ", exitCode, " and left no result"));
     std::error_code ec;
     fs::remove(result, ec);
     // A played run's log holds nothing a designer needs; a failed one's is kept beside the results.
-    if (Played(rows.front())) fs::remove(outDir / "logs" / (job.name + ".log"), ec);
+    if (Played(rows.front(), *game.trial)) fs::remove(outDir / "logs" / (job.name + ".log"), ec);
     return rows.front();
 }
 
@@ -430,17 +443,20 @@ void PrintProgress(size_t done, size_t total, double elapsed) {
 // DIR/settings.txt so that `merge` joins only studies made alike.
 std::string SettingsText(const SimulateOptions& s) {
     // The casual model's changed settings are part of the experiment too (empty: its documented ones).
-    return Str("bot-skill ", s.botSkill, "\nmax-level-seconds ", s.maxLevelSeconds, "\n",
+    // A study of the table's first game names none, as studies did before there was a choice.
+    const std::string game =
+        !Games().empty() && s.game == Games().front() ? std::string() : Str("game ", s.game->name, "\n");
+    return Str(game, "bot-skill ", s.botSkill, "\nmax-level-seconds ", s.maxLevelSeconds, "\n",
                s.human.empty() ? std::string() : Str("human ", s.human, "\n"),
                s.overrides.empty() ? std::string() : Str("overrides ", s.overrides, "\n"));
 }
 
 // The first listed level whose template is not in the asset folder, or 0 when all are there.
-int MissingLevel(const std::vector<int>& levels, const fs::path& assetDir) {
+int MissingLevel(const std::vector<int>& levels, const fs::path& assetDir, const GameTrial& trial) {
     const fs::path resources = (assetDir.empty() ? fs::path(KEST_DEFAULT_ASSET_DIR) : assetDir) / "resources";
     std::error_code ec;
     for (int level : levels)
-        if (!fs::is_regular_file(resources / Str("level-", level, ".json"), ec)) return level;
+        if (!fs::is_regular_file(resources / Str(trial.levelTemplate, level, ".json"), ec)) return level;
     return 0;
 }
 
@@ -467,7 +483,7 @@ bool RunStudyOnCluster(const SimulateOptions& s, RunQueue& queue, const fs::path
     const bool ok = RunOnCluster(
         study, runs,
         [&](size_t i, int code, const std::string& failedAs, const std::string& note) {
-            add(failedAs.empty() ? Collect(jobs[i], 0, code, outDir, s.player)
+            add(failedAs.empty() ? Collect(jobs[i], 0, code, outDir, s.player, *s.game)
                                  : FailedRow(jobs[i], s.player, failedAs, note));
         },
         interrupted, error);
@@ -482,10 +498,15 @@ int Coordinate(const SimulateOptions& s) {
                      s.levels.c_str());
         return 2;
     }
-    if (const int missing = MissingLevel(levels, s.assetDir)) {
+    const GameTrial& trial = *s.game->trial;
+    // Without --levels, a game with fewer than ten levels plays the ones it has.
+    if (!s.levelsGiven)
+        while (levels.size() > 1 && MissingLevel(levels, s.assetDir, trial) != 0) levels.pop_back();
+    if (const int missing = MissingLevel(levels, s.assetDir, trial)) {
+        const std::string file = Str("resources/", trial.levelTemplate, missing, ".json");
         std::fprintf(stderr,
-                     "simulate: --levels: there is no level %d (no resources/level-%d.json in the assets)\n",
-                     missing, missing);
+                     "simulate: --levels: there is no level %d of the game %s (no %s in the assets)\n",
+                     missing, std::string(s.game->name).c_str(), file.c_str());
         return 2;
     }
     int shardK = 1, shardN = 1;
@@ -526,17 +547,19 @@ int Coordinate(const SimulateOptions& s) {
             return 2;
         }
         std::string error;
-        if (fs::exists(journalFile, ec) && !ReadCsvRows(journalFile, rows, error, /*header=*/false)) {
+        const GameEntry* of = s.game;
+        if (fs::exists(journalFile, ec) && !ReadCsvRows(journalFile, rows, error, /*header=*/false, &of)) {
             std::fprintf(stderr, "simulate: --resume: %s\n", error.c_str());
             return 2;
         }
         // Runs that failed are played again; those that played are kept.
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const RunRow& r) { return !Played(r); }),
-                   rows.end());
+        rows.erase(
+            std::remove_if(rows.begin(), rows.end(), [&](const RunRow& r) { return !Played(r, trial); }),
+            rows.end());
     }
     {
         std::ofstream journal(journalFile, std::ios::trunc);
-        for (const RunRow& r : rows) journal << CsvRow(r) << "\n";
+        for (const RunRow& r : rows) journal << CsvRow(r, trial) << "\n";
     }
     std::ofstream journal(journalFile, std::ios::app);
     {
@@ -588,7 +611,7 @@ int Coordinate(const SimulateOptions& s) {
     // A run that ended one way or another: its row, and the worker free (or gone) for the next.
     const auto finish = [&](Worker& w, RunRow row) {
         queue.Finished(w.job.level, std::chrono::duration<double>(Clock::now() - w.started).count());
-        journal << CsvRow(row) << "\n" << std::flush;
+        journal << CsvRow(row, trial) << "\n" << std::flush;
         rows.push_back(std::move(row));
         fs::remove_all(w.job.dataDir, ec);
         w.busy = false;
@@ -596,7 +619,7 @@ int Coordinate(const SimulateOptions& s) {
     bool clusterFailed = false;
     if (!s.cluster.empty())
         clusterFailed = !RunStudyOnCluster(s, queue, outDir, exe, hangSeconds, [&](RunRow row) {
-            journal << CsvRow(row) << "\n" << std::flush;
+            journal << CsvRow(row, trial) << "\n" << std::flush;
             rows.push_back(std::move(row));
             if (Clock::now() - lastProgress < every) return;
             lastProgress = Clock::now();
@@ -650,13 +673,13 @@ int Coordinate(const SimulateOptions& s) {
                 int code = 2;
                 std::sscanf(w.received.c_str(), "done %d", &code);
                 w.received.erase(0, end + 1);
-                finish(w, Collect(w.job, 0, code, outDir, s.player));
+                finish(w, Collect(w.job, 0, code, outDir, s.player, *s.game));
                 if (s.processPerRun) EndWorker(w);
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 // The worker ended in the middle of its run.
                 const int status = EndWorker(w);
                 finish(w, Collect(w.job, WIFSIGNALED(status) ? WTERMSIG(status) : 0,
-                                  WIFEXITED(status) ? WEXITSTATUS(status) : 2, outDir, s.player));
+                                  WIFEXITED(status) ? WEXITSTATUS(status) : 2, outDir, s.player, *s.game));
             }
         }
         const auto now = Clock::now();
@@ -688,7 +711,7 @@ int Coordinate(const SimulateOptions& s) {
     std::vector<SourcedRow> sourced;
     for (const RunRow& r : rows) sourced.push_back({r, outDir});
     std::string error;
-    if (!WriteReport(outDir, sourced, error)) {
+    if (!WriteReport(outDir, sourced, trial, error)) {
         std::fprintf(stderr, "simulate: %s\n", error.c_str());
         return 2;
     }
@@ -741,11 +764,13 @@ int Merge(const std::vector<fs::path>& dirs, fs::path out) {
             return 2;
         }
     }
+    // The first folder's results name the game; every other folder's must be of the same game.
+    const GameEntry* game = nullptr;
     std::vector<SourcedRow> all;
     for (const fs::path& dir : dirs) {
         std::vector<RunRow> rows;
         std::string error;
-        if (!ReadCsvRows(dir / "results.csv", rows, error, /*header=*/true)) {
+        if (!ReadCsvRows(dir / "results.csv", rows, error, /*header=*/true, &game)) {
             std::fprintf(stderr, "simulate merge: %s\n", error.c_str());
             return 2;
         }
@@ -768,7 +793,7 @@ int Merge(const std::vector<fs::path>& dirs, fs::path out) {
     fs::create_directories(out, ec);
     if (!settings.empty()) std::ofstream(out / "settings.txt") << settings;
     std::string error;
-    if (!WriteReport(out, all, error)) {
+    if (!WriteReport(out, all, *game->trial, error)) {
         std::fprintf(stderr, "simulate merge: %s\n", error.c_str());
         return 2;
     }
@@ -793,21 +818,27 @@ int RunSimulate(int argc, char** argv) {
     CLI::App app{"The balance simulator: plays levels many times headless and reports how they end"};
     app.name("kest-paint simulate");
     SimulateOptions s;
-    app.add_option("--levels", s.levels, "Levels to play, such as 1-10 or 2,5,7-9 (default 1-10)");
+    std::string gameName;
+    app.add_option("--game", gameName,
+                   Str("The game whose levels are played: ", GameNames(), " (default ",
+                       Games().empty() ? std::string() : std::string(Games().front()->name), ")"))
+        ->check([](const std::string& name) {
+            const GameEntry* game = FindGame(name);
+            return game && game->trial
+                       ? std::string()
+                       : Str("no game of this build that can be simulated (", GameNames(), ")");
+        });
+    CLI::Option* levelsOption = app.add_option(
+        "--levels", s.levels, "Levels to play, such as 1-10 or 2,5,7-9 (default 1-10, those of them the game has)");
     app.add_option("--runs", s.runs, "Runs of each level, seeds S, S+1, ... (default 20)")
         ->check(CLI::Range(1, 1000000));
     std::string seedText;
     app.add_option(
-           "--player", s.player,
-           "Who plays the player's side: bot, casual (a person's pace, reach and aim) or idle (default bot)")
-        ->check(CLI::IsMember({"bot", "idle", "casual"}));
+        "--player", s.player,
+        "Who plays the player's side: bot, idle (nobody) or the game's own stand-in, such as the paint "
+        "game's casual (a person's pace, reach and aim); default bot");
     app.add_option("--human", s.human,
-                   "With --player casual: changed settings, name=value,... (src/games/paint/HumanPlayer.h)")
-        ->check([](const std::string& text) {
-            HumanSettings h;
-            std::string error;
-            return HumanSettings::Parse(text, h, error) ? std::string() : error;
-        });
+                   "With --player casual: changed settings, name=value,... (src/games/paint/HumanPlayer.h)");
     app.add_option("--jobs", s.jobs, "Worker processes at once (default: the cores this process may run on)")
         ->check(CLI::Range(1, 4096));
     CLI::Option* seedOption = app.add_option("--seed", seedText, "The first run's seed (default 1)");
@@ -876,8 +907,38 @@ int RunSimulate(int argc, char** argv) {
         s.seed = *seed;
     }
     if (merge->parsed()) return Merge(dirs, mergeOut);
+    s.levelsGiven = levelsOption->count() > 0;
+    s.game = gameName.empty() ? (Games().empty() ? nullptr : Games().front()) : FindGame(gameName);
+    if (!s.game || !s.game->trial) {
+        std::fprintf(stderr, "simulate: this build has no game that can be simulated\n");
+        return kExitUsage;
+    }
+    const std::string name(s.game->name);
+    const auto& players = s.game->trial->players;
+    if (std::find(players.begin(), players.end(), s.player) == players.end()) {
+        std::string names;
+        for (std::string_view p : players) names += Str(names.empty() ? "" : ", ", p);
+        std::fprintf(stderr, "simulate: --player %s: the game %s is played by %s\n", s.player.c_str(),
+                     name.c_str(), names.c_str());
+        return kExitUsage;
+    }
     if (std::string error;
-        !ContentOverrides::FromCommandLine(overrideFile, overrideTexts, s.overrides, error)) {
+        !s.human.empty() && s.game->checkBotSettings && !s.game->checkBotSettings(s.human, error)) {
+        std::fprintf(stderr, "simulate: --human: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    if (!s.human.empty() && !s.game->checkBotSettings) {
+        std::fprintf(stderr, "simulate: --human: the game %s has no model of a person to set\n",
+                     name.c_str());
+        return kExitUsage;
+    }
+    const bool overridden = !overrideTexts.empty() || !overrideFile.empty();
+    if (overridden && !s.game->readOverrides) {
+        std::fprintf(stderr, "simulate: --override: the game %s takes no content overrides\n", name.c_str());
+        return kExitUsage;
+    }
+    if (std::string error;
+        overridden && !s.game->readOverrides(overrideFile, overrideTexts, s.overrides, error)) {
         std::fprintf(stderr, "simulate: %s\n", error.c_str());
         return kExitUsage;
     }

@@ -19,7 +19,7 @@
 #include "app/CommandLine.h"
 #include "app/SimulationReport.h"
 #include "app/Simulator.h"
-#include "games/paint/ContentOverrides.h"
+#include "games/GameTable.h"
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 
@@ -34,6 +34,36 @@ using nlohmann::json;
 // The strength search's first factor, and the strengths it keeps within.
 constexpr float kForceStep = 1.3f;
 constexpr float kMinForce = 0.3f, kMaxForce = 3.0f;
+
+// The tuned game and its knobs, reached through its table entry; RunTune sets both before anything
+// below reads or writes a knob. The search works on them as the game's content overrides.
+const GameEntry* tunedGame = nullptr;
+const GameTuning* tuning = nullptr;
+
+using ThrowerKnobs = TunerKnobs;
+
+struct ContentOverrides {
+    static constexpr int kMaxLevel = 10000;  // the simulator's highest level number
+
+    TunerLevels levels;
+
+    std::string Text() const { return tuning->text(levels); }
+    json ToJson() const { return tuning->toJson(levels); }
+    // `other`'s knobs replace these, knob by knob.
+    void Merge(const ContentOverrides& other) {
+        for (const auto& [level, k] : other.levels) levels[level].Merge(k);
+    }
+    static bool Parse(std::string_view text, ContentOverrides& out, std::string& error) {
+        return tuning->parse(text, out.levels, error);
+    }
+    static bool ReadFile(const fs::path& file, ContentOverrides& out, std::string& error) {
+        return tuning->readFile(file, out.levels, error);
+    }
+    static bool FromCommandLine(const fs::path& file, const std::vector<std::string>& texts,
+                                std::string& canonical, std::string& error) {
+        return tunedGame->readOverrides(file, texts, canonical, error);
+    }
+};
 
 struct TuneOptions {
     std::string target;
@@ -146,8 +176,8 @@ struct LevelSearch {
     // A wider brush when the level is too easy, a narrower one when too hard. False at the end of the
     // widths (or for a brush that is not one of them).
     static bool MoveBrush(ThrowerKnobs& k, bool wider) {
-        const auto* sizes = std::begin(ContentOverrides::kBrushSizes);
-        const auto* end = std::end(ContentOverrides::kBrushSizes);
+        const auto* sizes = tuning->brushSizes.data();
+        const auto* end = sizes + tuning->brushSizes.size();
         const auto* at = std::find(sizes, end, k.brush.value_or(0));
         if (at == end || (wider ? at + 1 == end : at == sizes)) return false;
         k.brush = *(wider ? at + 1 : at - 1);
@@ -155,53 +185,9 @@ struct LevelSearch {
     }
 };
 
-// The knobs the level's files give its computer thrower: its template, and that template's strength,
-// brush and friction. The brush is left unset when it is not one of the widths a knob can take.
+// The knobs the level's files give its computer thrower, as the game reads them.
 bool ReadLevelKnobs(const fs::path& resources, int level, ThrowerKnobs& k, std::string& error) {
-    json doc;
-    const fs::path levelFile = resources / Str("level-", level, ".json");
-    if (ReadJsonFile(levelFile, doc) != JsonFileStatus::Ok) {
-        error = Str("cannot read ", levelFile.string());
-        return false;
-    }
-    int index = 0;
-    for (const json& c : doc["root"].value("components", json::array()))
-        if (c.value("type", "") == "Level") index = c.value("fields", json::object()).value("AIIndex", 0);
-    if (index < ContentOverrides::kOwnThrowerBase) k.ai = index;
-    const fs::path aiFile = resources / Str("ai/", index, ".json");
-    if (ReadJsonFile(aiFile, doc) != JsonFileStatus::Ok) {
-        error = Str("cannot read ", aiFile.string());
-        return false;
-    }
-    k.force = 1.0f;
-    k.friction = 0.5f;
-    std::vector<const json*> objects = {&doc["root"]};
-    while (!objects.empty()) {
-        const json& o = *objects.back();
-        objects.pop_back();
-        if (o.contains("children") && o["children"].is_array())
-            for (const json& child : o["children"]) objects.push_back(&child);
-        const json components = o.value("components", json::array());
-        const bool thrower = std::any_of(components.begin(), components.end(),
-                                         [](const json& c) { return c.value("type", "") == "AIController"; });
-        if (!thrower) continue;
-        for (const json& c : components) {
-            const json fields = c.value("fields", json::object());
-            const std::string type = c.value("type", "");
-            if (type == "AIController") k.force = fields.value("forceDuplicator", 1.0f);
-            if (type == "SoftBody") k.friction = fields.value("friction", 0.5f);
-            if (type == "Painter" && fields.contains("brushTexture")) {
-                const std::string brush = fields["brushTexture"].value("resource", "");
-                int width = 0;
-                if (std::sscanf(brush.c_str(), "textures/brush-%d", &width) == 1 &&
-                    std::find(std::begin(ContentOverrides::kBrushSizes),
-                              std::end(ContentOverrides::kBrushSizes),
-                              width) != std::end(ContentOverrides::kBrushSizes))
-                    k.brush = width;
-            }
-        }
-    }
-    return true;
+    return tuning->readLevelKnobs(resources, level, k, error);
 }
 
 Measure MeasureLevel(const std::vector<RunRow>& rows, int level) {
@@ -226,6 +212,8 @@ bool Study(const TuneOptions& o, const fs::path& out, const std::vector<int>& le
     std::string list;
     for (int level : levels) list += (list.empty() ? "" : ",") + std::to_string(level);
     std::vector<std::string> args = {"simulate",
+                                     "--game",
+                                     std::string(tunedGame->name),
                                      "--levels",
                                      list,
                                      "--runs",
@@ -533,7 +521,10 @@ int RunTune(int argc, char** argv) {
     TuneOptions o;
     std::vector<std::string> overrideTexts;
     fs::path overrideFile;
-    std::string seedText;
+    std::string seedText, gameName;
+    app.add_option("--game", gameName,
+                   Str("The game whose levels are tuned (default ",
+                       Games().empty() ? std::string() : std::string(Games().front()->name), ")"));
     app.add_option("--target", o.target, "The target curve (default: assets/balance/target.json)")
         ->check(CheckNotEmpty);
     app.add_option("--levels", o.levels,
@@ -567,6 +558,18 @@ int RunTune(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? kExitOk : kExitUsage;
+    }
+    tunedGame = gameName.empty() ? (Games().empty() ? nullptr : Games().front()) : FindGame(gameName);
+    if (!tunedGame) {
+        std::fprintf(stderr, "tune: --game %s: there is no such game in this build (%s)\n", gameName.c_str(),
+                     GameNames().c_str());
+        return kExitUsage;
+    }
+    tuning = tunedGame->tuning;
+    if (!tuning || !tunedGame->trial || !tunedGame->readOverrides) {
+        std::fprintf(stderr, "tune: the game %s has no tunable knobs\n",
+                     std::string(tunedGame->name).c_str());
+        return kExitUsage;
     }
     if (!seedText.empty()) {
         const auto seed = ParseWholeNumber(seedText, 0, UINT64_MAX - 1000000);

@@ -11,7 +11,7 @@ Ranks, from the bottom up (docs/ARCHITECTURE.md says what lives where):
     (one rank: they call one another directly through the module accessors) < src/kit < src/root
   < the game table src/games/GameTable.* (includes no game; each game includes its header)
   < the games: src/games/NAME, any number of them, none of which includes another
-  < app/.
+  < app/, which reaches a game only through the table's header.
 A folder may include its own files and those of a lower rank, never a peer of the same rank (the
 template's modules excepted). Quoted and angle-bracket includes are read alike. bench/ may include
 everything but fuzz/ and tests/ (tests/TempDir.h excepted); a fuzzer is built from the sources it
@@ -154,6 +154,8 @@ def violation(rel, target, target_rel):
     if where == "app":
         if kind in ("bench", "fuzz", "tests"):
             return f"app/ never includes {kind}/"
+        if kind == "game":
+            return "app/ reaches a game only through the game table, games/GameTable.h"
         return None
     if where == "bench":
         if kind == "fuzz":

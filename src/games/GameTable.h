@@ -6,11 +6,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "runtime/engine/Engine.h"
 #include "runtime/engine/StateHash.h"
@@ -47,6 +52,101 @@ public:
     virtual std::string LevelRefusal(kest::Engine& /*rt*/) const { return {}; }
 };
 
+// One level played headless from start to decision, as the balance simulator's workers play it
+// (`kest-paint simulate`): the app boots the run, the game sets its level up, plays it with the asked
+// stand-in and hands back the row.
+struct GameTrialOptions {
+    int level = 1;
+    uint64_t seed = 1;
+    std::string player = "bot";    // one of the trial's players
+    float skill = 0.5f;            // --bot-skill
+    std::string settings;          // --human: changed settings of the game's own model of a person
+    double maxLevelSeconds = 600;  // game seconds of play before the run counts as undecided
+    // Boots the run as the headless host does, with `input` as the pointer (none: nobody touches the
+    // screen); null (the reason logged) when the game cannot start.
+    std::function<std::unique_ptr<kest::Engine>(std::unique_ptr<kest::BotInputSource> input)> boot;
+};
+
+struct GameTrialResult {
+    // The trial's wonAs or lostAs, "undecided" at the cap, or "error" (note says why).
+    std::string winner = "error";
+    double gameSeconds = 0;           // game time from the start of play to the decision (or to the cap)
+    std::vector<std::string> values;  // the game's columns, as results.csv writes them
+    std::string note;
+    // The end picture (RGBA8 rows), or none.
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// A column of the game's results between game_seconds and note. `blank` is what a run that failed
+// before it played (a crash, a hang) writes there.
+struct GameTrialColumn {
+    enum class Kind { Count, Number, Colour };  // a whole number, a decimal number, "#rrggbb"
+    std::string_view name;
+    Kind kind = Kind::Number;
+    std::string_view blank;
+};
+
+// A column of the simulator's summary table: a Count or Number column over the runs played of a
+// level, per minute of their play or as the mean of a run.
+struct GameTrialFigure {
+    enum class Of { PerMinute, Mean };
+    std::string_view column;
+    std::string_view heading;
+    Of of = Of::PerMinute;
+    int decimals = 2;
+};
+
+struct GameTrial {
+    // resources/ + levelTemplate + N + ".json" is level N.
+    std::string_view levelTemplate;
+    // Who may play: "bot" and the game's own stand-ins; "idle" (nobody) where listed.
+    std::span<const std::string_view> players;
+    // The results' outcome column and its words for the player's win and loss.
+    std::string_view outcomeColumn = "winner";
+    std::string_view wonAs, lostAs;
+    std::string_view wonHeading, lostHeading;  // their columns in the summary
+    std::span<const GameTrialColumn> columns;
+    std::span<const GameTrialFigure> figures;
+    std::string_view summaryNote;  // a sentence after the summary's own on what its figures are
+    // The end picture's two colour columns (the player's, the opponent's), for the heat map of the
+    // pixels each side ended with; empty: the game gives no picture.
+    std::string_view playerColour, opponentColour;
+    GameTrialResult (*play)(const GameTrialOptions& options) = nullptr;
+};
+
+// The knobs `kest-paint tune` searches for one level: the computer opponent's authored content (its
+// template, its strength, its brush width, its blob's friction), each unset when not changed.
+struct TunerKnobs {
+    std::optional<int> ai;
+    std::optional<float> force;
+    std::optional<int> brush;
+    std::optional<float> friction;
+
+    bool Empty() const { return !ai && !force && !brush && !friction; }
+    bool operator==(const TunerKnobs&) const = default;
+    // `other`'s set knobs replace these.
+    void Merge(const TunerKnobs& other) {
+        if (other.ai) ai = other.ai;
+        if (other.force) force = other.force;
+        if (other.brush) brush = other.brush;
+        if (other.friction) friction = other.friction;
+    }
+};
+using TunerLevels = std::map<int, TunerKnobs>;
+
+// A game's tunable knobs: they travel as the game's content overrides (its text, JSON and file forms).
+struct GameTuning {
+    std::span<const int> brushSizes;  // the widths a brush may take, narrowest first
+    bool (*parse)(std::string_view text, TunerLevels& out, std::string& error) = nullptr;
+    std::string (*text)(const TunerLevels& levels) = nullptr;  // the canonical text; parse reads it back
+    nlohmann::json (*toJson)(const TunerLevels& levels) = nullptr;
+    bool (*readFile)(const std::filesystem::path& file, TunerLevels& out, std::string& error) = nullptr;
+    // The knobs level N's files give its opponent (`resources` is the asset folder's).
+    bool (*readLevelKnobs)(const std::filesystem::path& resources, int level, TunerKnobs& out,
+                           std::string& error) = nullptr;
+};
+
 struct GameEntry {
     std::string_view name;           // --game NAME; the replay records it
     std::string_view title;          // the window's title and the main menu's branding
@@ -66,6 +166,8 @@ struct GameEntry {
     bool (*readOverrides)(const std::filesystem::path& file, const std::vector<std::string>& texts,
                           std::string& out, std::string& error) = nullptr;
     bool (*installOverrides)(const std::string& text, kest::ResourceStore& store, std::string& error) = nullptr;
+    const GameTrial* trial = nullptr;    // `simulate`; none: the game cannot be simulated
+    const GameTuning* tuning = nullptr;  // `tune`; none: the game has no tunable knobs
 };
 
 // Every game of the build, in the table's order; the first is the default of --game.

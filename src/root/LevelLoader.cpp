@@ -25,8 +25,11 @@ kest::SceneObject* LevelLoader::Build(const std::string& name, std::string& prob
 }
 
 void LevelLoader::Start() {
-    int number = ActiveLevelNumber("LevelLoader");
-    if (levelCount > 0) number = (number - 1) % levelCount + 1;
+    int number = level;
+    if (number <= 0) {
+        number = ActiveLevelNumber("LevelLoader");
+        if (levelCount > 0) number = (number - 1) % levelCount + 1;
+    }
     std::string problem;
     if (Build(levelTemplate + std::to_string(number), problem)) return;
     const std::string message = kest::Str("LevelLoader on '", GetSceneObject().Name(), "': ", problem);

@@ -24,6 +24,9 @@ public:
     // Above 0: the number of level templates, the active index wraps to it; 0 or below follows the
     // gallery alone.
     int32_t levelCount = 0;
+    // Above 0: build this level number instead of the gallery's, unwrapped (set before the first
+    // frame by a run that plays one chosen level, such as the simulator's trials; not read from files).
+    int32_t level = 0;
 
     void Start() override;
     // The level number to build, counted from 1: the gallery's active index + 1 (1 without a gallery,

@@ -44,4 +44,12 @@ bool FindMenuButtonTap(kest::Vec2& at) {
     return false;
 }
 
+kest::Button* PressableStartButton() {
+    UIModule* ui = ModuleRegistry::UI.Get();
+    if (!ui || !ui->IsVisible(UIElementType::MainMenu)) return nullptr;
+    const auto* main = ui->MenuOf<MainMenuUI>(UIElementType::MainMenu);
+    kest::Button* start = main ? main->startLevelButton.Get() : nullptr;
+    return start && start->IsInteractable() ? start : nullptr;
+}
+
 }  // namespace KestTemplateNamespace

@@ -11,10 +11,15 @@
 #include "TempDir.h"
 #include "app/SimulationReport.h"
 #include "app/Simulator.h"
+#include "games/GameTable.h"
 
 using namespace kest;
 
 namespace {
+
+const GameTrial& PaintTrial() {
+    return *FindGame("paint")->trial;
+}
 
 int Simulate(std::vector<std::string> args) {
     args.insert(args.begin(), "simulate");
@@ -57,34 +62,55 @@ TEST(SimulationReport, RowsReadBackAndDamagedFilesNameTheLine) {
     row.player = "idle";
     row.winner = "hung";
     row.gameSeconds = 12.5;
-    row.playerFill = 0.25f;
-    row.aiFill = 0.75f;
-    row.playerFalls = 2;
-    row.playerColor = {0, 0, 1, 1};
-    row.aiColor = {1, 0.5f, 0, 1};
+    row.values = {"0.2500", "0.7500", "0", "2", "0", "#0000ff", "#ff8000"};
     row.note = "stopped, \"by\" the coordinator";
     const auto file = dir.path / "results.csv";
-    std::ofstream(file) << kCsvHeader << "\n" << CsvRow(row) << "\n";
+    EXPECT_EQ(CsvHeader(PaintTrial()),
+              "level,seed,player,winner,game_seconds,player_fill,ai_fill,player_throws,player_falls,ai_falls,"
+              "player_colour,ai_colour,note");
+    std::ofstream(file) << CsvHeader(PaintTrial()) << "\n" << CsvRow(row, PaintTrial()) << "\n";
 
     std::vector<RunRow> rows;
     std::string error;
-    ASSERT_TRUE(ReadCsvRows(file, rows, error, true)) << error;
+    const GameEntry* game = nullptr;
+    ASSERT_TRUE(ReadCsvRows(file, rows, error, true, &game)) << error;
+    EXPECT_EQ(game, FindGame("paint"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].level, 3);
     EXPECT_EQ(rows[0].seed, 17u);
     EXPECT_EQ(rows[0].winner, "hung");
     EXPECT_EQ(rows[0].note, row.note);
-    EXPECT_EQ(rows[0].playerFalls, 2);
-    EXPECT_FLOAT_EQ(rows[0].aiFill, 0.75f);
-    EXPECT_FLOAT_EQ(rows[0].aiColor.g, 128.0f / 255.0f);
+    EXPECT_EQ(rows[0].values, row.values);
 
-    std::ofstream(file, std::ios::app) << "3,18,bot,player,not-a-number,0,0,0,0,0,#000000,#000000,\"\"\n";
-    rows.clear();
-    EXPECT_FALSE(ReadCsvRows(file, rows, error, true));
-    EXPECT_EQ(error, file.string() + ":3: a row that does not read as a simulated run");
+    // A row short of values (a run that failed before it played) writes the game's blanks.
+    RunRow failed = row;
+    failed.values.clear();
+    EXPECT_EQ(
+        CsvRow(failed, PaintTrial()),
+        "3,17,idle,hung,12.50,0.0000,0.0000,0,0,0,#000000,#000000,\"stopped, \"\"by\"\" the coordinator\"");
+
+    // Each bad field of a row: the seconds, a count, a colour, a missing column.
+    for (const char* bad : {"3,18,bot,player,not-a-number,0,0,0,0,0,#000000,#000000,\"\"",
+                            "3,18,bot,player,1,0,0,1.5,0,0,#000000,#000000,\"\"",
+                            "3,18,bot,player,1,0,0,0,0,0,#00000,#000000,\"\"",
+                            "3,18,bot,player,1,0,0,0,0,#000000,#000000,\"\""}) {
+        std::ofstream(file) << CsvHeader(PaintTrial()) << "\n"
+                            << CsvRow(row, PaintTrial()) << "\n"
+                            << bad << "\n";
+        rows.clear();
+        EXPECT_FALSE(ReadCsvRows(file, rows, error, true)) << bad;
+        EXPECT_EQ(error, file.string() + ":3: a row that does not read as a simulated run") << bad;
+    }
     std::ofstream(file) << "level,seed\n";
     EXPECT_FALSE(ReadCsvRows(file, rows, error, true));
     EXPECT_EQ(error, file.string() + ":1: not a results file of kest-paint simulate (its header differs)");
+    // The runner's results are no paint results.
+    std::ofstream(file) << CsvHeader(*FindGame("runner")->trial) << "\n";
+    game = FindGame("paint");
+    EXPECT_FALSE(ReadCsvRows(file, rows, error, true, &game));
+    EXPECT_EQ(error,
+              file.string() +
+                  ":1: not a results file of kest-paint simulate for the game paint (its header differs)");
 }
 
 // Two levels, two runs each, two workers: one row per run, a summary table row per level, a
@@ -98,7 +124,7 @@ TEST(Simulator, RunsLevelsInWorkersAndMergesShards) {
               0);
     const std::vector<std::string> rows = Lines(whole / "results.csv");
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[0], kCsvHeader);
+    EXPECT_EQ(rows[0], CsvHeader(PaintTrial()));
     for (const char* prefix : {"1,5,bot,", "1,6,bot,", "2,5,bot,", "2,6,bot,"}) {
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(prefix, 0) == 0; }))
             << prefix;
@@ -224,11 +250,66 @@ TEST(Simulator, ResumeKeepsFinishedRunsAndPlaysTheRest) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("was made with other settings"), std::string::npos);
 }
 
+// The runner's levels in the simulator: a row per run with the runner's own columns and outcome, a
+// summary with its figures, and no picture (the runner has no drawing).
+TEST(Simulator, PlaysTheRunnersLevels) {
+    TempDir dir;
+    const auto out = dir.path / "runner";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(
+        Simulate({"--game", "runner", "--levels", "1-2", "--runs", "2", "--jobs", "2", "--max-level-seconds",
+                  "60", "--out", out.string(), "--worker-executable", KEST_PAINT_EXE}),
+        0);
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> rows = Lines(out / "results.csv");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], "level,seed,player,outcome,game_seconds,crowd,coins,note");
+    std::vector<RunRow> read;
+    std::string error;
+    const GameEntry* game = nullptr;
+    ASSERT_TRUE(ReadCsvRows(out / "results.csv", read, error, true, &game)) << error;
+    EXPECT_EQ(game, FindGame("runner"));
+    for (const RunRow& r : read) {
+        EXPECT_TRUE(r.winner == "completed" || r.winner == "failed") << r.winner << " " << r.note;
+        EXPECT_GT(r.gameSeconds, 0) << r.level;
+        ASSERT_EQ(r.values.size(), 2u);
+        EXPECT_GT(std::stoi(r.values[1]), 0) << "coins of level " << r.level;
+    }
+    EXPECT_EQ(read[0].level, 1);
+    EXPECT_EQ(read[3].level, 2);
+    EXPECT_NE(ReadText(out / "summary.md").find("| completed | failed levels |"), std::string::npos);
+    EXPECT_NE(ReadText(out / "settings.txt").find("game runner\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(out / "level-1.png"));
+    EXPECT_TRUE(std::filesystem::is_empty(out / "runs"));
+
+    // Without --levels it plays the levels the runner has of the default ten.
+    const auto all = dir.path / "all";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Simulate({"--game", "runner", "--runs", "1", "--out", all.string(), "--worker-executable",
+                        KEST_PAINT_EXE}),
+              0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Lines(all / "results.csv").size(), 4u);
+}
+
 TEST(Simulator, RefusesBadArguments) {
     EXPECT_EQ(Simulate({"--levels", "3-1"}), 2);
     EXPECT_EQ(Simulate({"--levels", "1", "--shard", "3/2"}), 2);
     EXPECT_NE(Simulate({"--player", "robot"}), 0);
     EXPECT_EQ(Simulate({"merge", "/nonexistent/folder"}), 2);
+    // What the chosen game has not: a level, a stand-in, a person's model, content overrides.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Simulate({"--game", "runner", "--levels", "99"}), 2);
+    EXPECT_EQ(Simulate({"--game", "runner", "--player", "casual"}), 2);
+    EXPECT_EQ(Simulate({"--game", "runner", "--human", "reach=1"}), 2);
+    EXPECT_EQ(Simulate({"--game", "runner", "--override", "1:ai=2"}), 2);
+    EXPECT_EQ(Simulate({"--game", "nope"}), 2);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    for (const char* said :
+         {"no level 99 of the game runner (no resources/runner/level-99.json",
+          "the game runner is played by bot, idle", "the game runner has no model of a person",
+          "the game runner takes no content overrides"})
+        EXPECT_NE(errors.find(said), std::string::npos) << said << "\n" << errors;
 }
 
 // Two studies of the same seeds with other settings are other experiments: merging them would drop
@@ -240,10 +321,10 @@ TEST(Simulator, MergeRefusesStudiesOfOtherSettingsAndImpossibleRows) {
     one.seed = 5;
     one.player = "bot";
     one.winner = "player";
-    const std::string row = CsvRow(one);
+    const std::string row = CsvRow(one, PaintTrial());
     auto study = [&](const char* name, const char* settings, const std::string& rows) {
         std::filesystem::create_directories(dir.path / name);
-        std::ofstream(dir.path / name / "results.csv") << kCsvHeader << "\n" << rows << "\n";
+        std::ofstream(dir.path / name / "results.csv") << CsvHeader(PaintTrial()) << "\n" << rows << "\n";
         if (settings) std::ofstream(dir.path / name / "settings.txt") << settings;
         return (dir.path / name).string();
     };

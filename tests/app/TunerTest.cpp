@@ -67,6 +67,17 @@ TEST(Tuner, TargetFilesAreReadAndRefusedByEntry) {
     }
 }
 
+// The tuner's knobs are a game's content overrides: a game of the table without them is refused by name.
+TEST(Tuner, RefusesAGameWithoutKnobs) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Tune({"--game", "runner"}), 2);
+    EXPECT_EQ(Tune({"--game", "nope"}), 2);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("tune: the game runner has no tunable knobs"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("tune: --game nope: there is no such game in this build"), std::string::npos)
+        << errors;
+}
+
 TEST(Tuner, ToyTargetMovesALevelIntoItsTolerance) {
     TempDir dir;
     // The asset folder as the game's, beside a scripts/ folder with a stand-in level generator.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -229,13 +230,7 @@ json ContentOverrides::ToJson() const {
 }
 
 void ContentOverrides::Merge(const ContentOverrides& other) {
-    for (const auto& [level, k] : other.levels) {
-        ThrowerKnobs& mine = levels[level];
-        if (k.ai) mine.ai = k.ai;
-        if (k.force) mine.force = k.force;
-        if (k.brush) mine.brush = k.brush;
-        if (k.friction) mine.friction = k.friction;
-    }
+    for (const auto& [level, k] : other.levels) levels[level].Merge(k);
 }
 
 bool ContentOverrides::FromCommandLine(const std::filesystem::path& file,
@@ -296,4 +291,84 @@ void ContentOverrides::Install(kest::ResourceStore& store) const {
         WriteKnobs(made, it->second);
         doc = std::move(made);
     });
+}
+
+bool ContentOverrides::ReadLevelKnobs(const std::filesystem::path& resources, int level, ThrowerKnobs& k,
+                                      std::string& error) {
+    using kest::Str;
+    json doc;
+    const std::filesystem::path levelFile = resources / Str("level-", level, ".json");
+    if (kest::ReadJsonFile(levelFile, doc) != kest::JsonFileStatus::Ok) {
+        error = Str("cannot read ", levelFile.string());
+        return false;
+    }
+    int index = 0;
+    for (const json& c : doc["root"].value("components", json::array()))
+        if (c.value("type", "") == "Level") index = c.value("fields", json::object()).value("AIIndex", 0);
+    if (index < kOwnThrowerBase) k.ai = index;
+    const std::filesystem::path aiFile = resources / Str("ai/", index, ".json");
+    if (kest::ReadJsonFile(aiFile, doc) != kest::JsonFileStatus::Ok) {
+        error = Str("cannot read ", aiFile.string());
+        return false;
+    }
+    k.force = 1.0f;
+    k.friction = 0.5f;
+    std::vector<const json*> objects = {&doc["root"]};
+    while (!objects.empty()) {
+        const json& o = *objects.back();
+        objects.pop_back();
+        if (o.contains("children") && o["children"].is_array())
+            for (const json& child : o["children"]) objects.push_back(&child);
+        const json components = o.value("components", json::array());
+        const bool thrower = std::any_of(components.begin(), components.end(),
+                                         [](const json& c) { return c.value("type", "") == "AIController"; });
+        if (!thrower) continue;
+        for (const json& c : components) {
+            const json fields = c.value("fields", json::object());
+            const std::string type = c.value("type", "");
+            if (type == "AIController") k.force = fields.value("forceDuplicator", 1.0f);
+            if (type == "SoftBody") k.friction = fields.value("friction", 0.5f);
+            if (type == "Painter" && fields.contains("brushTexture")) {
+                const std::string brush = fields["brushTexture"].value("resource", "");
+                int width = 0;
+                if (std::sscanf(brush.c_str(), "textures/brush-%d", &width) == 1 && KnownBrush(width))
+                    k.brush = width;
+            }
+        }
+    }
+    return true;
+}
+
+const GameTuning& ContentOverrides::Tuning() {
+    static const GameTuning tuning{
+        .brushSizes = kBrushSizes,
+        .parse =
+            [](std::string_view text, TunerLevels& out, std::string& error) {
+                ContentOverrides o;
+                if (!Parse(text, o, error)) return false;
+                out = std::move(o.levels);
+                return true;
+            },
+        .text =
+            [](const TunerLevels& levels) {
+                ContentOverrides o;
+                o.levels = levels;
+                return o.Text();
+            },
+        .toJson =
+            [](const TunerLevels& levels) {
+                ContentOverrides o;
+                o.levels = levels;
+                return o.ToJson();
+            },
+        .readFile =
+            [](const std::filesystem::path& file, TunerLevels& out, std::string& error) {
+                ContentOverrides o;
+                if (!ReadFile(file, o, error)) return false;
+                out = std::move(o.levels);
+                return true;
+            },
+        .readLevelKnobs = &ReadLevelKnobs,
+    };
+    return tuning;
 }

@@ -25,19 +25,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "games/GameTable.h"
+
 namespace kest {
 class ResourceStore;
 }
 
-struct ThrowerKnobs {
-    std::optional<int> ai;
-    std::optional<float> force;
-    std::optional<int> brush;
-    std::optional<float> friction;
-
-    bool Empty() const { return !ai && !force && !brush && !friction; }
-    bool operator==(const ThrowerKnobs&) const = default;
-};
+// The knobs of one level's computer thrower; the tuner reaches them through the game table.
+using ThrowerKnobs = TunerKnobs;
 
 class ContentOverrides {
 public:
@@ -68,6 +63,14 @@ public:
     void Merge(const ContentOverrides& other);
 
     void Install(kest::ResourceStore& store) const;
+
+    // The knobs the level's files give its computer thrower: its template, and that template's
+    // strength, brush and friction (`resources` is the asset folder's). The brush is left unset when
+    // it is not one of the widths a knob can take; the template when it is a level's own.
+    static bool ReadLevelKnobs(const std::filesystem::path& resources, int level, ThrowerKnobs& k,
+                               std::string& error);
+    // The knobs as the tuner reaches them, through the game's table entry.
+    static const GameTuning& Tuning();
 
     // The command line's overrides: the file's (if any), then each text in turn, merged knob by knob
     // into `canonical` (Text()). False with `error` naming the file or text that is wrong.

@@ -1,4 +1,5 @@
-// The paint game's entry in the game table: its name, title, types, bot and batch watcher.
+// The paint game's entry in the game table: its name, title, types, bot, batch watcher, simulator
+// trial and tunable knobs.
 #include <cstdio>
 
 #include "games/GameTable.h"
@@ -10,6 +11,7 @@
 #include "games/paint/LevelRunMonitor.h"
 #include "games/paint/PaintArea.h"
 #include "games/paint/PaintBot.h"
+#include "games/paint/PaintTrial.h"
 #include "root/GameManager.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
@@ -103,6 +105,8 @@ const GameEntry& PaintGameEntry() {
                 overrides.Install(store);
                 return true;
             },
+        .trial = &PaintTrial(),
+        .tuning = &ContentOverrides::Tuning(),
     };
     return entry;
 }

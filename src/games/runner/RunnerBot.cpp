@@ -112,16 +112,18 @@ void RunnerRunMonitor::Poll() {
     watched = kest::Ref<RunnerLevel>(level);
     kest::Ref<RunnerLevel> ref(level);
     level->finishEvent.AddListener([this, ref](bool completed) {
-        const RunnerLevel* l = ref.Get();
-        if (!l) return;
-        RunnerResult r;
-        r.levelNumber = l->levelNumber;
-        r.completed = completed;
-        r.gameSeconds = kest::Time::GameTime() - l->StartTime();
-        if (const kest::Transform* player = l->player.Get())
-            if (const auto* crowd = player->GetSceneObject().GetComponent<CrowdController>())
-                r.crowd = crowd->Size();
-        if (const KestTemplateNamespace::ShopModule* shop = KestTemplate::Shop.Get()) r.coins = shop->Coins();
-        results.push_back(r);
+        if (const RunnerLevel* l = ref.Get()) results.push_back(RunnerResult::Of(*l, completed));
     });
+}
+
+RunnerResult RunnerResult::Of(const RunnerLevel& level, bool completed) {
+    RunnerResult r;
+    r.levelNumber = level.levelNumber;
+    r.completed = completed;
+    r.gameSeconds = kest::Time::GameTime() - level.StartTime();
+    if (const kest::Transform* player = level.player.Get())
+        if (const auto* crowd = player->GetSceneObject().GetComponent<CrowdController>())
+            r.crowd = crowd->Size();
+    if (const KestTemplateNamespace::ShopModule* shop = KestTemplate::Shop.Get()) r.coins = shop->Coins();
+    return r;
 }

@@ -42,6 +42,8 @@ struct RunnerResult {
     int crowd = 0;
     int64_t coins = 0;
     std::string Describe() const;
+    // The level's result now: its number, the game time since its start, the crowd and the coins.
+    static RunnerResult Of(const RunnerLevel& level, bool completed);
 };
 
 class RunnerRunMonitor {

@@ -1,7 +1,9 @@
-// The runner's entry in the game table: its saves apart from the paint game's, its own scene and bot.
+// The runner's entry in the game table: its saves apart from the paint game's, its own scene, bot and
+// simulator trial.
 #include "games/GameTable.h"
 #include "games/runner/RunnerBot.h"
 #include "games/runner/RunnerGame.h"
+#include "games/runner/RunnerTrial.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ const GameEntry& RunnerGameEntry() {
                 hasher.AddPart("texture", [](kest::Hash64&) {});
                 hasher.AddPart("counts", [](kest::Hash64&) {});
             },
+        .trial = &RunnerTrial(),
     };
     return entry;
 }
