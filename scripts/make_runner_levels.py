@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the runner game's three level templates (assets/resources/runner/level-N.json) from the
-short descriptions below, and the materials they use (assets/materials/runner-*.json). Each level is
+"""Writes the runner game's three level templates (assets/games/runner/resources/runner/level-N.json)
+from the short descriptions below, and the materials they use (assets/games/runner/materials/runner-*.json). Each level is
 a straight track: the runner starts in the middle, hazards sit in lanes the player must steer out of,
 gates change the crowd, coins line the lanes, one speed power-up, one target to shoot, a blinking
 swinging sign and the finish line.
@@ -305,7 +305,8 @@ def level(n, d):
 
 
 def main():
-    assets = pathlib.Path(__file__).resolve().parent.parent / "assets"
+    # The runner's own asset folder, mounted before the shared one when the runner is played.
+    assets = pathlib.Path(__file__).resolve().parent.parent / "assets" / "games" / "runner"
     out = assets / "resources" / "runner"
     out.mkdir(parents=True, exist_ok=True)
     for i, d in enumerate(LEVELS):
