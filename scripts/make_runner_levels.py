@@ -95,8 +95,9 @@ def strip(name, x, y, z, width, depth, material, rotation=None):
     return node
 
 
-# The template HUD's pill colour (its coin pill), for the runner's own HUD labels.
-PILL = [0.1, 0.1, 0.25, 0.45]
+# The runner's HUD pills: the template's pill colour, nearly opaque, because the finish arch and the
+# signs ahead pass behind the top of the picture and their texts must not show through a label.
+PILL = [0.1, 0.1, 0.25, 0.85]
 
 
 def world_label(name, value, position, width, height, size, color, outline):
