@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "root/KestTemplate.h"
 #include "root/TemplateTypes.h"
 #include "runtime/assets/ContentRefusal.h"
+#include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
 #include "runtime/engine/Boot.h"
@@ -142,6 +144,12 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     if (!rt) {
         if (failure == BootFailure::DataFolderInUse) exitCode = kExitDataFolderInUse;
         return nullptr;
+    }
+    // A game's own assets (scenes, resources, materials, ...) live in assets/games/NAME, found before
+    // the shared ones.
+    if (std::error_code ec; std::filesystem::is_directory(rt->AssetDir() / "games" / game->name, ec)) {
+        rt->SetGameAssetDir(rt->AssetDir() / "games" / game->name);
+        rt->Resources().MountGameFolder(rt->GameAssetDir());
     }
     if (!o.overrides.empty()) {
         std::string error;

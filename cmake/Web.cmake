@@ -85,8 +85,8 @@ endif()
 
 # The game's page: kest-paint.html from web/shell.html, with the browser's IndexedDB file system for
 # the data folder and kest-paint.data holding what the web game reads, at the paths the native build
-# reads it from: the asset files (less the documentation and the runner game's content) and a subset
-# of the UI font with the glyphs the game draws, both staged by scripts/web-data.py. scripts/build-web
+# reads it from: the shared asset files (less the documentation and the games' own folders) and a
+# subset of the UI font with the glyphs the games draw, both staged by scripts/web-data.py. scripts/build-web
 # turns the link's output into the site (scripts/web-site.mjs).
 set(KEST_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 # Debian's own interpreter: fontTools is a Debian package (another python3 on the PATH would miss it).
@@ -100,7 +100,26 @@ function(kest_web_page target)
     COMMAND ${CMAKE_COMMAND} -E touch "${stage}/stamp"
     DEPENDS ${assets} "${CMAKE_SOURCE_DIR}/scripts/web-data.py" "${KEST_WEB_FONT}"
     COMMENT "Staging the web game's data (assets and font subset)" VERBATIM)
-  add_custom_target(${target}-data DEPENDS "${stage}/stamp")
+  # Each game with an asset folder of its own (assets/games/NAME) gets a package of its own beside the
+  # page, kest-paint-NAME.data with its loader kest-paint-NAME-data.js, which the page fetches only
+  # for ?game=NAME: the default game's first visit never downloads another game's content.
+  file(GLOB game_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/games/*")
+  set(game_packages)
+  foreach(dir ${game_dirs})
+    if(NOT IS_DIRECTORY "${dir}")
+      continue()
+    endif()
+    get_filename_component(game "${dir}" NAME)
+    set(package "${CMAKE_BINARY_DIR}/kest-paint-${game}.data")
+    add_custom_command(OUTPUT "${package}" "${CMAKE_BINARY_DIR}/kest-paint-${game}-data.js"
+      COMMAND "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager" "kest-paint-${game}.data"
+        "--preload" "${stage}/games/${game}@/assets/games/${game}" "--js-output=kest-paint-${game}-data.js"
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+      DEPENDS "${stage}/stamp"
+      COMMENT "Packing the ${game} game's own data" VERBATIM)
+    list(APPEND game_packages "${package}")
+  endforeach()
+  add_custom_target(${target}-data DEPENDS "${stage}/stamp" ${game_packages})
   add_dependencies(${target} ${target}-data)
 
   set_target_properties(${target} PROPERTIES SUFFIX ".html")

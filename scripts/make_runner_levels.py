@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the runner game's three level templates (assets/resources/runner/level-N.json) from the
-short descriptions below, and the materials they use (assets/materials/runner-*.json). Each level is
+"""Writes the runner game's three level templates (assets/games/runner/resources/runner/level-N.json)
+from the short descriptions below, and the materials they use (assets/games/runner/materials/runner-*.json). Each level is
 a straight track: the runner starts in the middle, hazards sit in lanes the player must steer out of,
 gates change the crowd, coins line the lanes, one speed power-up, one target to shoot, a blinking
 swinging sign and the finish line.
@@ -95,6 +95,11 @@ def strip(name, x, y, z, width, depth, material, rotation=None):
     return node
 
 
+# The runner's HUD pills: the template's pill colour, nearly opaque, because the finish arch and the
+# signs ahead pass behind the top of the picture and their texts must not show through a label.
+PILL = [0.1, 0.1, 0.25, 0.85]
+
+
 def world_label(name, value, position, width, height, size, color, outline):
     """A label standing in the scene, facing the camera that follows the runner."""
     return {"name": name, "position": list(position), "components": [
@@ -153,6 +158,24 @@ def text(name, value, anchor_y, size=60, extra=None, active=True):
     if not active:
         node["active"] = False
     return node
+
+
+def pill(name, value, position, size, font_size):
+    """A label on the HUD's dark pill, anchored to the top left; its text is the child "Label"."""
+    return {"name": name, "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+                                             "anchoredPosition": list(position), "sizeDelta": list(size)}}],
+        "children": [
+            {"name": "Background", "components": [
+                {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+                {"type": "Image", "fields": {"color": PILL, "sprite": {"resource": "sprites/ui/pill"},
+                                             "raycastTarget": False}}]},
+            {"name": "Label", "components": [
+                {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+                {"type": "Text", "fields": {"text": value, "fontSize": font_size, "color": [1, 1, 1, 1],
+                                            "alignment": "MiddleCenter", "effect": "Outline",
+                                            "raycastTarget": False}}]},
+        ]}
 
 
 def level(n, d):
@@ -223,7 +246,7 @@ def level(n, d):
             "speed": 6 + n, "horizontalSpeed": 9, "xRange": {"min": -2, "max": 2}}},
         {"type": "RunnerController", "fields": {"inputManager": {"ref": "Input", "component": "InputManager"}}},
         {"type": "DamageablePlayer"},
-        {"type": "RunnerCrowd", "fields": {"label": {"ref": "HUD/Crowd", "component": "Text"}, "startSize": 1}},
+        {"type": "RunnerCrowd", "fields": {"label": {"ref": "HUD/Top/Crowd/Label", "component": "Text"}, "startSize": 1}},
         {"type": "PowerUpUser"},
         {"type": "RunnerGunner", "fields": {
             "searcher": {"ref": "Player/Scanner", "component": "SearcherBehavior"},
@@ -250,11 +273,22 @@ def level(n, d):
                                          "effectTemplate": {"resource": "runner/PowerUpLabel"},
                                          "container": {"ref": "HUD/PowerUps"}}},
         {"type": "Tutorial", "fields": {"UI": {"ref": "HUD/Tutorial"}, "NameForSave": "RUNNER_STEER"}},
+        {"type": "NotchCompensator", "fields": {
+            "referenceResolution": 1920, "topPanels": [{"ref": "HUD/Top", "component": "RectTransform"}],
+            "bottomPanels": [{"ref": "HUD/PowerUps", "component": "RectTransform"}]}},
     ], "children": [
-        text("Crowd", "CROWD 1", 0.86),
+        # The crowd's count sits on a pill at the left, in the row of the template's coin pill (top
+        # right, 300 wide, 40 from the edge). The power-up's label goes at the bottom, over the stretch
+        # of track already run: the top of the picture is where the finish arch and the signs ahead
+        # pass, and a label there reads as part of them.
+        {"name": "Top", "components": [
+            {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                                                 "sizeDelta": [0, 340]}}], "children": [
+            pill("Crowd", "CROWD 1", (40, -220), (640, 100), 54),
+        ]},
         {"name": "PowerUps", "components": [
-            {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.78], "anchorMax": [0.5, 0.78],
-                                                 "sizeDelta": [900, 100]}}]},
+            {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
+                                                 "anchoredPosition": [0, 110], "sizeDelta": [520, 100]}}]},
         text("Tutorial", "SWIPE LEFT OR RIGHT TO STEER", 0.5, 56),
     ]}
 
@@ -272,7 +306,8 @@ def level(n, d):
 
 
 def main():
-    assets = pathlib.Path(__file__).resolve().parent.parent / "assets"
+    # The runner's own asset folder, mounted before the shared one when the runner is played.
+    assets = pathlib.Path(__file__).resolve().parent.parent / "assets" / "games" / "runner"
     out = assets / "resources" / "runner"
     out.mkdir(parents=True, exist_ok=True)
     for i, d in enumerate(LEVELS):

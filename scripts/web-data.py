@@ -1,21 +1,22 @@
 #!/usr/bin/env python3
-"""Stages what the browser build packs into kest-paint.data: the asset files the paint game reads and
-a subset of the UI font holding only the glyphs the game can draw.
+"""Stages what the browser build packs: kest-paint.data, the asset files every visit reads and a
+subset of the UI font holding only the glyphs the games can draw, and one package per game with an
+asset folder of its own (assets/games/NAME), fetched only when that game is played.
 
 Usage: web-data.py ASSET_DIR FONT OUT_DIR
 
-Writes OUT_DIR/assets/ (a copy of the packed asset files) and OUT_DIR/ui-font.ttf, and rewrites
-only files whose bytes change, so a link that depends on them reruns only when the packed data does.
-Files that do not belong to the web game are left out by kind and folder, never by a list of today's
-files:
-  - documentation: *.md and *.txt files;
-  - the runner game's content: a folder or file named "runner" (any case), or a file whose name
-    starts with "runner-" (resources/runner/, scenes/Runner.json, materials/runner-*.json).
-Everything else under ASSET_DIR is packed as it is, whatever its type (textures, sounds, music).
+Writes OUT_DIR/assets/ (a copy of the shared asset files), OUT_DIR/games/NAME/ (a copy of each game's
+own folder), OUT_DIR/games.txt (one "NAME TITLE" line per game folder, TITLE from the MenuTitle of its
+scenes, else the name) and OUT_DIR/ui-font.ttf, and rewrites only files whose bytes change, so a link
+that depends on them reruns only when the packed data does. Files are sorted by kind and folder,
+never by a list of today's files:
+  - documentation (*.md and *.txt files) is left out;
+  - assets/games/NAME/ goes to that game's package, mounted at /assets/games/NAME as natively;
+  - everything else under ASSET_DIR goes to kest-paint.data as it is, whatever its type.
 
 The font subset keeps printable ASCII (every text the code builds: numbers, "LEVEL 3") and every
-character of every string in the packed JSON files (the texts the assets draw), and drops hinting and
-the layout tables, which the UI's glyph atlas does not read.
+character of every string in the staged JSON files of all the packages (the texts the assets draw),
+and drops hinting and the layout tables, which the UI's glyph atlas does not read.
 """
 import json
 import os
@@ -26,16 +27,14 @@ DOC_SUFFIXES = (".md", ".txt")
 
 
 def packed(relative):
-    """True when the file at this path (relative to the asset folder, '/'-separated) is packed."""
+    """The package a file (its path relative to the asset folder, '/'-separated) goes to: "" for the
+    shared data, a game's name for its own package, or None when it is left out."""
     parts = relative.split("/")
-    name = parts[-1]
-    if name.lower().endswith(DOC_SUFFIXES):
-        return False
-    for part in parts[:-1]:
-        if part.lower() == "runner":
-            return False
-    stem = name.rsplit(".", 1)[0].lower()
-    return stem != "runner" and not stem.startswith("runner-")
+    if parts[-1].lower().endswith(DOC_SUFFIXES):
+        return None
+    if parts[0] == "games":
+        return parts[1] if len(parts) > 2 else None
+    return ""
 
 
 def asset_files(asset_dir):
@@ -69,25 +68,46 @@ def write_if_changed(path, data):
         f.write(data)
 
 
-def stage_assets(asset_dir, out_assets):
-    kept, chars = set(), set()
+def stage_assets(asset_dir, out_dir):
+    """Copies each packed file to OUT_DIR/assets/ or OUT_DIR/games/NAME/; answers the staged files (by
+    package), the characters of their JSON strings and each game's title."""
+    kept, chars, titles = {}, set(), {}
     for relative, path in asset_files(asset_dir):
-        if not packed(relative):
+        package = packed(relative)
+        if package is None:
             continue
         with open(path, "rb") as f:
             data = f.read()
         if relative.endswith(".json"):
             try:
-                strings_in(json.loads(data), chars)
+                doc = json.loads(data)
             except ValueError as error:
                 sys.exit(f"web-data.py: {path} is not valid JSON: {error}")
-        write_if_changed(os.path.join(out_assets, relative), data)
-        kept.add(relative)
-    # Files that left the asset folder (or the packing rule) leave the staged copy too.
-    for relative, path in list(asset_files(out_assets)):
-        if relative not in kept:
-            os.remove(path)
-    return kept, chars
+            strings_in(doc, chars)
+            if package and relative.split("/")[2] == "scenes":
+                titles.setdefault(package, menu_title(doc))
+        if package:
+            staged = os.path.join("games", relative[len("games/"):])
+        else:
+            staged = os.path.join("assets", relative)
+        write_if_changed(os.path.join(out_dir, staged), data)
+        kept.setdefault(package, set()).add(staged.replace(os.sep, "/"))
+    # Files that left the asset folder (or the packing rule) leave the staged copies too.
+    staged_all = set().union(*kept.values()) if kept else set()
+    for top in ("assets", "games"):
+        for relative, path in list(asset_files(os.path.join(out_dir, top))):
+            if f"{top}/{relative}" not in staged_all:
+                os.remove(path)
+    return kept, chars, titles
+
+
+def menu_title(scene):
+    """The title a scene's MenuTitle gives the main menu, or None."""
+    for entry in scene.get("objects", []) if isinstance(scene, dict) else []:
+        for component in entry.get("components", []):
+            if component.get("type") == "MenuTitle" and isinstance(component.get("fields", {}).get("title"), str):
+                return component["fields"]["title"]
+    return None
 
 
 def subset_font(font, chars, out_font):
@@ -122,11 +142,17 @@ def main():
         sys.exit(f"web-data.py: {asset_dir} holds no resources/ folder")
     if not os.path.isfile(font):
         sys.exit(f"web-data.py: the UI font {font} is missing (Debian package fonts-dejavu-core)")
-    kept, chars = stage_assets(asset_dir, os.path.join(out_dir, "assets"))
+    kept, chars, titles = stage_assets(asset_dir, out_dir)
+    games = sorted(name for name in kept if name)
+    lines = "".join(f"{name} {titles.get(name) or name}\n" for name in games)
+    write_if_changed(os.path.join(out_dir, "games.txt"), lines.encode())
     chars.update(chr(c) for c in range(0x20, 0x7F))
     chars.discard("\n")
     size = subset_font(font, chars, os.path.join(out_dir, "ui-font.ttf"))
-    print(f"web-data.py: {len(kept)} asset files, font subset of {len(chars)} characters ({size} bytes)")
+    shared = len(kept.get("", ()))
+    own = ", ".join(f"{name} {len(kept[name])}" for name in games) or "none"
+    print(f"web-data.py: {shared} shared asset files, games' own: {own}; "
+          f"font subset of {len(chars)} characters ({size} bytes)")
 
 
 if __name__ == "__main__":

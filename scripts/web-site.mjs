@@ -6,6 +6,8 @@
 //   - kest-paint.html with the hashed names and the build's table (window.kestBuild: the hashed name
 //     of each file, its size and its compressed size), without the tag for the game's script, which
 //     the page script loads once its loading screen is painted;
+//   - each game's own package (kest-paint-NAME.data and its loader kest-paint-NAME-data.js, for the
+//     games of web-data/games.txt), listed in the table's games but left out of the precache;
 //   - kest-paint.webmanifest and the icons (web/icons, drawn by scripts/make_web_icons.py);
 //   - kest-paint-sw.js: web/kest-paint-sw.js with the build's version and file list before it;
 //   - a .br (brotli, quality 11) and a .gz (gzip, level 9) copy beside every file.
@@ -50,6 +52,23 @@ const sources = new Map();
 for (const name of ["kest-paint.js", "kest-paint.wasm", "kest-paint.data", "kest-paint.css", "kest-paint-page.js"])
   sources.set(name, read(path.join(build, name)));
 for (const size of [192, 512]) sources.set(`kest-paint-${size}.png`, read(path.join(webDir, "icons", `kest-paint-${size}.png`)));
+// The games beside the default one (scripts/web-data.py's games.txt: "NAME TITLE" a line), each with
+// its own package, which only a visit to ?game=NAME fetches and so stays out of the precache.
+const games = [{ name: "paint", title: "Kest Paint" }];
+const gameFiles = new Set();
+const gamesList = path.join(build, "web-data", "games.txt");
+for (const line of (fs.existsSync(gamesList) ? fs.readFileSync(gamesList, "utf8") : "").split("\n")) {
+  if (!line.trim()) continue;
+  const [name, ...title] = line.trim().split(" ");
+  const own = [`kest-paint-${name}.data`, `kest-paint-${name}-data.js`];
+  for (const file of own) {
+    sources.set(file, read(path.join(build, file)));
+    gameFiles.add(file);
+  }
+  // "KEST RUN" (the main menu's title) reads "Kest Run" on the page.
+  const words = (title.length ? title : [name]).map((w) => w[0].toUpperCase() + w.slice(1).toLowerCase());
+  games.push({ name, title: words.join(" "), files: own });
+}
 
 fs.rmSync(site, { recursive: true, force: true });
 fs.mkdirSync(site, { recursive: true });
@@ -105,7 +124,7 @@ function compress(name) {
 for (const file of Object.values(files)) Object.assign(file, compress(file.name));
 
 // The page: hashed names in its links, the build's table before its own script.
-const table = { version, files: {} };
+const table = { version, files: {}, games };
 for (const [name, file] of Object.entries(files)) table.files[name] = { name: file.name, bytes: file.bytes, br: file.br };
 for (const name of ["kest-paint.css", "kest-paint-page.js", "kest-paint.js", "kest-paint-192.png"]) {
   const pattern = new RegExp(`(href|src)="${name.replace(/[.]/g, "\\.")}"`, "g");
@@ -123,7 +142,9 @@ if (!html.includes(tableScript)) fail("kest-paint.html has no page script to put
 write("kest-paint.html", Buffer.from(html));
 
 // The service worker: the build's version and its files, then the worker's own code.
-const precache = ["kest-paint.html", "kest-paint.webmanifest", ...Object.values(files).map((f) => f.name)];
+// A game's own package is not in it: the page adds it to this build's cache once that game has run.
+const precache = ["kest-paint.html", "kest-paint.webmanifest",
+                  ...Object.entries(files).filter(([name]) => !gameFiles.has(name)).map(([, f]) => f.name)];
 const worker = `self.kestBuild = ${JSON.stringify({ version, precache })};\n` +
   read(path.join(webDir, "kest-paint-sw.js")).toString();
 write("kest-paint-sw.js", Buffer.from(worker));

@@ -25,6 +25,13 @@
   // brotli size of each file. Served straight from the link's output there is none.
   const build = window.kestBuild || { version: "unversioned", files: {} };
   const fileName = (name) => (build.files[name] ? build.files[name].name : name);
+  // ?game=NAME plays another game of the build (the table's games; the first, paint, by default).
+  // Its own data is a package of its own (kest-paint-NAME.data and its loader), fetched for it only.
+  const games = build.games || [{ name: "paint", title: "Kest Paint" }];
+  const asked = new URLSearchParams(location.search).get("game");
+  const game = games.find((g) => g.name === asked) ||
+               (!window.kestBuild && asked && /^[a-z][a-z0-9]{1,15}$/.test(asked) ? { name: asked, files: [] } : games[0]);
+  const gameLoader = game.files ? game.files.find((f) => f.endsWith("-data.js")) : null;
 
   function showMessage(text) {
     loading.hidden = true;
@@ -145,7 +152,8 @@
   // share is the fraction of it that has arrived times its compressed size.
   const downloads = {
     wasm: { fraction: 0, size: build.files["kest-paint.wasm"]?.br || (1 << 20) },
-    data: { fraction: 0, size: build.files["kest-paint.data"]?.br || (256 << 10) },
+    data: { fraction: 0, size: (build.files["kest-paint.data"]?.br || (256 << 10)) +
+                                (game.files || []).reduce((sum, f) => sum + (build.files[f]?.br || 0), 0) },
   };
   let shownFraction = 0;
   function showProgress(which, done, total) {
@@ -290,11 +298,22 @@
   function registerServiceWorker() {
     if (!("serviceWorker" in navigator)) { page.serviceWorker = "not offered by this browser"; return; }
     navigator.serviceWorker.register("kest-paint-sw.js").then(
-      () => { page.serviceWorker = "registered"; },
+      () => { page.serviceWorker = "registered"; cacheGameFiles(); },
       (error) => {
         page.serviceWorker = String(error);
         console.info("Kest Paint will not play offline: the service worker was refused (" + error + ")");
       });
+  }
+  // A game's own package is not in the worker's precache (a visit to the default game never fetches
+  // it); once that game has run, its files go into this build's cache from the HTTP cache, so it
+  // plays offline too. The worker removes them with the rest of the build's cache.
+  function cacheGameFiles() {
+    page.gameFilesCached = false;
+    if (!window.caches || !game.files || !game.files.length || !window.kestBuild) return;
+    caches.open("kest-paint-" + build.version)
+      .then((cache) => cache.addAll(game.files.map(fileName)))
+      .then(() => { page.gameFilesCached = true; },
+            (error) => console.info("The " + game.name + " game will not play offline: " + error));
   }
   // Asked once the player has progress worth keeping: the first won level of a visit, unless the
   // storage is persistent already.
@@ -330,6 +349,8 @@
   const gameArguments = ["--data-dir", dataDir, "--window", size.width + "x" + size.height];
   // ?bot: the computer plays the player's side too (a demo, and the browser test's way to a won level).
   if (new URLSearchParams(location.search).has("bot")) gameArguments.push("--bot");
+  if (game !== games[0]) gameArguments.push("--game", game.name);
+  page.game = game.name;
   window.Module = {
     canvas: canvas,
     arguments: gameArguments,
@@ -416,13 +437,33 @@
     const loadGame = () => {
       if (started) return;
       started = true;
-      const script = document.createElement("script");
-      script.src = fileName("kest-paint.js");
-      script.async = true;
-      document.body.appendChild(script);
+      // The game's own package loader first: it must join the run's preparations (preRun) before
+      // the game's script starts the run; scripts added with async off run in the order added.
+      for (const name of gameLoader ? [gameLoader, "kest-paint.js"] : ["kest-paint.js"]) {
+        const script = document.createElement("script");
+        script.src = fileName(name);
+        script.async = false;
+        document.body.appendChild(script);
+      }
     };
     requestAnimationFrame(() => setTimeout(loadGame, 0));
     setTimeout(loadGame, 250);  // a tab opened in the background paints no frame
+  } else if (game !== games[0]) {
+    // Straight from the link's output: the link's tag for the game's script comes after this one.
+    document.write('<script src="kest-paint-' + game.name + '-data.js"></script>');
+  }
+
+  // The pause screen offers the build's other games (a link each, to ?game=NAME).
+  const otherGames = document.getElementById("other-games");
+  for (const other of games) {
+    if (other === game) continue;
+    const link = document.createElement("a");
+    link.href = "?game=" + encodeURIComponent(other.name);
+    link.textContent = "Play " + other.title;
+    // A tap on the link follows it instead of resuming the game.
+    link.addEventListener("pointerup", (e) => e.stopPropagation());
+    link.addEventListener("keydown", (e) => e.stopPropagation());
+    otherGames.appendChild(link);
   }
   canvas.addEventListener("webglcontextlost", (e) => {
     e.preventDefault();

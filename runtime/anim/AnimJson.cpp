@@ -332,7 +332,7 @@ void AddAnimationLoaders(ResourceStore& store) {
     auto loader = [](const char* folder, bool clip) {
         return [folder, clip](ResourceStore& s, const std::string& name) -> std::unique_ptr<Asset> {
             const std::string rest = name.substr(std::string_view(folder).size() + 1);
-            const auto file = s.AssetFolder() / folder / (rest + ".json");
+            const auto file = s.AssetFile(std::filesystem::path(folder) / (rest + ".json"));
             nlohmann::json doc;
             if (ReadJsonFile(file, doc) != JsonFileStatus::Ok) return nullptr;  // missing: the caller reports it
             if (clip) return ReadAnimationClip(doc, file.string(), std::filesystem::path(rest).filename().string());

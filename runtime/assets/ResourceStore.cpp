@@ -71,7 +71,16 @@ fs::path ResourceStore::FileOf(std::string_view name) const {
         Log::Error(Str("Resource name '", name, "' is refused: it must name a file inside the resource folder"));
         return {};
     }
-    return folder / (*normalized + ".json");
+    return AssetFile(fs::path(folder.filename()) / (*normalized + ".json"));
+}
+
+fs::path ResourceStore::AssetFile(const fs::path& relative) const {
+    if (!gameFolder.empty()) {
+        std::error_code ec;
+        fs::path own = gameFolder / relative;
+        if (fs::exists(own, ec)) return own;
+    }
+    return AssetFolder() / relative;
 }
 
 bool ResourceStore::Exists(std::string_view name) const {
@@ -79,7 +88,7 @@ bool ResourceStore::Exists(std::string_view name) const {
     if (!normalized) return false;
     if (loaded.contains(*normalized)) return true;
     std::error_code ec;
-    return fs::is_regular_file(folder / (*normalized + ".json"), ec);
+    return fs::is_regular_file(FileOf(*normalized), ec);
 }
 
 void ResourceStore::AddLoader(std::string prefix, FileLoader loader) {
@@ -98,7 +107,7 @@ Asset* ResourceStore::LoadAsset(std::string_view name) {
         return nullptr;
     }
     std::unique_ptr<Asset> asset;
-    const fs::path jsonFile = folder / (*normalized + ".json");
+    const fs::path jsonFile = FileOf(*normalized);
     std::error_code ec;
     const FileLoader* loader = nullptr;
     for (const auto& [prefix, fn] : loaders)

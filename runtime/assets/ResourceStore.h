@@ -1,4 +1,5 @@
-// ResourceStore: loads the resources under one folder (assets/resources) by name, without the ".json"
+// ResourceStore: loads the resources under one folder (assets/resources, and a game's own
+// assets/games/NAME/resources before it: MountGameFolder) by name, without the ".json"
 // extension: "level-3", "player/0", "Default Gallery Config". Names may hold spaces and slashes; a
 // name that leaves the folder ("../x", "/etc/x") is refused with a logged error.
 //
@@ -65,6 +66,15 @@ public:
     void AddLoader(std::string prefix, FileLoader loader);
     // The asset folder above the resource folder, where the non-JSON files live.
     std::filesystem::path AssetFolder() const { return folder.parent_path(); }
+    // A game's own asset folder (assets/games/NAME: resources/, materials/, textures/, ... laid out as
+    // the shared one), searched before the shared folder for every name, so a game's files need no
+    // place among the template's. Set before the first load; empty: none.
+    void MountGameFolder(std::filesystem::path assetFolder) { gameFolder = std::move(assetFolder); }
+    const std::filesystem::path& GameFolder() const { return gameFolder; }
+    // The file at `relative` (such as "materials/x.json") in the game's folder when it is there, else
+    // in the shared asset folder (whether or not it exists there). Loaders of non-JSON files read
+    // through it.
+    std::filesystem::path AssetFile(const std::filesystem::path& relative) const;
 
     // Content changed for one run without touching the files (a game's overrides for the balance
     // simulator): called with each JSON resource's name and document after it is read and before it
@@ -78,6 +88,7 @@ private:
     std::unique_ptr<Asset> ReadTyped(const nlohmann::json& doc, DecodeContext& ctx, const std::string& name);
 
     std::filesystem::path folder;
+    std::filesystem::path gameFolder;
     FieldRegistry registry;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> loaded;
     std::vector<std::pair<std::string, FileLoader>> loaders;

@@ -33,7 +33,7 @@ void RegisterAudioTypes(ResourceStore& store) {
     store.AddLoader("sounds/", [](ResourceStore& s, const std::string& name) -> std::unique_ptr<Asset> {
         // "sounds/click1" is sounds/click1.wav, else sounds/click1.ogg.
         for (const char* extension : {".wav", ".ogg"}) {
-            const auto file = s.AssetFolder() / (name + extension);
+            const auto file = s.AssetFile(name + extension);
             std::error_code ec;
             if (std::filesystem::exists(file, ec)) return SoundClip::LoadFromFile(file);
         }

@@ -360,6 +360,16 @@ bool Runtime::LoadBuildList() {
     return true;
 }
 
+std::filesystem::path Runtime::SceneFile(std::string_view sceneName) const {
+    const std::string file = std::string(sceneName) + ".json";
+    if (!gameAssetDir.empty()) {
+        std::error_code ec;
+        auto own = gameAssetDir / "scenes" / file;
+        if (std::filesystem::is_regular_file(own, ec)) return own;
+    }
+    return assetDir / "scenes" / file;
+}
+
 int Runtime::BuildIndexOf(std::string_view sceneName) const {
     for (size_t i = 0; i < scenePaths.size(); ++i)
         if (scenePaths[i] == sceneName) return static_cast<int>(i);
@@ -368,7 +378,7 @@ int Runtime::BuildIndexOf(std::string_view sceneName) const {
 
 int Runtime::AddToBuildList(std::string_view sceneName) {
     if (const int index = BuildIndexOf(sceneName); index >= 0) return index;
-    const auto file = assetDir / "scenes" / (std::string(sceneName) + ".json");
+    const auto file = SceneFile(sceneName);
     std::error_code ec;
     if (sceneName.empty() || sceneName.find('/') != std::string_view::npos ||
         !std::filesystem::is_regular_file(file, ec)) {
@@ -412,7 +422,7 @@ bool Runtime::LoadSceneNow(int buildIndex) {
                         pendingStarts.end());
     activeScene = std::make_unique<Scene>(SceneInfo{scenePaths[static_cast<size_t>(buildIndex)], buildIndex});
     bool ok = false;
-    const auto file = assetDir / "scenes" / (scenePaths[static_cast<size_t>(buildIndex)] + ".json");
+    const auto file = SceneFile(scenePaths[static_cast<size_t>(buildIndex)]);
     if (sceneBuilder)
         ok = sceneBuilder(*this, file, *activeScene);
     else

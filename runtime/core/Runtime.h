@@ -119,6 +119,12 @@ public:
     // but scenes/NAME.json exists (a game's first scene needs no line in the shared list); -1 (logged)
     // when there is no such scene file.
     int AddToBuildList(std::string_view sceneName);
+    // A game's own asset folder (assets/games/NAME), whose scenes/NAME.json are found before the
+    // shared folder's; the resource store mounts the same folder for resources. Empty: none.
+    void SetGameAssetDir(std::filesystem::path folder) { gameAssetDir = std::move(folder); }
+    const std::filesystem::path& GameAssetDir() const { return gameAssetDir; }
+    // The file of scene `sceneName`: the game's folder's when it has one, else the shared folder's.
+    std::filesystem::path SceneFile(std::string_view sceneName) const;
     // Requests a load, carried out at the end of the frame. Unknown scenes are logged and ignored.
     void LoadScene(int buildIndex);
     void LoadScene(std::string_view sceneName);
@@ -234,6 +240,7 @@ private:
 
     RuntimeOptions options;
     std::filesystem::path assetDir;
+    std::filesystem::path gameAssetDir;
     std::filesystem::path dataDir;
     bool ownsDataDir = false;
     std::unique_ptr<Scene> activeScene;

@@ -42,7 +42,7 @@ bool ReadNamed(const nlohmann::json& j, DecodeContext& ctx, const char* what, Se
 }  // namespace
 
 std::unique_ptr<Asset> LoadMaterialFile(ResourceStore& store, const std::string& name) {
-    const auto file = store.AssetFolder() / (name + ".json");
+    const auto file = store.AssetFile(name + ".json");
     nlohmann::json doc;
     if (ReadJsonFile(file, doc) != JsonFileStatus::Ok) return nullptr;
     DecodeContext ctx(store.Registry(), &store, file.string());

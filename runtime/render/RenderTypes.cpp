@@ -79,7 +79,7 @@ void RegisterRender(FieldRegistry& r) {
 
 void AddFileLoaders(ResourceStore& store) {
     store.AddLoader("textures/", [](ResourceStore& s, const std::string& name) -> std::unique_ptr<Asset> {
-        const auto file = s.AssetFolder() / (name + ".png");
+        const auto file = s.AssetFile(name + ".png");
         std::error_code ec;
         if (!std::filesystem::exists(file, ec)) return nullptr;  // missing: the caller reports it
         // Nothing drawn: a texture is decoded only if something reads its pixels.

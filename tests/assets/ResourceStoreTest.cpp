@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "AssetTestTypes.h"
+#include "TempDir.h"
 #include "runtime/core/Log.h"
+#include "runtime/core/Runtime.h"
 
 using namespace kest;
 using namespace assettest;
@@ -118,4 +123,50 @@ TEST(ResourceStoreFolderTest, MissingFolderIsLoggedAndLoadsAnswerNone) {
     EXPECT_FALSE(store.FolderExists());
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "Resource folder '/nonexistent/kest/resources' does not exist"));
     EXPECT_EQ(store.LoadAsset("player/0"), nullptr);
+}
+
+// A game's own folder is searched first for every name (its JSON resources, the files non-JSON loaders
+// read, its scenes); what it lacks comes from the shared folder, and names still may not leave either.
+TEST(ResourceStoreGameFolderTest, AGamesOwnFilesComeFirstAndTheSharedOnesFillIn) {
+    TempDir dir;
+    const auto write = [](const std::filesystem::path& file, const std::string& text) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    };
+    const auto config = [](int levels) {
+        return Str(R"({"type": "TestConfig", "fields": {"levels": )", levels, "}}");
+    };
+    const auto shared = dir.path / "assets", own = shared / "games" / "mygame";
+    write(shared / "resources" / "Shared.json", config(1));
+    write(shared / "resources" / "Both.json", config(2));
+    write(own / "resources" / "Both.json", config(3));
+    write(own / "resources" / "mygame" / "level-1.json", config(4));
+    write(shared / "materials" / "common.json", "{}");
+    write(own / "materials" / "mygame-target.json", "{}");
+    write(shared / "scenes" / "Game.json", "{}");
+    write(own / "scenes" / "MyGame.json", "{}");
+
+    ResourceStore store(shared / "resources");
+    RegisterTestTypes(store.Registry());
+    store.MountGameFolder(own);
+    const auto levels = [&](const char* name) {
+        const auto* c = store.Load<TestConfig>(name);
+        return c ? c->levels : -1;
+    };
+    EXPECT_EQ(levels("Shared"), 1);
+    EXPECT_EQ(levels("Both"), 3);
+    EXPECT_EQ(levels("mygame/level-1"), 4);
+    EXPECT_TRUE(store.Exists("mygame/level-1"));
+    EXPECT_EQ(store.AssetFile("materials/mygame-target.json"), own / "materials" / "mygame-target.json");
+    EXPECT_EQ(store.AssetFile("materials/common.json"), shared / "materials" / "common.json");
+    {
+        LogCapture cap;
+        EXPECT_EQ(store.LoadAsset("../games/mygame/resources/Both"), nullptr);
+        EXPECT_TRUE(cap.Contains(LogLevel::Error, "is refused"));
+    }
+
+    Runtime rt{RuntimeOptions{.assetDir = shared, .dataDir = {}}};
+    rt.SetGameAssetDir(own);
+    EXPECT_EQ(rt.SceneFile("MyGame"), own / "scenes" / "MyGame.json");
+    EXPECT_EQ(rt.SceneFile("Game"), shared / "scenes" / "Game.json");
 }

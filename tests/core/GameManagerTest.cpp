@@ -13,6 +13,7 @@
 #include "gallery/GalleryConfiguration.h"
 #include "gallery/GalleryModule.h"
 #include "runtime/assets/ContentRefusal.h"
+#include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/services/Haptics.h"
 #include "services/AudioModule.h"
@@ -208,6 +209,7 @@ protected:
     void Author(GameManager& flow) override {
         flow.levelLabel = "RUN ";
         flow.progressionPrefix = "RUNNER_LEVEL_";
+        rt->Resources().MountGameFolder(rt->AssetDir() / "games" / "runner");
         flow.galleryConfiguration = "runner/Gallery Config";
         flow.hideHUDOnStart = false;
         flow.bannerAd = false;

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "TempDir.h"
 #include "app/CommandLine.h"
@@ -25,6 +28,8 @@
 #include "runtime/assets/ResourceStore.h"
 #include "runtime/core/Log.h"
 #include "runtime/ui/Text.h"
+#include "runtime/ui/UIEventSystem.h"
+#include "runtime/ui/UILayout.h"
 #include "ui/UIModule.h"
 
 TEST(RunnerGame, TheBotPlaysALevelThroughTheMenusAndItIsSavedAndLogged) {
@@ -108,6 +113,71 @@ TEST(RunnerGame, TheHeadlessBotPrintsOneLinePerLevelInEitherFlow) {
         ASSERT_EQ(code, 0) << report;
         EXPECT_NE(report.find("level 1: completed"), std::string::npos) << report;
         EXPECT_NE(report.find("level 3: "), std::string::npos) << report;
+    }
+}
+
+// The runner's HUD as a level plays, at a phone's two sizes and in a landscape window: the crowd's
+// count, the power-up's label and the template's top bar (the level, the coins, its buttons) never
+// cover one another.
+TEST(RunnerGame, TheHudsPiecesNeverCoverOneAnotherInPortraitOrLandscape) {
+    const std::string pieces[] = {
+        "Crowd", "PowerUp Label", "TotalCoins", "TopCurrentLevelText", "TopRestartButton", "TopSkipButton"};
+    for (const auto& [width, height] : {std::pair{540, 960}, {1080, 1920}, {1280, 720}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        TempDir data;
+        kest::AppOptions o;
+        o.headless = true;
+        o.bot = true;
+        o.game = "runner";
+        o.dataDir = data.path;
+        kest::HostBackends backends;
+        backends.systems.input = RunnerBot::MakeSource(o.seed);
+        backends.screenWidth = width;
+        backends.screenHeight = height;
+        int code = 0;
+        auto rt = kest::BootRuntime(o, std::move(backends), code);
+        ASSERT_TRUE(rt) << code;
+        std::set<std::string> seen;
+        std::string overlap;
+        int labelFrames = 0;
+        for (int frame = 0; frame < 60 * 30 && labelFrames < 60 && overlap.empty(); ++frame) {
+            rt->Step();
+            const kest::UIEventSystem* events = kest::UIEventSystem::Current();
+            if (!events || frame % 4) continue;
+            // Each piece's screen bounds: the union of its visible graphics (its pill and its text).
+            std::map<std::string, kest::Rect> bounds;
+            for (const kest::UIDrawItem& item : events->DrawList()) {
+                const kest::Graphic* g = item.graphic.Get();
+                if (!g || !g->IsActiveAndEnabled() || item.alpha < 0.05f || item.degenerate) continue;
+                if (const auto* text = dynamic_cast<const kest::Text*>(g); text && text->text.empty())
+                    continue;
+                for (const kest::Transform* t = &g->GetTransform(); t; t = t->Parent()) {
+                    const std::string& name = t->GetSceneObject().Name();
+                    if (std::find(std::begin(pieces), std::end(pieces), name) == std::end(pieces)) continue;
+                    const kest::Rect r = item.screenBounds;
+                    auto [it, fresh] = bounds.try_emplace(name, r);
+                    if (!fresh) {
+                        const float x0 = std::min(it->second.x, r.x), y0 = std::min(it->second.y, r.y);
+                        it->second = {x0, y0, std::max(it->second.xMax(), r.xMax()) - x0,
+                                      std::max(it->second.yMax(), r.yMax()) - y0};
+                    }
+                    break;
+                }
+            }
+            if (bounds.contains("PowerUp Label")) ++labelFrames;
+            for (auto a = bounds.begin(); a != bounds.end(); ++a) {
+                seen.insert(a->first);
+                for (auto b = std::next(a); b != bounds.end() && overlap.empty(); ++b)
+                    if (a->second.x < b->second.xMax() && b->second.x < a->second.xMax() &&
+                        a->second.y < b->second.yMax() && b->second.y < a->second.yMax())
+                        overlap =
+                            kest::Str("frame ", frame, ": \"", a->first, "\" and \"", b->first, "\" overlap");
+            }
+        }
+        EXPECT_EQ(overlap, "");
+        EXPECT_GT(labelFrames, 0) << "the bot took the power-up, so its label was checked";
+        for (const char* piece : {"Crowd", "TotalCoins", "TopCurrentLevelText"})
+            EXPECT_TRUE(seen.contains(piece)) << piece << " was never on the screen";
     }
 }
 

@@ -294,7 +294,10 @@ async function main() {
       const cached = keys.length === 1 ? (await (await caches.open(keys[0])).keys()).map((r) => new URL(r.url).pathname.slice(1)) : [];
       return { keys, cached };
     }, { timeout: 20000, polling: 250 }).then((handle) => handle.jsonValue(), () => null);
-    const precache = ["kest-paint.html", "kest-paint.webmanifest", ...Object.values(build.files).map((f) => f.name)];
+    // Every file but the other games' own packages, which only a visit to that game fetches.
+    const gameFiles = new Set(build.games.flatMap((g) => g.files || []));
+    const precache = ["kest-paint.html", "kest-paint.webmanifest",
+                      ...Object.entries(build.files).filter(([name]) => !gameFiles.has(name)).map(([, f]) => f.name)];
     check(worker !== null && worker.keys[0] === `kest-paint-${build.version}` && precache.every((f) => worker.cached.includes(f)),
           `the service worker controls the page and caches the ${precache.length} files of version ${build.version}`);
 
@@ -534,12 +537,65 @@ async function main() {
           `(top ${topBefore.toFixed(0)} -> ${topAfter.toFixed(0)} CSS px); no hint in portrait`);
     await layoutContext.close();
 
+    // ---- another game of the build: ?game=runner, offered on the pause screen -------------------
+    const runner = build.games.find((g) => g.name === "runner");
+    check(runner && runner.files.length === 2, `the build's table lists the runner and its own package (${JSON.stringify(runner)})`);
+    const offered = await page.evaluate(() => [...document.querySelectorAll("#other-games a")].map((a) => a.getAttribute("href")));
+    check(offered.includes("?game=runner"), `the pause screen links the other games (${offered.join(", ")})`);
+    const fetched = [], runnerErrors = [];
+    const noteFetch = (response) => fetched.push(path.basename(new URL(response.url()).pathname));
+    // (The browser itself reports a vibration the bot asks for before any tap as an error.)
+    const noteError = (message) => {
+      if (message.type() === "error" && !message.text().includes("navigator.vibrate")) runnerErrors.push(message.text());
+    };
+    page.on("response", noteFetch);
+    page.on("console", noteError);
+    const runnerStarted = Date.now();
+    await page.goto(url + "?game=runner&bot");
+    const runnerAtMenu = await atMenu(page, "the runner drew a frame");
+    figures.runnerMenuMs = runnerAtMenu ? Date.now() - runnerStarted : NaN;
+    const runnerPlays = await waitFor(page, () => {
+      try {
+        return new TextDecoder().decode(FS.readFile(window.kestPage.dataDir + "/runner/analytics.jsonl"))
+          .includes("RUNNER_LEVEL_1_STARTED");
+      } catch { return false; }
+    }, "the runner's bot started level 1", 30000);
+    const runFrom = await canvasPixels(page);
+    const framesFrom = await page.evaluate(() => window.kestPage.gameFrames);
+    await sleep(3000);
+    const runTo = await canvasPixels(page);
+    const framesTo = await page.evaluate(() => window.kestPage.gameFrames);
+    // The picture moves, and the level is there: its sand-coloured track fills much of it.
+    let moved = 0, sand = 0;
+    for (let i = 0; i < runFrom.data.length; i += 4) {
+      if (Math.abs(runFrom.data[i] - runTo.data[i]) + Math.abs(runFrom.data[i + 1] - runTo.data[i + 1]) > 40) moved++;
+      const [r, g, b] = [runTo.data[i], runTo.data[i + 1], runTo.data[i + 2]];
+      if (r > 200 && g > 170 && b > 120 && r > g && g > b + 20) sand++;
+    }
+    const movedShare = moved / (runFrom.w * runFrom.h), sandShare = sand / (runTo.w * runTo.h);
+    await page.screenshot({ path: path.join(folder, "browser-test-runner.png") });
+    check(runnerPlays && await page.evaluate(() => window.kestPage.game) === "runner" && framesTo > framesFrom + 30 &&
+          movedShare > 0.02 && sandShare > 0.15 && runnerErrors.length === 0,
+          `?game=runner plays the runner: level 1 started, ${framesTo - framesFrom} frames and ${(100 * movedShare).toFixed(0)}% ` +
+          `of the picture changed in 3 s, its track on ${(100 * sandShare).toFixed(0)}% of it` +
+          (runnerErrors.length ? `; errors: ${runnerErrors.join("; ")}` : ""));
+    const runnerPackage = runner ? runner.files.map((f) => build.files[f].name) : [];
+    check(runnerPackage.every((f) => fetched.includes(f)), `the runner's own package was fetched for it (${runnerPackage.join(", ")})`);
+    check(await waitFor(page, () => window.kestPage.gameFilesCached === true, "the runner's package went into the cache", 10000),
+          "the runner's package joins the build's cache once played");
+    page.off("response", noteFetch);
+    page.off("console", noteError);
+
     // ---- offline, then a new deploy --------------------------------------------------------------
     await stopServer(server);
     await page.goto(url).catch(() => {});
     const offline = await atMenu(page, "the page reached the menu with the server stopped", 20000);
     check(offline && await page.evaluate(() => !!navigator.serviceWorker.controller),
           "with the server stopped a reload reaches the main menu from the service worker");
+    await page.goto(url + "?game=runner").catch(() => {});
+    check(await atMenu(page, "the runner reached its menu with the server stopped", 20000) &&
+          await page.evaluate(() => window.kestPage.game) === "runner",
+          "with the server stopped the runner, played once, starts from the cache too");
 
     // The next deploy: the same files with a new version; its worker replaces the old one and its cache.
     deployDir = fs.mkdtempSync(path.join(os.tmpdir(), "kest-paint-deploy-"));
@@ -588,6 +644,7 @@ async function main() {
               `${verdict(lh.performance, goals.lighthousePerformance, false)}); accessibility ${lh.accessibility ?? "none"}, ` +
               `best practices ${lh["best-practices"] ?? "none"}, SEO ${lh.seo ?? "none"} (${figures.lighthouseSeconds?.toFixed(0)} s)`);
   console.log(`  Lighthouse: ${(figures.lighthouseAudits || []).join("; ")}`);
+  console.log(`figures: the runner (?game=runner) to its first frame in ${(figures.runnerMenuMs / 1000).toFixed(2)} s on loopback`);
   console.log(`figures: menu ${figures.menuFps.toFixed(1)} fps, level ${figures.levelFps.toFixed(1)} fps (goal 60 at ${width}x${height})`);
   if (failures.length) {
     console.log(`browser test: ${failures.length} check(s) failed`);

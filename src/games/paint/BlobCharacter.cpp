@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "games/paint/InputController.h"
+#include "games/paint/LookSeed.h"
 #include "games/paint/SoftBodySkin.h"
 #include "games/paint/Thrower.h"
 #include "kit/effects/CharacterEffects.h"
@@ -105,7 +106,7 @@ kest::ParticleEffect* BlobCharacter::Confetti() const {
 void BlobCharacter::Awake() {
     KestBehaviour::Awake();
     body = kest::Ref<kest::SoftBody>(GetComponentInParent<kest::SoftBody>());
-    const uint64_t seed = kest::Runtime::Current().random.SeedValue() ^ GetSceneObject().InstanceId();
+    const uint64_t seed = LookSeed(GetSceneObject(), kest::Runtime::Current().random.SeedValue());
     MakeFace(seed ^ kBlinkSeedSalt);
     MakeTrail();
     MakeConfetti(seed ^ kConfettiSeedSalt);

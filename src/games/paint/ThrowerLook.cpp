@@ -5,6 +5,7 @@
 
 #include "games/paint/BlobCharacter.h"
 #include "games/paint/LandingShake.h"
+#include "games/paint/LookSeed.h"
 #include "games/paint/PaintArea.h"
 #include "games/paint/Painter.h"
 #include "games/paint/Thrower.h"
@@ -86,11 +87,11 @@ void ThrowerLook::Awake() {
     for (kest::ParticleEffect* p : GetSceneObject().GetComponents<kest::ParticleEffect>())
         if (!p->material) p->material = kest::Ref<kest::Material>(dot);
     // Its own stream: a landing must not move the draws the computer's throws are made from.
-    effect.UseOwnRandom(runtime.random.SeedValue() ^ (kSplashSeedSalt + splashObject.InstanceId()));
+    effect.UseOwnRandom(LookSeed(GetSceneObject(), runtime.random.SeedValue()) ^ kSplashSeedSalt);
     splash = kest::Ref<kest::ParticleEffect>(&effect);
 
     MakeSplat(runtime);
-    splatRandom.Seed(runtime.random.SeedValue() ^ (kSplatSeedSalt + GetSceneObject().InstanceId()));
+    splatRandom.Seed(LookSeed(GetSceneObject(), runtime.random.SeedValue()) ^ kSplatSeedSalt);
     if (!GetComponent<BlobCharacter>()) GetSceneObject().AddComponent<BlobCharacter>();
 
     // The blob's own voice: a plain 2D source, so its sounds take nothing from the module's pool.
