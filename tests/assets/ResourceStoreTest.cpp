@@ -162,7 +162,7 @@ TEST(ResourceStoreGameFolderTest, AGamesOwnFilesComeFirstAndTheSharedOnesFillIn)
     {
         LogCapture cap;
         EXPECT_EQ(store.LoadAsset("../games/mygame/resources/Both"), nullptr);
-        EXPECT_TRUE(cap.Contains(LogLevel::Error, "is refused"));
+        EXPECT_TRUE(cap.ContainsFragment(LogLevel::Error, "is refused"));
     }
 
     Runtime rt{RuntimeOptions{.assetDir = shared, .dataDir = {}}};
