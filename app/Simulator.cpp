@@ -452,11 +452,17 @@ std::string SettingsText(const SimulateOptions& s) {
 }
 
 // The first listed level whose template is not in the asset folder, or 0 when all are there.
-int MissingLevel(const std::vector<int>& levels, const fs::path& assetDir, const GameTrial& trial) {
-    const fs::path resources = (assetDir.empty() ? fs::path(KEST_DEFAULT_ASSET_DIR) : assetDir) / "resources";
+// A level's template is looked for where the run's resource store finds it: the game's own asset
+// folder (assets/games/NAME) first, then the shared one.
+int MissingLevel(const std::vector<int>& levels, const fs::path& assetDir, const GameEntry& game) {
+    const fs::path root = assetDir.empty() ? fs::path(KEST_DEFAULT_ASSET_DIR) : assetDir;
+    const fs::path own = root / "games" / std::string(game.name) / "resources";
+    const fs::path shared = root / "resources";
     std::error_code ec;
-    for (int level : levels)
-        if (!fs::is_regular_file(resources / Str(trial.levelTemplate, level, ".json"), ec)) return level;
+    for (int level : levels) {
+        const std::string file = Str(game.trial->levelTemplate, level, ".json");
+        if (!fs::is_regular_file(own / file, ec) && !fs::is_regular_file(shared / file, ec)) return level;
+    }
     return 0;
 }
 
@@ -501,8 +507,8 @@ int Coordinate(const SimulateOptions& s) {
     const GameTrial& trial = *s.game->trial;
     // Without --levels, a game with fewer than ten levels plays the ones it has.
     if (!s.levelsGiven)
-        while (levels.size() > 1 && MissingLevel(levels, s.assetDir, trial) != 0) levels.pop_back();
-    if (const int missing = MissingLevel(levels, s.assetDir, trial)) {
+        while (levels.size() > 1 && MissingLevel(levels, s.assetDir, *s.game) != 0) levels.pop_back();
+    if (const int missing = MissingLevel(levels, s.assetDir, *s.game)) {
         const std::string file = Str("resources/", trial.levelTemplate, missing, ".json");
         std::fprintf(stderr,
                      "simulate: --levels: there is no level %d of the game %s (no %s in the assets)\n",
