@@ -834,8 +834,9 @@ int RunSimulate(int argc, char** argv) {
                        ? std::string()
                        : Str("no game of this build that can be simulated (", GameNames(), ")");
         });
-    CLI::Option* levelsOption = app.add_option(
-        "--levels", s.levels, "Levels to play, such as 1-10 or 2,5,7-9 (default 1-10, those of them the game has)");
+    CLI::Option* levelsOption =
+        app.add_option("--levels", s.levels,
+                       "Levels to play, such as 1-10 or 2,5,7-9 (default 1-10, those of them the game has)");
     app.add_option("--runs", s.runs, "Runs of each level, seeds S, S+1, ... (default 20)")
         ->check(CLI::Range(1, 1000000));
     std::string seedText;
