@@ -157,8 +157,9 @@ TEST(ResourceStoreLoadOrderTest, EachResourceComesAfterTheOnesItRefersTo) {
     WriteFile(dir.path / "broken.json", "{ not json");
     ResourceStore store(dir.path);
     const std::vector<std::string> order = store.LoadOrder("root");
-    EXPECT_EQ(order, (std::vector<std::string>{"sprites/icon", "cycle/b", "cycle/a", "config", "ui/menu",
-                                               "sounds/click", "root"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"sounds/click", "cycle/b", "cycle/a", "config", "sprites/icon",
+                                               "ui/menu", "root"}))
+        << "depth first, an object's fields in name order";
     EXPECT_EQ(store.LoadedCount(), 0u) << "the walk reads files, it loads nothing";
     EXPECT_EQ(store.LoadOrder("nothing/here"), std::vector<std::string>{"nothing/here"})
         << "a leaf without a file";

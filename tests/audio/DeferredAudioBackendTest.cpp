@@ -48,11 +48,12 @@ protected:
         return s;
     }
 
-    Runtime rt;
-    DeferredAudioBackend* deferred = nullptr;
+    // Before the runtime: its sources stop, and tell the device, when it goes.
     std::vector<std::string> said;
     int opened = 0;
     SoundClip second{"second", 1000, 1, std::vector<int16_t>(1000, 0)};  // one second at 1 kHz
+    Runtime rt;
+    DeferredAudioBackend* deferred = nullptr;
 };
 
 // Before the device opens, sources run on their clocks as with no device: a sound ends when it would
