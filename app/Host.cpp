@@ -1,5 +1,6 @@
 #include "app/Host.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -125,25 +126,82 @@ int PlayLevels(Engine& rt, GameLevelMonitor& monitor, int levels, int frameCap, 
 
 }  // namespace
 
-std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, int& exitCode) {
-    exitCode = kExitCannotStart;
+RuntimeBoot::RuntimeBoot(const AppOptions& options, HostBackends hostBackends, double slice)
+    : o(options), backends(std::move(hostBackends)), sliceSeconds(slice) {}
+
+RuntimeBoot::Step RuntimeBoot::Next() {
+    enum Stage { kEngineStep, kTemplateTypesStep, kTypesStep, kResourcesStep, kTemplateStep, kSceneStep };
+    bool ok = false;
+    switch (stage) {
+        case kEngineStep:
+            ok = MakeEngine();
+            break;
+        case kTemplateTypesStep:
+            // The template's types first, then the game's: its scene and level templates name both.
+            rt->RegisterTypes(&RegisterTemplateTypes);
+            ok = true;
+            break;
+        case kTypesStep:
+            ok = RegisterTypes();
+            break;
+        case kResourcesStep:
+            if (LoadResourcesSlice()) return Step::Next;  // more to load
+            ok = true;
+            break;
+        case kTemplateStep:
+            ok = MakeTemplate();
+            break;
+        case kSceneStep:
+            ++stage;
+            if (!LoadFirstScene()) return Step::Failed;
+            exitCode = 0;
+            return Step::Done;
+        default:
+            return rt && exitCode == 0 ? Step::Done : Step::Failed;
+    }
+    if (!ok) return Step::Failed;
+    ++stage;
+    // Without slices the steps that only prepare run together with the next one.
+    if (sliceSeconds <= 0 && stage > kEngineStep && stage < kSceneStep) return Next();
+    return Step::Next;
+}
+
+bool RuntimeBoot::LoadResourcesSlice() {
+    if (sliceSeconds <= 0) return false;
+    if (loadedUpTo == 0 && toLoad.empty()) {
+        // The root itself is loaded by KestTemplate::Initialize (which checks that it is one).
+        toLoad = rt->Resources().LoadOrder(KestTemplate::RESOURCE_NAME);
+        if (!toLoad.empty()) toLoad.pop_back();
+        return !toLoad.empty();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (loadedUpTo < toLoad.size()) {
+        rt->Resources().LoadAsset(toLoad[loadedUpTo++]);
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= sliceSeconds)
+            break;
+    }
+    return loadedUpTo < toLoad.size();
+}
+
+bool RuntimeBoot::MakeEngine() {
     EngineBoot boot;
     boot.assetDir = o.assetDir;
-    const GameEntry* game = GameOf(o);
+    game = GameOf(o);
     if (!game) {
         Log::Error(Str("There is no game \"", o.game, "\" in this build (its games: ", GameNames(), ")"));
-        return nullptr;
+        return false;
     }
     // A game with a data sub-folder keeps its saves and preferences apart from the others'.
-    boot.dataDir = game->dataSubFolder.empty() ? o.dataDir : ResolveDataFolder(o.dataDir) / game->dataSubFolder;
+    boot.dataDir =
+        game->dataSubFolder.empty() ? o.dataDir : ResolveDataFolder(o.dataDir) / game->dataSubFolder;
     boot.seed = o.seed;
     boot.screenWidth = backends.screenWidth;
     boot.screenHeight = backends.screenHeight;
     BootFailure failure = BootFailure::None;
-    auto rt = BootEngine(boot, std::move(backends.systems), &failure);
+    rt = BootEngine(boot, std::move(backends.systems), &failure);
     if (!rt) {
         if (failure == BootFailure::DataFolderInUse) exitCode = kExitDataFolderInUse;
-        return nullptr;
+        return false;
     }
     // A game's own assets (scenes, resources, materials, ...) live in assets/games/NAME, found before
     // the shared ones.
@@ -153,42 +211,68 @@ std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, 
     }
     if (!o.overrides.empty()) {
         std::string error;
-        if (!game->installOverrides) error = "the game " + std::string(game->name) + " takes none";
-        else if (!game->installOverrides(o.overrides, rt->Resources(), error) && error.empty()) error = "not valid";
+        if (!game->installOverrides)
+            error = "the game " + std::string(game->name) + " takes none";
+        else if (!game->installOverrides(o.overrides, rt->Resources(), error) && error.empty())
+            error = "not valid";
         if (!error.empty()) {
             Log::Error("Content overrides refused: " + error);
-            return nullptr;
+            rt.reset();
+            return false;
         }
     }
-    // The template's types first, then the game's: its scene and level templates name both.
-    rt->RegisterTypes(&RegisterTemplateTypes);
+    return true;
+}
+
+bool RuntimeBoot::RegisterTypes() {
     rt->RegisterTypes(game->registerTypes);
     LevelFlowMode flow = LevelFlowMode::Plain;
     if (!o.flow.empty() && game->levelFlowChoice) {
         if (!ParseLevelFlowMode(o.flow, flow)) {
             Log::Error(Str("Unknown level flow \"", o.flow, "\" (plain or rewards)"));
-            return nullptr;
+            rt.reset();
+            return false;
         }
         rt->AddSystem(std::make_unique<LevelFlowOverride>(flow));
     }
+    return true;
+}
+
+bool RuntimeBoot::MakeTemplate() {
     // Before scene 0 loads: the template root exists first, so every scene object can reach the modules.
-    if (!KestTemplate::Initialize()) return nullptr;
+    if (!KestTemplate::Initialize()) {
+        rt.reset();
+        return false;
+    }
     // The game's branding on the shared main menu (a MenuTitle in its scene may still set its own).
     if (KestTemplateNamespace::UIModule* ui = KestTemplate::UI.Get();
         ui && ui->HasMainMenuTitle() && !game->title.empty() && ui->MainMenuTitle() != game->title)
         ui->SetMainMenuTitle(game->title);
+    return true;
+}
+
+bool RuntimeBoot::LoadFirstScene() {
     const int scene = game->firstScene.empty() ? 0 : rt->AddToBuildList(game->firstScene);
     if (scene < 0 || scene >= rt->SceneCount() || !rt->LoadSceneNow(scene)) {
-        const std::string name = scene >= 0 && scene < rt->SceneCount() ? rt->ScenePaths()[scene]
-                                                                         : std::string(game->firstScene);
-        Log::Error(Str("Scene ", scene, " (\"", name, "\") of the game ", game->name, " could not be loaded"));
-        return nullptr;
+        const std::string name =
+            scene >= 0 && scene < rt->SceneCount() ? rt->ScenePaths()[scene] : std::string(game->firstScene);
+        Log::Error(
+            Str("Scene ", scene, " (\"", name, "\") of the game ", game->name, " could not be loaded"));
+        rt.reset();
+        return false;
     }
     // After scene 0's objects exist, before the first frame: default configurations.
     KestTemplateSetup::Setup();
     KestTemplateNamespace::InstallAdProvider(o.ads);
-    exitCode = 0;
-    return rt;
+    return true;
+}
+
+std::unique_ptr<Engine> BootRuntime(const AppOptions& o, HostBackends backends, int& exitCode) {
+    RuntimeBoot boot(o, std::move(backends));
+    RuntimeBoot::Step step = RuntimeBoot::Step::Next;
+    while (step == RuntimeBoot::Step::Next) step = boot.Next();
+    exitCode = boot.ExitCode();
+    return step == RuntimeBoot::Step::Done ? boot.TakeEngine() : nullptr;
 }
 
 int ExitCodeAfterSaves(int hostExitCode) {

@@ -31,6 +31,40 @@ struct HostBackends {
 // configurations. nullptr with `exitCode` set (the reason logged) when the game cannot start.
 std::unique_ptr<Engine> BootRuntime(const AppOptions& options, HostBackends backends, int& exitCode);
 
+// BootRuntime in steps, for a host that runs them apart (the browser's, one per animation frame, so
+// the page is not held in one long task): the engine, the template root, scene 0. Next() runs one step
+// and answers Done after the last; on Failed, ExitCode() says why (the reason is logged) and there is
+// no engine. `options` must outlive it.
+class RuntimeBoot {
+public:
+    enum class Step { Next, Done, Failed };
+    // `sliceSeconds` > 0: the template root's resources are loaded before it, one after another
+    // (each after the ones it uses), in steps of about that long, so that no step holds the main
+    // thread for the whole load. 0: two steps (the engine and the template root, then scene 0).
+    RuntimeBoot(const AppOptions& options, HostBackends backends, double sliceSeconds = 0);
+    Step Next();
+    int ExitCode() const { return exitCode; }
+    // The booted engine, once Next() answered Done.
+    std::unique_ptr<Engine> TakeEngine() { return std::move(rt); }
+
+private:
+    bool MakeEngine();
+    bool RegisterTypes();
+    bool LoadResourcesSlice();  // true while resources are left to load
+    bool MakeTemplate();
+    bool LoadFirstScene();
+
+    const AppOptions& o;
+    HostBackends backends;
+    const GameEntry* game = nullptr;
+    std::unique_ptr<Engine> rt;
+    int exitCode = kExitCannotStart;
+    int stage = 0;
+    double sliceSeconds = 0;
+    std::vector<std::string> toLoad;  // the template root's resources, in load order
+    size_t loadedUpTo = 0;
+};
+
 // The input source of `--bot` / `--player`: the game's own bot from the game table (given the seed,
 // `--bot-skill`, `--player` and `--human`); none for a game without one.
 std::unique_ptr<BotInputSource> BotPlayerSource(const AppOptions& options);

@@ -5,7 +5,9 @@
 // frame runs and the sound is paused. Frames are paced by vsync and a sleeping limiter at the
 // runtime's target frame rate; offscreen runs advance by the fixed headless step instead, so their
 // screenshots repeat exactly. In the browser build the page's animation frames pace the loop: RunGl
-// hands the frame loop to the browser and returns at once, and the loop frees itself when it ends;
+// hands the start-up and the frame loop to the browser and returns at once (the start-up's steps run
+// as tasks of their own, and the sound device opens at the first tap), and the loop frees itself
+// when it ends;
 // there Esc and the window's close pause the run behind the page's "tap to continue" screen instead
 // of ending it, and the page's safe area and pause reach the loop through app/BrowserPage.h.
 #include <SDL.h>
@@ -22,6 +24,7 @@
 #include "app/BrowserPage.h"
 #include "app/Host.h"
 #include "runtime/audio/AudioSystem.h"
+#include "runtime/audio/DeferredAudioBackend.h"
 #include "runtime/audio/mixer/MixerAudioBackend.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Runtime.h"
@@ -36,6 +39,8 @@ namespace {
 
 constexpr int kDefaultOffscreenFrames = 600;
 constexpr float kLongestFrame = 0.25f;  // real seconds; a longer stall (a drag of the window) counts as this
+// Real seconds of resource loading per step of the browser's start-up.
+constexpr double kBrowserBootSliceSeconds = 0.008;
 
 std::filesystem::path ScreenshotName(const std::filesystem::path& dataDir) {
     const std::time_t now = std::time(nullptr);
@@ -61,6 +66,7 @@ struct WindowRun {
     GlContext& context;
     WindowInputSource* input = nullptr;
     MixerAudioBackend* mixer = nullptr;
+    DeferredAudioBackend* deferredAudio = nullptr;  // the browser's: the device opens at the first tap
     GlRenderBackend* renderer = nullptr;
     bool quit = false;
     bool minimised = false;
@@ -69,8 +75,12 @@ struct WindowRun {
 
     void PollEvents() {
         SDL_Event e;
+        bool tapped = false;
         while (SDL_PollEvent(&e)) {
             if (input) input->HandleEvent(e);
+            // What a browser counts as the player's go-ahead for sound: a tap's end, a click, a key.
+            tapped = tapped || e.type == SDL_FINGERUP || e.type == SDL_MOUSEBUTTONDOWN ||
+                     e.type == SDL_MOUSEBUTTONUP || e.type == SDL_KEYDOWN;
             if (e.type == SDL_QUIT) RequestQuit();
             if (e.type == SDL_KEYDOWN && !e.key.repeat) {
                 if (e.key.keysym.sym == SDLK_ESCAPE) RequestQuit();
@@ -86,6 +96,14 @@ struct WindowRun {
                     SetMinimised(false);
             }
         }
+        if (tapped && deferredAudio && !deferredAudio->Tried()) OpenAudio();
+    }
+
+    void OpenAudio() {
+        if (!deferredAudio->Open()) return;
+        // The only backend the opener makes.
+        mixer = static_cast<MixerAudioBackend*>(deferredAudio->Opened());
+        if (minimised) mixer->PauseAll(true);
     }
 
     // A page has nowhere to quit to: there the run pauses until the player taps the page.
@@ -204,17 +222,182 @@ struct FrameLoop {
     }
 };
 
+// The window host's start-up, in steps: the renderer (its shaders); the sound and the input; the
+// runtime in RuntimeBoot's steps (the engine, the types, the template's resources in slices, the
+// template root, scene 0); the UI font's atlas. Natively they run one after another; in the browser
+// each is a task of its own with the browser's turn between them (its input, a paint when one is
+// due), so the page is never held in one long task.
+struct GlBoot {
+    enum class Step { Next, Done, Failed };
+
+    const AppOptions& o;
+    GlContext& context;
+    RunSession* session;
+    WindowRun& run;
+    std::unique_ptr<GlRenderBackend> renderer;
+    std::unique_ptr<RuntimeBoot> runtimeBoot;
+    std::unique_ptr<Engine> rt;
+    int exitCode = 0;
+    int stage = 0;
+
+    GlBoot(const AppOptions& o_, GlContext& context_, RunSession* session_, WindowRun& run_)
+        : o(o_), context(context_), session(session_), run(run_) {}
+
+    Step Next() {
+        switch (stage) {
+            case 0:
+                ++stage;
+                return MakeRenderer();
+            case 1:
+                ++stage;
+                return MakeBackends();
+            case 2: {
+                const RuntimeBoot::Step step = runtimeBoot->Next();
+                if (step == RuntimeBoot::Step::Next) return Step::Next;
+                ++stage;
+                exitCode = runtimeBoot->ExitCode();
+                if (step == RuntimeBoot::Step::Failed) return Step::Failed;
+                rt = runtimeBoot->TakeEngine();
+                runtimeBoot.reset();
+                return Attach();
+            }
+            case 3:
+                ++stage;
+                // The UI font's atlas, which the first frame would otherwise rasterise.
+                if (UIEventSystem* ui = UIEventSystem::Current()) ui->Geometry().EnsureFont();
+                return Step::Done;
+            default:
+                return Step::Done;
+        }
+    }
+
+    Step MakeRenderer() {
+        std::string error;
+        renderer = GlRenderBackend::Create(&error);
+        if (!renderer) {
+            std::fprintf(stderr, "kest-paint: %s\n", error.c_str());
+            exitCode = 5;
+            return Step::Failed;
+        }
+        Log::Info(Str("OpenGL: ", context.Description()));
+        return Step::Next;
+    }
+
+    std::unique_ptr<AudioBackend> MakeAudio() {
+        if (o.mute) return nullptr;
+        if (BrowserPage::PausesInsteadOfQuitting()) {
+            // A page plays no sound before the player's first tap or key, and opening the browser's
+            // audio device is one of the costliest steps of the start-up: it opens at that tap.
+            auto deferred = std::make_unique<DeferredAudioBackend>(
+                [](std::string* error) -> std::unique_ptr<AudioBackend> {
+                    return MixerAudioBackend::Create(error);
+                });
+            run.deferredAudio = deferred.get();
+            return deferred;
+        }
+        std::string error;
+        auto m = MixerAudioBackend::Create(&error);
+        if (!m) {
+            Log::Warning(Str("No sound: ", error, "; running silent"));
+            return nullptr;
+        }
+        run.mixer = m.get();
+        return m;
+    }
+
+    Step MakeBackends() {
+        run.renderer = renderer.get();
+        HostBackends backends;
+        backends.systems.audio = MakeAudio();
+        if (o.bot) {
+            // The bot plays the player's side; mouse and touch are not read.
+            backends.systems.input = BotPlayerSource(o);
+        } else {
+            auto input = std::make_unique<WindowInputSource>();
+            run.input = input.get();
+            backends.systems.input = std::move(input);
+        }
+        if (session) backends.systems.input = session->Input(std::move(backends.systems.input));
+        backends.systems.render = std::move(renderer);
+        context.FollowCanvas();
+        const PixelSize drawable = context.DrawableSize();
+        const PixelRect game = LetterboxedGame(drawable.width, drawable.height);
+        backends.screenWidth = game.width;
+        backends.screenHeight = game.height;
+        // The browser's start-up loads the template's resources in slices short enough that no task
+        // of the page runs long; natively there is nobody to yield to.
+        const double slice = BrowserPage::PausesInsteadOfQuitting() ? kBrowserBootSliceSeconds : 0.0;
+        runtimeBoot = std::make_unique<RuntimeBoot>(o, std::move(backends), slice);
+        return Step::Next;
+    }
+
+    Step Attach() {
+        // The UI builds its own text quads from this font.
+        if (UIEventSystem* ui = UIEventSystem::Current()) ui->Geometry().fontFile = o.fontFile;
+        BrowserPage::Attach(*rt);
+        if (session && !session->Booted(*rt)) {
+            exitCode = session->Finish(*rt, kExitFailed);
+            rt.reset();
+            return Step::Failed;
+        }
+        return Step::Next;
+    }
+};
+
+// How many frames the loop runs: --frames, else all of an offscreen run's default or until quit; a
+// session may say otherwise.
+int FramesToRun(const AppOptions& o, bool offscreen, RunSession* session) {
+    int frames = o.frames >= 0 ? o.frames : (offscreen ? kDefaultOffscreenFrames : -1);
+    if (session && session->Frames() >= 0) frames = static_cast<int>(session->Frames());
+    if (session && session->RunsUntilDone()) frames = o.frames;
+    return frames;
+}
+
 #ifdef __EMSCRIPTEN__
-// What the browser's frames use once RunGl has returned; freed when the loop ends.
+// What the browser's frames use once RunGl has returned; freed when the loop ends. The first calls
+// boot (one step each), the rest run the game.
 struct BrowserRun {
+    AppOptions options;
     std::unique_ptr<GlContext> context;
     WindowRun run;
-    std::unique_ptr<Engine> rt;
+    GlBoot boot;
     std::unique_ptr<FrameLoop> loop;
+
+    BrowserRun(const AppOptions& o, std::unique_ptr<GlContext> c)
+        : options(o), context(std::move(c)), run{*context}, boot{options, *context, nullptr, run} {}
 };
 
 void BrowserFrame(void* arg) {
     auto* browser = static_cast<BrowserRun*>(arg);
+    if (!browser->loop) {
+        const double started = emscripten_get_now();
+        const GlBoot::Step step = browser->boot.Next();
+        // The page keeps each step's time (kestPage.bootSteps), for whoever tunes the start-up.
+        EM_ASM(
+            {
+                if (Module.kestBootStep) Module.kestBootStep($0);
+            },
+            emscripten_get_now() - started);
+        if (step == GlBoot::Step::Next) return;
+        if (step == GlBoot::Step::Failed) {
+            // The page shows what stopped it (the log says why) instead of a loading screen forever.
+            emscripten_cancel_main_loop();
+            EM_ASM(
+                {
+                    if (Module.onAbort) Module.onAbort("the game could not start (exit code " + $0 + ")");
+                },
+                browser->boot.exitCode);
+            delete browser;
+            return;
+        }
+        const bool offscreen = browser->context->Offscreen();
+        // The game's frames follow the browser's animation frames.
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+        browser->loop = std::make_unique<FrameLoop>(
+            browser->run, *browser->context, *browser->boot.rt, nullptr, browser->options.screenshot,
+            offscreen, offscreen, FramesToRun(browser->options, offscreen, nullptr));
+        return;  // the game's first frame is the next animation frame's
+    }
     const FrameLoop::Step step = browser->loop->Tick();
     // The page counts frames (its loading screen goes at the first one) and is told how many ran
     // (none while the run is paused or the tab hidden).
@@ -225,88 +408,41 @@ void BrowserFrame(void* arg) {
         browser->loop->ran);
     if (step == FrameLoop::Step::Next) return;
     emscripten_cancel_main_loop();
-    Log::Info(Str("Ran ", browser->loop->ran, " frames in the browser; game time ", browser->rt->time.time, " s"));
+    Log::Info(Str("Ran ", browser->loop->ran, " frames in the browser; game time ",
+                  browser->boot.rt->time.time, " s"));
     browser->loop.reset();
-    browser->rt.reset();  // GPU objects go while the context is still current
+    browser->boot.rt.reset();  // GPU objects go while the context is still current
     delete browser;
 }
 #endif
 
 int RunGl(const AppOptions& o, std::unique_ptr<GlContext> context, RunSession* session) {
-    PixelRect game;
-    std::string error;
-    auto renderer = GlRenderBackend::Create(&error);
-    if (!renderer) {
-        std::fprintf(stderr, "kest-paint: %s\n", error.c_str());
-        return 5;
-    }
-    Log::Info(Str("OpenGL: ", context->Description()));
-
-    std::unique_ptr<AudioBackend> audio;
-    MixerAudioBackend* mixer = nullptr;
-    if (!o.mute) {
-        auto m = MixerAudioBackend::Create(&error);
-        if (m) {
-            mixer = m.get();
-            audio = std::move(m);
-        } else {
-            Log::Warning(Str("No sound: ", error, "; running silent"));
-        }
-    }
-
-    WindowRun run{*context};
-    run.mixer = mixer;
-    run.renderer = renderer.get();
-
-    HostBackends backends;
-    if (o.bot) {
-        // The bot plays the player's side; mouse and touch are not read.
-        backends.systems.input = BotPlayerSource(o);
-    } else {
-        auto input = std::make_unique<WindowInputSource>();
-        run.input = input.get();
-        backends.systems.input = std::move(input);
-    }
-    if (session) backends.systems.input = session->Input(std::move(backends.systems.input));
-    backends.systems.render = std::move(renderer);
-    backends.systems.audio = std::move(audio);
-    context->FollowCanvas();
-    const PixelSize drawable = context->DrawableSize();
-    game = LetterboxedGame(drawable.width, drawable.height);
-    backends.screenWidth = game.width;
-    backends.screenHeight = game.height;
-    int exitCode = 0;
-    auto rt = BootRuntime(o, std::move(backends), exitCode);
-    if (!rt) return exitCode;
-    // The UI builds its own text quads; the font is read on its first frame.
-    if (UIEventSystem* ui = UIEventSystem::Current()) ui->Geometry().fontFile = o.fontFile;
-    BrowserPage::Attach(*rt);
-    if (session && !session->Booted(*rt)) {
-        const int code = session->Finish(*rt, kExitFailed);
-        rt.reset();
-        return code;
-    }
-
-    const bool offscreen = context->Offscreen();
-    // A recorded or replayed run advances by the fixed step in a window too, so it plays the same.
-    const bool fixedStep = offscreen || (session && session->FixedStep());
-    int frames = o.frames >= 0 ? o.frames : (offscreen ? kDefaultOffscreenFrames : -1);
-    if (session && session->Frames() >= 0) frames = static_cast<int>(session->Frames());
-    if (session && session->RunsUntilDone()) frames = o.frames;
 #ifdef __EMSCRIPTEN__
     if (session) {
         Log::Error("Recordings and replays run in the native game only");
         return kExitUsage;
     }
-    // The browser owns the loop: each animation frame runs one pass, and this function returns to
-    // main at once (the runtime stays alive after main). Everything the frames use moves to the heap.
-    auto* browser = new BrowserRun{std::move(context), run, std::move(rt), nullptr};
-    browser->loop = std::make_unique<FrameLoop>(browser->run, *browser->context, *browser->rt, nullptr,
-                                                o.screenshot, offscreen, fixedStep, frames);
-    emscripten_set_main_loop_arg(BrowserFrame, browser, 0, false);
+    // The browser owns the loop: each call runs one boot step, then one pass of the game per frame,
+    // and this function returns to main at once (the runtime stays alive after main). Everything the
+    // frames use lives on the heap.
+    emscripten_set_main_loop_arg(BrowserFrame, new BrowserRun(o, std::move(context)), 0, false);
+    // The start-up's steps follow one another as soon as the browser has had its turn (its input, a
+    // paint when one is due), not an animation frame apart.
+    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     return 0;
 #else
-    FrameLoop loop(run, *context, *rt, session, o.screenshot, offscreen, fixedStep, frames);
+    WindowRun run{*context};
+    GlBoot boot{o, *context, session, run};
+    GlBoot::Step booting = GlBoot::Step::Next;
+    while (booting == GlBoot::Step::Next) booting = boot.Next();
+    if (booting == GlBoot::Step::Failed) return boot.exitCode;
+    std::unique_ptr<Engine>& rt = boot.rt;
+
+    const bool offscreen = context->Offscreen();
+    // A recorded or replayed run advances by the fixed step in a window too, so it plays the same.
+    const bool fixedStep = offscreen || (session && session->FixedStep());
+    FrameLoop loop(run, *context, *rt, session, o.screenshot, offscreen, fixedStep,
+                   FramesToRun(o, offscreen, session));
     FrameLoop::Step step = FrameLoop::Step::Next;
     int refused = RefusedContentExit();
     while (step == FrameLoop::Step::Next && refused == 0) {

@@ -124,6 +124,12 @@ def subset_font(font, chars, out_font):
     loaded = subset.load_font(font, options)
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=sorted(ord(c) for c in chars))
+    # Characters of the texts the font has no glyph for: the game's atlas draws a few icons itself
+    # (runtime/ui/GlyphAtlas.cpp: the skip icon U+23ED), anything else shows as '?'. Said, not fatal.
+    mapped = loaded.getBestCmap()
+    lacking = sorted(ord(c) for c in chars if ord(c) not in mapped and c.isprintable())
+    if lacking:
+        print("web-data.py: the UI font has no glyph for " + ", ".join(f"U+{c:04X}" for c in lacking))
     subsetter.subset(loaded)
     temporary = out_font + ".tmp"
     subset.save_font(loaded, temporary, options)

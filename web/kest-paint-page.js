@@ -8,6 +8,7 @@
 // What the game calls here (runtime/storage/FileIo.cpp, app/BrowserPage.cpp): Module.kestPersist()
 // after each save, Module.kestFrame(framesRun) each animation frame, Module.kestPause() when the player quits,
 // Module.kestPaused() each frame, Module.kestKeepAwake(on) when the screen's sleep setting changes,
+// Module.kestBootStep(ms) after each start-up step,
 // Module.kestLevelWon() when a level is won; it reads Module.kestSafeArea.
 "use strict";
 
@@ -73,6 +74,7 @@
     serviceWorker: null,  // "registered", or why not
     storagePersist: null,  // the answer to the persistent-storage request, once asked
     safeArea: null,
+    bootSteps: [],  // milliseconds of each start-up step the game ran in an animation frame of its own
   });
 
   // ---- a notice on the page ----------------------------------------------------------------------
@@ -238,10 +240,11 @@
   }
 
   // ---- sound: stopped while the tab is hidden or the game paused ---------------------------------
-  // Browsers start sound suspended until a tap or a key; the game's audio context (SDL's) is resumed
-  // on the first one that counts as such (a touch's end, a pointer's release, a mouse button, a key).
+  // Browsers start sound suspended until a tap or a key; the game opens its audio context (SDL's) at
+  // the first one, and it is resumed on each that counts as such (a touch's end, a pointer's release,
+  // a mouse button, a key).
   // A hidden tab runs no frames but its audio context would go on calling the game's mixer.
-  let soundUnlocked = false, suspendedHere = false;
+  let soundUnlocked = false, suspendedHere = false, soundSeen = false;
   function audioContext() { return Module.SDL2 && Module.SDL2.audioContext; }
   function updateSound() {
     const context = audioContext();
@@ -338,6 +341,32 @@
     else console.error(text.slice(m[0].length));
   }
 
+  // ---- the loading screen first ------------------------------------------------------------------
+  // Calls start once the browser has painted the loading screen, so that it shows at once on a slow
+  // network and the downloads and the game's start-up never hold its first paint back: the paint is
+  // known from the browser's own report of it (the largest contentful paint, or the first contentful
+  // one), else from the frame after the next animation frame; a tab opened in the background paints
+  // nothing, so after at most 250 ms it starts all the same.
+  function afterLoadingScreenShown(start) {
+    let started = false;
+    const once = () => {
+      if (started) return;
+      started = true;
+      observer?.disconnect();
+      start();
+    };
+    let observer = null;
+    const reported = typeof PerformanceObserver !== "undefined" ? PerformanceObserver.supportedEntryTypes || [] : [];
+    const type = ["largest-contentful-paint", "paint"].find((t) => reported.includes(t));
+    if (type) {
+      observer = new PerformanceObserver(() => setTimeout(once, 0));
+      observer.observe({ type, buffered: true });
+    } else {
+      requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(once, 0)));
+    }
+    setTimeout(once, 250);
+  }
+
   // The canvas's on-screen size in CSS pixels (the stylesheet fits it to the window at 9:16); the game
   // opens its window at that size.
   function fitCanvas() {
@@ -399,9 +428,16 @@
       }
     }],
     onRuntimeInitialized: function () { page.runtimeReadyAt = performance.now(); },
+    kestBootStep: (ms) => { page.bootSteps.push(Math.round(ms)); },
     kestFrame: function (ran) {
       page.frames++;
       page.gameFrames = ran;
+      // The game opens its sound device at the first tap: from then on the audio context follows the
+      // pause and the tab's visibility.
+      if (!soundSeen && audioContext()) {
+        soundSeen = true;
+        updateSound();
+      }
       if (page.firstFrameAt === null) {
         page.firstFrameAt = performance.now();
         loading.hidden = true;
@@ -430,13 +466,10 @@
   };
   updateSafeArea();
   // The game's script, and with it the downloads of the wasm and the data, starts once the loading
-  // screen has been painted, so that the screen shows at once on a slow network. (Served straight
-  // from the link's output the page still has the link's own tag for it.)
+  // screen has been painted (afterLoadingScreenShown). (Served straight from the link's output the
+  // page still has the link's own tag for it.)
   if (window.kestBuild) {
-    let started = false;
-    const loadGame = () => {
-      if (started) return;
-      started = true;
+    afterLoadingScreenShown(() => {
       // The game's own package loader first: it must join the run's preparations (preRun) before
       // the game's script starts the run; scripts added with async off run in the order added.
       for (const name of gameLoader ? [gameLoader, "kest-paint.js"] : ["kest-paint.js"]) {
@@ -445,9 +478,7 @@
         script.async = false;
         document.body.appendChild(script);
       }
-    };
-    requestAnimationFrame(() => setTimeout(loadGame, 0));
-    setTimeout(loadGame, 250);  // a tab opened in the background paints no frame
+    });
   } else if (game !== games[0]) {
     // Straight from the link's output: the link's tag for the game's script comes after this one.
     document.write('<script src="kest-paint-' + game.name + '-data.js"></script>');

@@ -1,6 +1,7 @@
 #include "runtime/assets/ResourceStore.h"
 
 #include <fstream>
+#include <unordered_set>
 
 #include "runtime/assets/ContentRefusal.h"
 #include "runtime/assets/ObjectTemplate.h"
@@ -93,6 +94,61 @@ bool ResourceStore::Exists(std::string_view name) const {
 
 void ResourceStore::AddLoader(std::string prefix, FileLoader loader) {
     loaders.emplace_back(std::move(prefix), std::move(loader));
+}
+
+namespace {
+
+void CollectResourceNames(const nlohmann::json& value, std::vector<std::string>& out) {
+    if (value.is_object()) {
+        if (value.size() == 1 && value.contains("resource") && value["resource"].is_string()) {
+            out.push_back(value["resource"].get<std::string>());
+            return;
+        }
+        for (const auto& item : value) CollectResourceNames(item, out);
+    } else if (value.is_array()) {
+        for (const auto& item : value) CollectResourceNames(item, out);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> ResourceStore::LoadOrder(std::string_view root) const {
+    std::vector<std::string> order;
+    std::unordered_set<std::string> seen;
+    // Depth first, each name written after everything below it (an explicit stack: no recursion
+    // depth limit on a long chain of references).
+    struct Visit {
+        std::string name;
+        std::vector<std::string> refs;
+        size_t next = 0;
+    };
+    std::vector<Visit> stack;
+    const auto enter = [&](std::string_view name) {
+        const auto normalized = NormalizeResourceName(name);
+        if (!normalized || !seen.insert(*normalized).second) return;
+        Visit v{*normalized, {}, 0};
+        const fs::path file = folder / (*normalized + ".json");
+        std::error_code ec;
+        if (fs::is_regular_file(file, ec)) {
+            std::ifstream in(file, std::ios::binary);
+            nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+            if (doc.is_discarded()) return;
+            CollectResourceNames(doc, v.refs);
+        }
+        stack.push_back(std::move(v));
+    };
+    enter(root);
+    while (!stack.empty()) {
+        Visit& top = stack.back();
+        if (top.next < top.refs.size()) {
+            const std::string ref = top.refs[top.next++];
+            enter(ref);
+            continue;
+        }
+        order.push_back(std::move(top.name));
+        stack.pop_back();
+    }
+    return order;
 }
 
 Asset* ResourceStore::LoadAsset(std::string_view name) {

@@ -58,6 +58,12 @@ public:
     // The file a valid name maps to; empty (logged) for a name that leaves the folder.
     std::filesystem::path FileOf(std::string_view name) const;
     size_t LoadedCount() const { return loaded.size(); }
+    // `name` and the resources it refers to with {"resource": ...}, directly or through others, each
+    // after the ones it refers to and `name` last: loading them one at a time in this order builds
+    // each from parts already loaded, so a host can spread a large load over several frames. Reads
+    // only the JSON files (a name without one, served by a FileLoader, has no references); names that
+    // cannot be read or are refused are left out, and their load later says why.
+    std::vector<std::string> LoadOrder(std::string_view name) const;
 
     // Resources that are not JSON files: a name starting with `prefix` and without a JSON file is
     // handed to the loader, which reads whatever file it maps the name to (textures from PNG, sounds

@@ -3,6 +3,7 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -15,12 +16,28 @@ constexpr int kAtlasWidth = 2048;
 constexpr int kAtlasHeight = 1024;
 constexpr int kWhiteBlock = 4;  // texels of the opaque block in the top-left corner
 
-// Printable ASCII and Latin-1, plus a few marks game text uses.
+// Printable ASCII and Latin-1, plus a few marks game text uses and the HUD's icons (retry ↻, skip ⏭).
 struct Range {
     int first, count;
 };
-constexpr Range kRanges[] = {{32, 95},    {160, 96},   {0x2013, 2}, {0x2018, 2},
-                             {0x201C, 2}, {0x2026, 1}, {0x2605, 2}};
+constexpr Range kRanges[] = {{32, 95},    {160, 96},   {0x2013, 2}, {0x2018, 2}, {0x201C, 2},
+                             {0x2026, 1}, {0x21BB, 1}, {0x23ED, 1}, {0x2605, 2}};
+
+// The skip icon (⏭: two right-pointing triangles and a bar), drawn by the atlas itself when the font
+// has none (DejaVu has none), so the HUD's skip button never shows '?'.
+constexpr uint32_t kSkipIcon = 0x23ED;
+// Rows at the atlas's bottom kept out of the font's packing for drawn icons.
+constexpr int kIconRows = 96;
+
+// Coverage 0..1 of the skip icon at (u, v) in a w x h box (v down).
+bool InSkipIcon(float u, float v, float w, float h) {
+    const float triangle = 0.42f * w;
+    const float half = h * 0.5f;
+    const float taper = 1.0f - std::abs(v - half) / half;  // 1 at the middle row, 0 at the top and bottom
+    for (float left : {0.0f, triangle})
+        if (u >= left && u <= left + triangle * taper) return true;
+    return u >= 0.86f * w && u <= w && v >= 0 && v <= h;
+}
 
 // Decodes one UTF-8 sequence at `i`, advancing it; malformed bytes read as '?'.
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
@@ -72,7 +89,7 @@ bool GlyphAtlas::Load(const std::filesystem::path& file, std::string* error) {
     constexpr int kPackTop = kWhiteBlock * 2;
     stbtt_pack_context pack;
     if (!stbtt_PackBegin(&pack, atlas.data() + static_cast<std::ptrdiff_t>(kPackTop) * kAtlasWidth,
-                         kAtlasWidth, kAtlasHeight - kPackTop, kAtlasWidth, 2, nullptr)) {
+                         kAtlasWidth, kAtlasHeight - kPackTop - kIconRows, kAtlasWidth, 2, nullptr)) {
         if (error) *error = "cannot start packing the glyph atlas";
         return false;
     }
@@ -85,7 +102,7 @@ bool GlyphAtlas::Load(const std::filesystem::path& file, std::string* error) {
                              " fitted the atlas"));
         for (int k = 0; k < r.count; ++k) {
             const stbtt_packedchar& c = chars[static_cast<size_t>(k)];
-            if (stbtt_FindGlyphIndex(&info, r.first + k) == 0) continue;
+            if (stbtt_FindGlyphIndex(&info, r.first + k) == 0) continue;  // drawn below, or '?'
             baked.push_back({static_cast<uint32_t>(r.first + k), float(c.x0), float(c.y0 + kPackTop),
                              float(c.x1), float(c.y1 + kPackTop), c.xoff, c.yoff, c.xoff2, c.yoff2,
                              c.xadvance});
@@ -99,6 +116,34 @@ bool GlyphAtlas::Load(const std::filesystem::path& file, std::string* error) {
     ascent = static_cast<float>(a) * scale;
     descent = static_cast<float>(d) * scale;
     lineGap = static_cast<float>(g) * scale;
+
+    const auto capital =
+        std::find_if(baked.begin(), baked.end(), [](const Glyph& g) { return g.codepoint == 'H'; });
+    const bool hasSkip =
+        std::any_of(baked.begin(), baked.end(), [](const Glyph& g) { return g.codepoint == kSkipIcon; });
+    if (!hasSkip && capital != baked.end()) {
+        // As tall as a capital letter, sitting on the baseline, drawn 4x4-supersampled into the rows
+        // kept for icons (one texel per bake pixel: no horizontal oversampling).
+        const float h = capital->yoff2 - capital->yoff;
+        const int w = static_cast<int>(std::lround(h * 1.1f)), rows = static_cast<int>(std::lround(h));
+        const int left = kWhiteBlock * 2, top = kAtlasHeight - kIconRows + 2;
+        if (rows > 0 && rows + 4 <= kIconRows) {
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < w; ++x) {
+                    int inside = 0;
+                    for (int sy = 0; sy < 4; ++sy)
+                        for (int sx = 0; sx < 4; ++sx)
+                            inside += InSkipIcon(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4,
+                                                 static_cast<float>(w), static_cast<float>(rows));
+                    atlas[static_cast<size_t>(top + y) * kAtlasWidth + static_cast<size_t>(left + x)] =
+                        static_cast<uint8_t>(inside * 255 / 16);
+                }
+            const float pad = std::round(h * 0.08f);
+            baked.push_back({kSkipIcon, float(left), float(top), float(left + w), float(top + rows), pad,
+                             capital->yoff2 - float(rows), pad + float(w), capital->yoff2,
+                             float(w) + 2 * pad});
+        }
+    }
 
     std::sort(baked.begin(), baked.end(),
               [](const Glyph& x, const Glyph& y) { return x.codepoint < y.codepoint; });

@@ -169,4 +169,48 @@ TEST(ResourceStoreGameFolderTest, AGamesOwnFilesComeFirstAndTheSharedOnesFillIn)
     rt.SetGameAssetDir(own);
     EXPECT_EQ(rt.SceneFile("MyGame"), own / "scenes" / "MyGame.json");
     EXPECT_EQ(rt.SceneFile("Game"), shared / "scenes" / "Game.json");
+
+#include "TempDir.h"
+
+namespace {
+
+void WriteFile(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+}  // namespace
+
+// The order a start-up spread over frames loads in: each resource after the ones it refers to (at any
+// depth, inside lists and objects), every name once, the root last; a cycle, a file that is not JSON,
+// a name that leaves the folder and a name without a file (a FileLoader's, such as a sprite) end a
+// branch instead of stopping the walk.
+TEST(ResourceStoreLoadOrderTest, EachResourceComesAfterTheOnesItRefersTo) {
+    TempDir dir;
+    const auto file = [&](const std::string& name, const std::string& text) {
+        WriteFile(dir.path / (name + ".json"), text);
+    };
+    file("root", R"({"type": "ObjectTemplate", "root": {"components": [
+        {"type": "A", "fields": {"menu": {"resource": "ui/menu"}, "list": [{"resource": "sounds/click"}, {"resource": "config"}]}}]}})");
+    file(
+        "ui/menu",
+        R"({"type": "ObjectTemplate", "root": {"fields": {"icon": {"resource": "sprites/icon"}, "cfg": {"resource": "./config"}}}})");
+    file(
+        "config",
+        R"({"type": "Config", "fields": {"back": {"resource": "root"}, "loop": {"resource": "cycle/a"}, "up": {"resource": "../outside"}}})");
+    file("cycle/a", R"({"type": "Config", "fields": {"next": {"resource": "cycle/b"}}})");
+    file(
+        "cycle/b",
+        R"({"type": "Config", "fields": {"next": {"resource": "cycle/a"}, "broken": {"resource": "broken"}}})");
+    file("sounds/click",
+         R"({"type": "SoundClip", "fields": {"not a reference": {"resource": "x", "ref": "y"}}})");
+    WriteFile(dir.path / "broken.json", "{ not json");
+    ResourceStore store(dir.path);
+    const std::vector<std::string> order = store.LoadOrder("root");
+    EXPECT_EQ(order, (std::vector<std::string>{"sounds/click", "cycle/b", "cycle/a", "config", "sprites/icon",
+                                               "ui/menu", "root"}))
+        << "depth first, an object's fields in name order";
+    EXPECT_EQ(store.LoadedCount(), 0u) << "the walk reads files, it loads nothing";
+    EXPECT_EQ(store.LoadOrder("nothing/here"), std::vector<std::string>{"nothing/here"})
+        << "a leaf without a file";
 }
