@@ -169,8 +169,7 @@ TEST(ResourceStoreGameFolderTest, AGamesOwnFilesComeFirstAndTheSharedOnesFillIn)
     rt.SetGameAssetDir(own);
     EXPECT_EQ(rt.SceneFile("MyGame"), own / "scenes" / "MyGame.json");
     EXPECT_EQ(rt.SceneFile("Game"), shared / "scenes" / "Game.json");
-
-#include "TempDir.h"
+}
 
 namespace {
 
