@@ -109,7 +109,7 @@ TEST(Tuner, ToyTargetMovesALevelIntoItsTolerance) {
     EXPECT_EQ(patch["levels"]["1"]["brush"], 44);  // level 1 was within from the start: ai/0 as it is
     EXPECT_EQ(patch["levels"]["1"]["_outcome"], "within the tolerance");
     const std::string report = ReadText(out / "report.md");
-    EXPECT_NE(report.find("| 2 | 100% +- 45% | 60% (23%-88%) | ai=1,force=3,brush=68,"), std::string::npos)
+    EXPECT_NE(report.find("| 2 | 100% +- 45% | 60% (23%-88%) | force=3,brush=68,"), std::string::npos)
         << report;  // before: outside
     EXPECT_TRUE(fs::is_regular_file(out / "curve.png"));
 
