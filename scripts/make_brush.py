@@ -16,7 +16,7 @@ import make_icons  # noqa: E402  (png_bytes)
 
 # The player's brush, and the wider ones of the computer's throwers, named by size: every width the
 # thrower knob `brush` can take (ContentOverrides::kBrushSizes in src/games/paint/ContentOverrides.h).
-BRUSH_WIDTHS = [36, 40, 44, 48, 52, 56, 60, 64, 68]
+BRUSH_WIDTHS = [36, 40, 44, 48, 52, 56, 58, 60, 64, 68]
 SIZES = {"brush": 32, **{"brush-%d" % w: w for w in BRUSH_WIDTHS}}
 INNER = 0.35  # fraction of the radius that stays fully opaque
 # The faintest alpha a brush pixel paints with. A fainter rim would blend a pixel so little that it

@@ -37,7 +37,7 @@ using ThrowerKnobs = TunerKnobs;
 class ContentOverrides {
 public:
     // Brush widths that have a stamp texture (scripts/make_brush.py writes textures/brush-N for each).
-    static constexpr int kBrushSizes[] = {36, 40, 44, 48, 52, 56, 60, 64, 68};
+    static constexpr int kBrushSizes[] = {36, 40, 44, 48, 52, 56, 58, 60, 64, 68};
     static constexpr float kMinForce = 0.1f, kMaxForce = 10.0f;
     static constexpr int kMaxTemplate = 99;
     static constexpr int kMaxLevel = 10000;
