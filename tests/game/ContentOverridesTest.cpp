@@ -46,7 +46,7 @@ TEST(ContentOverrides, TextAndJsonFormsReadAndRefuse) {
         {"3:force=nan", "level 3: force needs a"},
         {"3:force=50", "level 3: force needs a number in 0.1..10 (got 50)"},
         {"3:brush=33",
-         "level 3: brush needs one of the brush widths 36, 40, 44, 48, 52, 56, 60, 64, 68 (got 33)"},
+         "level 3: brush needs one of the brush widths 36, 40, 44, 48, 52, 56, 58, 60, 64, 68 (got 33)"},
         {"3:ai=1.5", "level 3: ai needs a thrower template number 0..99 (got 1.5)"},
         {"3:friction=2", "level 3: friction needs a number in 0..1 (got 2)"},
         {"3:speed=2", "level 3: unknown knob \"speed\" (ai, force, brush or friction)"},
