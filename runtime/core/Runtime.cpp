@@ -83,7 +83,11 @@ void Runtime::TearDown() {
         if (!s) continue;
         for (SceneObject* root : s->RootObjects()) DestroyNow(*root);
     }
+    // A system's destructor may still look another one up: it walks the list, nothing is remembered.
+    systemLookups.clear();
+    systemsClosing = true;
     systems.clear();
+    systemsClosing = false;
 }
 
 // ---- objects --------------------------------------------------------------------------------------

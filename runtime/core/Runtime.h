@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "runtime/core/Random.h"
@@ -141,13 +142,21 @@ public:
     T& AddSystem(std::unique_ptr<T> system) {
         T& ref = *system;
         systems.push_back(std::move(system));
+        systemLookups.clear();
         return ref;
     }
+    // The first system that is a T, or nullptr. Components ask for their system many times a frame,
+    // so each type's answer is remembered until the list of systems changes.
     template <typename T>
     T* GetSystem() const {
+        const std::type_info* type = &typeid(T);
+        for (const SystemLookup& l : systemLookups)
+            if (l.type == type) return static_cast<T*>(l.system);
+        T* found = nullptr;
         for (const auto& s : systems)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(s.get()))) break;
+        if (!systemsClosing) systemLookups.push_back({type, found});
+        return found;
     }
 
     // Runs one frame that advanced `realDelta` real seconds.
@@ -258,6 +267,13 @@ private:
     std::vector<Ref<Component>> destroyComponents;
     RoutineScheduler routines;
     std::vector<std::unique_ptr<FrameSystem>> systems;
+    // GetSystem's answers: a type and the system found for it (as that type, null when none).
+    struct SystemLookup {
+        const std::type_info* type = nullptr;
+        void* system = nullptr;
+    };
+    mutable std::vector<SystemLookup> systemLookups;
+    bool systemsClosing = false;  // while TearDown destroys the systems
     bool inUpdateWalk = false;
 };
 

@@ -83,6 +83,41 @@ TEST_P(PaintStampEquivalence, SameBytesAndCountsAsThePlainStamp) {
     }
 }
 
+// Side colours off the 1/255 steps, as the levels' are, stamped again and again around a few spots with
+// the game's soft round brushes: pixels fill up with a side's own colour at full alpha, which the stamp
+// skips, and pixels of the other side's colour, which it takes over; both must count as the plain stamp
+// counts. The third pair lies within the player's take-over distance of each other, so a pixel already
+// in the player's colour still counts a take-over under every player stamp.
+TEST(PaintStampRepeated, ColoursOffTheByteStepsCountAsThePlainStamp) {
+    struct Case {
+        Color player, ai;
+    };
+    const Case cases[] = {
+        {{0.05f, 0.45f, 0.95f, 1}, {1.0f, 0.55f, 0.0f, 1}},
+        {{0.9f, 0.15f, 0.35f, 1}, {0.25f, 0.75f, 0.3f, 1}},
+        {{0.5f, 0.5f, 0.5f, 1}, {0.55f, 0.6f, 0.45f, 1}},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 rng(11);
+        PaintSurface fast;
+        fast.Construct(48, 40);
+        ReferencePaintSurface ref(48, 40, {0, 0, 0, 0});
+        fast.playerColor = ref.playerColor = c.player;
+        fast.aiColor = ref.aiColor = c.ai;
+        const auto small = RoundBrush(13), large = RoundBrush(22);
+        std::uniform_real_distribution<float> jitter(-0.08f, 0.08f);
+        for (int step = 0; step < 600; ++step) {
+            const bool player = step % 3 != 0;
+            const kest::Vec2 spot = player ? kest::Vec2{0.4f, 0.5f} : kest::Vec2{0.6f, 0.45f};
+            const kest::Vec2 uv{spot.x + jitter(rng), spot.y + jitter(rng)};
+            const kest::Texture& brush = player ? *small : *large;
+            fast.PaintOn(uv, &brush, player ? c.player : c.ai, player);
+            ref.PaintOn(uv, brush, player ? c.player : c.ai, player);
+            ExpectSame(fast, ref, step);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ClearColours, PaintStampEquivalence,
                          testing::Values(Color{0, 0, 0, 0}, Color{0.6f, 0.4f, 0.4f, 0}));
 

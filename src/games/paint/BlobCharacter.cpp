@@ -21,6 +21,7 @@
 #include "runtime/render/Material.h"
 #include "runtime/render/Mesh.h"
 #include "runtime/render/ParticleEffect.h"
+#include "runtime/render/RenderSystem.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/Texture.h"
 #include "runtime/render/TrailRenderer.h"
@@ -226,7 +227,7 @@ void BlobCharacter::Update() {
 
     auto* skin = GetComponent<SoftBodySkin>();
     const kest::SoftBody* soft = body.Get();
-    if (!skin || !soft) return;
+    if (!skin || !soft || kest::RenderSystem::NothingDrawn()) return;  // the stretch is only drawn
     const kest::Vec3 v = soft->Velocity();
     const kest::Vec3 flat(v.x, 0, v.z);
     const float speed = glm::length(flat);
@@ -281,6 +282,7 @@ void BlobCharacter::PlaceFace(kest::Vec3 centre, kest::Vec3 heading, float dt) {
 }
 
 void BlobCharacter::LateUpdate() {
+    if (kest::RenderSystem::NothingDrawn()) return;  // face and trail are only drawn
     const float dt = kest::Runtime::Current().time.deltaTime;
     const kest::SoftBody* soft = body.Get();
     const kest::Vec3 centre = soft && soft->IsBuilt() ? soft->CenterOfMass() : GetTransform().Position();

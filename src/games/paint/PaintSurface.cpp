@@ -55,6 +55,9 @@ struct PaintSurface::BlendTable {
     Color colour;
     std::array<bool, 256> filled{};
     std::array<std::array<uint8_t, 256>, 256 * 3> rows{};  // [alpha * 3 + channel][stored byte]
+    // Whether a pixel holding the colour's own bytes keeps them under every brush alpha (see
+    // OwnBytesAreFixed); worked out once, when the table is made.
+    bool ownFixed = false;
 
     const uint8_t* Rows(unsigned alpha) {
         if (!filled[alpha]) Fill(alpha);
@@ -69,6 +72,21 @@ struct PaintSurface::BlendTable {
         filled[alpha] = true;
     }
 };
+
+// The colour's own bytes (ChannelToByte of each channel) are a fixed point of the blend when every
+// brush alpha blends them back to themselves: a pixel painted over in full by its own side then stays
+// as it is under all later stamps of that colour, and the stamp may skip it. Always so for a colour the
+// texture stores exactly ((c * 255 + 127) / 255 = c); for any other colour it depends on the float
+// rounding, so it is checked for each channel and alpha, with the very operations of the stamp.
+static bool OwnBytesAreFixed(const Color& colour) {
+    const float c[3] = {colour.r, colour.g, colour.b};
+    for (unsigned ch = 0; ch < 3; ++ch) {
+        const uint8_t own = kest::ChannelToByte(c[ch]);
+        for (unsigned a = 1; a < 256; ++a)
+            if (BlendChannelFloat(own, c[ch], BYTE_TO_CHANNEL[a]) != own) return false;
+    }
+    return true;
+}
 
 // The part of a stamp that falls inside the texture: brush columns [i0, i1) and rows [j0, j1), with
 // brush pixel (i0, j0) on texture pixel (x0, y0).
@@ -171,6 +189,7 @@ PaintSurface::BlendTable& PaintSurface::BlendTableFor(const Color& colour) {
     if (blendTables.size() >= kTablesKept) blendTables.erase(blendTables.begin());
     auto& t = blendTables.emplace_back(std::make_unique<BlendTable>());
     t->colour = colour;
+    t->ownFixed = OwnBytesAreFixed(colour);
     return *t;
 }
 
@@ -221,6 +240,13 @@ namespace {
 // SSE has no fused multiply-add, so no operation here is rounded differently from its scalar twin.
 struct StampLanes {
     bool byteExact = true;
+    // A pixel of the colour's own bytes at full alpha, four times, when those bytes are a fixed point
+    // of the blend (OwnBytesAreFixed); ownFixed false otherwise.
+    bool ownFixed = false;
+    __m128i ownFull;
+    // Whether such a pixel lies within the take-over distance of the other side's colour (then each
+    // stamp over it counts a take-over, as for any pixel that close).
+    bool ownNear = false;
     __m128i colourBytes;  // u16 lanes: c.r c.g c.b 0, twice
     __m128 colour[3];     // the brush colour's channels
     __m128 match[3];      // the other side's channels
@@ -282,9 +308,23 @@ struct StampLanes {
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
         uint32_t a4;
         std::memcpy(&a4, alpha, 4);
+        if (a4 == 0) {
+            // No brush over any of the four (the brush's corners): painted pixels are kept, empty ones
+            // become (0, 0, 0, 0); nothing is counted.
+            const __m128i empty = _mm_cmpeq_epi32(_mm_and_si128(old, alphaByte), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_andnot_si128(empty, old));
+            return;
+        }
         __m128i a = _mm_cvtsi32_si128(static_cast<int>(a4));
         a = _mm_unpacklo_epi8(a, a);
         a = _mm_unpacklo_epi16(a, a);  // each pixel's brush alpha in all four of its bytes
+        if (ownFixed && _mm_movemask_epi8(_mm_cmpeq_epi8(old, ownFull)) == 0xFFFF) {
+            // All four already hold the colour's own bytes at full alpha: the blend gives them back and
+            // the alpha stays full, so the bytes are kept. Not empty, so only a take-over can count.
+            if (ownNear)
+                taken = _mm_add_epi32(taken, _mm_andnot_si128(_mm_cmpeq_epi32(a, zero), _mm_set1_epi32(-1)));
+            return;
+        }
 
         const __m128 r[3] = {Channel<0>(old), Channel<1>(old), Channel<2>(old)};
         const __m128i colours = byteExact ? BlendBytes(old, a) : BlendFloats(r, a);
@@ -341,6 +381,10 @@ void PaintSurface::StampPixels(const StampArea& area, const BrushMask& mask, con
     lanes.match[1] = _mm_set1_ps(other.match.g);
     lanes.match[2] = _mm_set1_ps(other.match.b);
     lanes.threshold = _mm_set1_ps(threshold);
+    lanes.ownFixed = ByteExactColour || blend->ownFixed;
+    lanes.ownNear = d[0][colourB[0]] + d[1][colourB[1]] + d[2][colourB[2]] < threshold;
+    lanes.ownFull =
+        _mm_set1_epi32(static_cast<int>(colourB[0] | colourB[1] << 8 | colourB[2] << 16 | 0xFF000000u));
 #endif
     for (int j = area.j0; j < area.j1; ++j) {
         const int y = area.y0 + (j - area.j0);

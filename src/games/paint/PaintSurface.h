@@ -4,7 +4,9 @@
 // RemoveOn, once per thrower per frame, so these two are the hot path: they work on the raw RGBA8
 // bytes, clip once per stamp and record only the stamped rectangle for the upload. A stamp in a
 // colour the texture stores exactly (the side colours) runs four pixels at a time in SSE2 lanes
-// where the machine has them, with the same bytes and counts as one pixel at a time.
+// where the machine has them, with the same bytes and counts as one pixel at a time. Four pixels
+// under no brush, or four already holding the stamp colour's own bytes at full alpha (when the blend
+// keeps those bytes under every alpha), are settled without the blend.
 //
 // Stamp rules. The stamp's corner is (trunc(u * W) - bw / 2, trunc(v * H) - bh / 2); pixels outside
 // the texture are skipped. Each pixel under a brush pixel of alpha ba (the brush's alpha channel;
