@@ -205,9 +205,10 @@ bool RuntimeBoot::MakeEngine() {
     }
     // A game's own assets (scenes, resources, materials, ...) live in assets/games/NAME, found before
     // the shared ones.
-    if (std::error_code ec; std::filesystem::is_directory(rt->AssetDir() / "games" / game->name, ec)) {
-        rt->SetGameAssetDir(rt->AssetDir() / "games" / game->name);
-        rt->Resources().MountGameFolder(rt->GameAssetDir());
+    const auto own = GameAssetFolder(rt->AssetDir(), *game);
+    if (std::error_code ec; std::filesystem::is_directory(own, ec)) {
+        rt->SetGameAssetDir(own);
+        rt->Resources().MountGameFolder(own);
     }
     if (!o.overrides.empty()) {
         std::string error;

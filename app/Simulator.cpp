@@ -456,7 +456,7 @@ std::string SettingsText(const SimulateOptions& s) {
 // folder (assets/games/NAME) first, then the shared one.
 int MissingLevel(const std::vector<int>& levels, const fs::path& assetDir, const GameEntry& game) {
     const fs::path root = assetDir.empty() ? fs::path(KEST_DEFAULT_ASSET_DIR) : assetDir;
-    const fs::path own = root / "games" / std::string(game.name) / "resources";
+    const fs::path own = GameAssetFolder(root, game) / "resources";
     const fs::path shared = root / "resources";
     std::error_code ec;
     for (int level : levels) {

@@ -42,3 +42,7 @@ std::string GameNames() {
     }
     return names;
 }
+
+std::filesystem::path GameAssetFolder(const std::filesystem::path& assetRoot, const GameEntry& game) {
+    return assetRoot / "games" / std::string(game.name);
+}

@@ -176,3 +176,6 @@ std::span<const GameEntry* const> Games();
 const GameEntry* FindGame(std::string_view name);
 // "paint, runner, ...": the table's names, for help texts and refusals.
 std::string GameNames();
+// The game's own asset folder below the asset folder `assetRoot` (assets/games/NAME): its scenes,
+// resources and materials, found before the shared ones. It may not exist.
+std::filesystem::path GameAssetFolder(const std::filesystem::path& assetRoot, const GameEntry& game);
