@@ -5,6 +5,7 @@
 #include "runtime/core/Scene.h"
 #include "runtime/core/SceneObject.h"
 #include "runtime/core/Transform.h"
+#include "runtime/engine/StateHash.h"
 
 namespace {
 
@@ -37,13 +38,12 @@ std::string LookPath(const kest::SceneObject& object) {
 }
 
 uint64_t LookSeed(const kest::SceneObject& object, uint64_t runSeed) {
-    // FNV-1a over the path, then a SplitMix64 finish so that nearby paths give unrelated seeds.
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (const char c : LookPath(object)) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 0x100000001b3ull;
-    }
-    h += 0x9e3779b97f4a7c15ull;
+    // FNV-1a over the path (the state hash's own), then a SplitMix64 finish so that nearby paths give
+    // unrelated seeds.
+    const std::string path = LookPath(object);
+    kest::Hash64 fnv;
+    fnv.Bytes(path.data(), path.size());
+    uint64_t h = fnv.Value() + 0x9e3779b97f4a7c15ull;
     h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ull;
     h = (h ^ (h >> 27)) * 0x94d049bb133111ebull;
     return runSeed ^ (h ^ (h >> 31));
